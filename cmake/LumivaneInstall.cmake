@@ -103,7 +103,7 @@ if(TARGET lumivane-installer)
     COMMENT "Staging the installer's payload in ${LV_PAYLOAD}"
     VERBATIM)
   foreach(program lumivane lumivane-settings-router lumivane-uninstaller UninstallerHelper InstallerHelper amplon3 LumivaneX7Plugin Amplon3Automation
-      Amplon3Plugin)
+      Amplon3Plugin amplon_settings)
     if(TARGET ${program})
       add_dependencies(installer_payload ${program})
     endif()

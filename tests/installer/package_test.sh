@@ -23,7 +23,8 @@ trap 'rm -rf "$out"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.txt" 2>&1 || { cat "$out/cpack.txt"; exit 1; }
 deb=("$out"/lumivane_*_amd64.deb)
 [ -f "${deb[0]}" ] || { echo "no package made"; cat "$out/cpack.txt"; exit 1; }
-dpkg-deb -c "${deb[0]}" | awk '{print $6}' >"$out/contents.txt"
+dpkg-deb -c "${deb[0]}" >"$out/listing.txt"
+awk '{print $6}' "$out/listing.txt" >"$out/contents.txt"
 for wanted in ./usr/bin/lumivane ./usr/bin/lumivane-settings-router ./usr/bin/lumivane-uninstaller \
               ./usr/lib/lumivane/UninstallerHelper ./usr/lib/lumivane/modules/lumivane-video-capture.so ./usr/lib/lumivane/modules/lumivane-program.so \
               ./usr/share/mime/packages/lumivane.xml \
@@ -37,6 +38,12 @@ for wanted in ./usr/bin/lumivane ./usr/bin/lumivane-settings-router ./usr/bin/lu
 done
 if grep -q ./usr/bin/amplon3 "$out/contents.txt"; then
   grep -qx ./usr/share/man/man1/amplon3.1.gz "$out/contents.txt" || { echo "amplon3 has no manual page"; exit 1; }
+  # Its built-in settings: the neutral setting and the document sizes (the
+  # listing's names end at a blank: the whole lines are looked at).
+  for wanted in "./usr/share/amplon3/Amplon/Factory Default.r1o" ./usr/share/amplon3/Size-Presets/Default.r1o \
+                "./usr/share/amplon3/Size-Presets/Print 01.r1o" "./usr/share/amplon3/Size-Presets/Screen 01.r1o"; do
+    grep -qF " $wanted" "$out/listing.txt" || { echo "missing from the package: $wanted"; exit 1; }
+  done
 fi
 if grep -E "Installer\.log|lumivane-installer" "$out/contents.txt"; then
   echo "the package carries an installer log or the per-user installer"; exit 1

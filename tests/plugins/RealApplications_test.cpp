@@ -360,6 +360,9 @@ TEST(RealApplications, AmplonsDialogOkRendersTheLayerAndTheHostKeepsItsSettings)
     stored.set(fourCharCode("SSrh"), 400.0);
     stored.set(fourCharCode("SSha"), int32_t(0));
     stored.set(fourCharCode("Ssgr"), int32_t(0));
+    // Valid parameters, as an automation's dialog pass gives them: the
+    // dialog starts from them, not from the last or the built-in setting.
+    stored.set(fourCharCode("SSpv"), true);
     ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
     QProcess host;
     host.setProcessEnvironment(run.env);

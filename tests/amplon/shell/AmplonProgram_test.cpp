@@ -575,6 +575,25 @@ namespace {
     return ::testing::AssertionSuccess();
 }
 
+// The "last used" setting of the runs in home, as the program reads it (by the
+// filter's registered types); empty when there is none.
+amplon::FilterParameters LastUsed(QString const& home)
+{
+    QString text;
+    for (QDirIterator it(home + "/.config", {"*.conf"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+    {
+        QSettings ini(it.next(), QSettings::IniFormat);
+        if (ini.contains("FilterDialog/Amplon/last used"))
+            text = ini.value("FilterDialog/Amplon/last used").toString();
+    }
+    amplon::StandaloneHostAdapter adapter;
+    std::unique_ptr<amplon::GeneralFilter> general(amplon::createGeneralFilter(&adapter));
+    amplon::FilterParameters used;
+    general->parametersFromSettingsText(used, text);
+    return used;
+}
+
 } // namespace
 
 // A user opens a photograph, types three times its pixels, picks matte inkjet sharpening and saves
@@ -641,19 +660,7 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
     }
     EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("960 720"));
     // What the OK run used, as the program keeps it for the next run.
-    QString lastUsed;
-    for (QDirIterator it(home.filePath(".config"), {"*.conf"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
-    {
-        QSettings ini(it.next(), QSettings::IniFormat);
-        if (ini.contains("FilterDialog/Amplon/last used"))
-            lastUsed = ini.value("FilterDialog/Amplon/last used").toString();
-    }
-    ASSERT_FALSE(lastUsed.isEmpty());
-    // Read as the program reads it, by the filter's registered types.
-    amplon::StandaloneHostAdapter adapter;
-    std::unique_ptr<amplon::GeneralFilter> general(amplon::createGeneralFilter(&adapter));
-    amplon::FilterParameters used;
-    general->parametersFromSettingsText(used, lastUsed);
+    amplon::FilterParameters used = LastUsed(home.path());
     ASSERT_TRUE(amplon::SettingsFile::resolveSettingTexts(used));
     EXPECT_EQ(amplon::parameterAsInt(used, amplon::keys::OutputSharpeningMethod), 2);
     EXPECT_DOUBLE_EQ(amplon::parameterAsDouble(used, amplon::keys::WidthPercentage), 300.0);
@@ -765,4 +772,210 @@ TEST(AmplonProgram, WindowPlaceKeptOnlyWhileItsScreensAreThere)
     XvfbServer one({{1280, 900}});
     LV_REQUIRE_XVFB(one);
     EXPECT_EQ(OpenMoveAndCancel(one, home.path(), photo), QPoint(100, 100));
+}
+
+namespace {
+
+// Places in the window of a first run (800 x 600 at the screen's 100, 100,
+// no window manager), relative to the window: the width field, the size's
+// unit list and the Document Size box.
+QStringList const kWidthField{"614", "103"};
+QStringList const kUnitList{"720", "120"};
+QStringList const kDocumentSizeBox{"642", "59"};
+
+// Clicks at a place of the program's window.
+::testing::AssertionResult ClickAt(QProcess& tool, QStringList const& place)
+{
+    return Xdo(tool, QStringList{"search", "--onlyvisible", "--name", "^Lumivane Software Amplon 3", "mousemove",
+                                 "--window", "%1"} +
+                         place + QStringList{"click", "1"});
+}
+
+// How many top-level windows are shown: an open list or menu is one more.
+int ShownWindows(QProcess& tool)
+{
+    tool.start("xdotool", {"search", "--onlyvisible", "--maxdepth", "1", "--class", ""});
+    tool.waitForFinished(10000);
+    return QString::fromLatin1(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size();
+}
+
+// The program's window title.
+QString WindowTitle(QProcess& tool)
+{
+    tool.start("xdotool", {"search", "--onlyvisible", "--name", "^Lumivane Software Amplon 3", "getwindowname", "%1"});
+    tool.waitForFinished(10000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// A user picks "percent" from the unit list with the mouse and the keys and
+// types a width of 250 % in the Crop & Resize mode a run starts in (the
+// height stays at 100 %): the crop takes the output's proportions, 768 x
+// 205 of the 768 x 512 photograph, and OK writes it 2.5 times as large,
+// 1920 x 512, not stretched. The next start in that home shows the
+// photograph's own size, "Original Size", and OK writes it, 768 x 512.
+TEST(AmplonProgram, APercentSizeIsOfTheWholePhotographAndTheNextStartIsAtItsOwnSize)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "768x512", "plasma:", photo});
+    {
+        QProcess program;
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
+        QProcess tool;
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        ASSERT_TRUE(ClickAt(tool, kUnitList));
+        QThread::msleep(300);
+        ASSERT_TRUE(Xdo(tool, {"key", "Down", "Return"}));
+        ASSERT_TRUE(ClickAt(tool, kWidthField));
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "250"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "Tab"}));
+        QThread::msleep(300);
+        ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
+        ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
+        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    }
+    EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("1920 512"));
+    amplon::FilterParameters const first = LastUsed(home.path());
+    EXPECT_EQ(amplon::parameterAsInt(first, amplon::keys::ResizeUnit), 1);
+    EXPECT_DOUBLE_EQ(amplon::parameterAsDouble(first, amplon::keys::WidthPercentage), 250.0);
+
+    {
+        QProcess program;
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
+        QProcess tool;
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        QThread::msleep(500);
+        EXPECT_EQ(WindowTitle(tool).toStdString(), "Lumivane Software Amplon 3 | Amplon | Original Size");
+        ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
+        ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
+        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    }
+    EXPECT_EQ(ToolTag(home.filePath("photo_enlarged (2).jpg"), "-ImageSize"), QStringLiteral("768 512"));
+    amplon::FilterParameters const second = LastUsed(home.path());
+    EXPECT_DOUBLE_EQ(amplon::parameterAsDouble(second, amplon::keys::WidthPercentage), 100.0);
+    EXPECT_DOUBLE_EQ(amplon::parameterAsDouble(second, amplon::keys::HeightPercentage), 100.0);
+}
+
+// Escape on an open list or menu closes that list only: the unit list
+// opened with a click, and the Document Size box's menu. The run goes on
+// with everything typed (a width of 640) and OK writes it; Escape with no
+// list open then ends a run that writes nothing, with 0.
+TEST(AmplonProgram, EscapeClosesAnOpenListOrMenuAndLeavesTheRunAsItWas)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "768x512", "plasma:", photo});
+    for (bool const ok : {true, false})
+    {
+        SCOPED_TRACE(ok);
+        QProcess program;
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
+        QProcess tool;
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        ASSERT_TRUE(ClickAt(tool, kWidthField));
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "640"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "Tab"}));
+        int const windows = ShownWindows(tool);
+        for (QStringList const& list : {kUnitList, kDocumentSizeBox})
+        {
+            ASSERT_TRUE(ClickAt(tool, list));
+            QThread::msleep(400);
+            EXPECT_EQ(ShownWindows(tool), windows + 1) << "the list did not open";
+            ASSERT_TRUE(Xdo(tool, {"key", "Escape"}));
+            EXPECT_FALSE(program.waitForFinished(1500))
+                << "Escape on an open list ended the run: "
+                << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+            EXPECT_EQ(ShownWindows(tool), windows) << "the list stayed open";
+        }
+        ASSERT_EQ(program.state(), QProcess::Running);
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        ASSERT_TRUE(Xdo(tool, {"key", ok ? "alt+o" : "Escape"}));
+        ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end";
+        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        if (ok)
+        {
+            EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("640 512"));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(home.filePath("photo_enlarged (2).jpg")));
+}
+
+// "amplon3 -s:half.r1o big.tif" with Return held down from the moment the
+// window shows, as a user pressing it at once: each run writes the
+// setting's size, whether the first Return came before the photograph was
+// read and shown or after. The photograph takes its time to read (6000 x
+// 4000 at 16 bits, compressed); the setting halves it, so that the file
+// written is small. The settings file is written by hand in the settings
+// format.
+TEST(AmplonProgram, ReturnAsSoonAsTheWindowShowsWritesTheSettingAskedFor)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const big = home.filePath("big.tif");
+    RunTool("convert", {"-size", "3000x2000", "xc:#806040", "-seed", "3", "+noise", "Gaussian", "-resize", "200%",
+                        "-depth", "16", "-compress", "zip", big});
+    QString const setting = home.filePath("half.r1o");
+    ASSERT_TRUE(WritePercentSetting(setting, 50));
+    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
+    toolEnv.insert("DISPLAY", QString::fromStdString(server.display()));
+    for (int run = 0; run < 6; ++run)
+    {
+        SCOPED_TRACE(run);
+        QFile::remove(home.filePath("big_enlarged.tif"));
+        QDir(home.filePath(".config")).removeRecursively();
+        QProcess program;
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, big}));
+        QProcess tool;
+        tool.setProcessEnvironment(toolEnv);
+        // Return every 20 ms from the window's first showing until the run ends.
+        tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Lumivane Software Amplon 3 \\| Amplon",
+                               "windowfocus", "%1"});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        for (int press = 0; press < 300 && !program.waitForFinished(10); ++press)
+        {
+            tool.start("xdotool", {"key", "--delay", "20", "Return", "Return", "Return", "Return", "Return"});
+            tool.waitForFinished(10000);
+        }
+        ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(60000)) << "amplon3 did not end";
+        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        EXPECT_EQ(ToolTag(home.filePath("big_enlarged.tif"), "-ImageSize"), QStringLiteral("3000 2000"));
+    }
+}
+
+// The program of the build finds the document sizes it ships, beside it as
+// an install puts them: the Document Size box opened with a click lists
+// "Default" and the "Print" sizes, whose first, 4 x 6 in, picked with the
+// keys, is the run's setting; OK writes it at 300 pixels per inch.
+TEST(AmplonProgram, TheDocumentSizeBoxOffersTheShippedSizes)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "768x512", "plasma:", photo});
+    QProcess program;
+    ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
+    QProcess tool;
+    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+    ASSERT_TRUE(ClickAt(tool, kDocumentSizeBox));
+    QThread::msleep(400);
+    // Default, Print, its first size.
+    ASSERT_TRUE(Xdo(tool, {"key", "Down", "Down", "Right", "Return"}));
+    QThread::msleep(400);
+    EXPECT_EQ(WindowTitle(tool).toStdString(), "Lumivane Software Amplon 3 | Amplon | 4 x 6 in");
+    ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
+    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
+    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    QString const out = home.filePath("photo_enlarged.jpg");
+    EXPECT_EQ(ToolTag(out, "-ImageSize"), QStringLiteral("1800 1200"));
+    EXPECT_EQ(ToolTag(out, "-XResolution"), QStringLiteral("300"));
 }
