@@ -2,6 +2,7 @@
 // preview: the zoom bar's and the zoom keys' tool tips, and Shift+` going
 // between the grid and the fitted preview, a preview at 1:1 being fitted
 // rather than left.
+#include "CenterGrid.h"
 #include "ControlPanel.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -11,12 +12,16 @@
 #include "PreviewItem.h"
 #include "SearchLineEdit.h"
 #include "ShortcutManager.h"
+#include "ThumbnailControlMaster.h"
+#include "ThumbnailControlState.h"
 #include "ThumbnailGroupView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -260,5 +265,55 @@ TEST_F(LumivaneWindowZoomCommands, EnterOnTheGridOpensThePreviewAtTheZoomTheTogg
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return window_.isFit() == c.endsFit && window_.oneToOneAction()->isChecked() == !c.endsFit; },
             5000));
+    }
+}
+
+// The image grows out of its thumbnail over a picture of the centre grid
+// page, all it holds but the outer scroll bar: full width with the
+// "Scrollbar" control off, the width less the bar with it on.
+TEST_F(LumivaneWindowZoomCommands, FromTheGridTheImageGrowsOverThePageLessItsScrollBar)
+{
+    CenterGrid* page = window_.centerGrid();
+    ASSERT_NE(page, nullptr);
+    ThumbnailControlState* state = page->controlMaster()->controlState();
+    ASSERT_NE(state, nullptr);
+    auto* bar = page->findChild<QScrollBar*>(QStringLiteral("scrollBar"));
+    ASSERT_NE(bar, nullptr);
+    // Something the page holds beside the grid view shows in the picture.
+    auto* marker = new QWidget(page);
+    marker->setAutoFillBackground(true);
+    QPalette red = marker->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    marker->setPalette(red);
+    marker->setGeometry(4, 4, 30, 30);
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    for (bool withBar : { true, false }) {
+        SCOPED_TRACE(withBar ? "scroll bar shown" : "scroll bar hidden");
+        if (state->isControlVisible(6) != withBar)
+            state->actions().at(6)->trigger();
+        press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+        ASSERT_EQ(window_.centralPage(), int(FilterWindow::GridPage));
+        ASSERT_EQ(bar->isVisible(), withBar);
+        marker->show();
+        marker->raise();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window_.gridView()->currentThumbnailGlobalRect().width() > 4; }, 5000));
+        const int expectedWidth = page->width() - (withBar ? bar->width() : 0);
+        QPixmap background;
+        const QMetaObject::Connection watch = QObject::connect(scene, &MainScene::animationStepHappened, [&] {
+            for (QGraphicsItem* shown : scene->items())
+                if (auto* picture = qgraphicsitem_cast<QGraphicsPixmapItem*>(shown); picture && picture->zValue() == -1)
+                    background = picture->pixmap();
+        });
+        press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+        QObject::disconnect(watch);
+        ASSERT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
+        ASSERT_FALSE(background.isNull());
+        const qreal ratio = background.devicePixelRatio();
+        EXPECT_EQ(qRound(background.width() / ratio), expectedWidth);
+        EXPECT_EQ(qRound(background.height() / ratio), page->height());
+        const QImage picture = background.toImage();
+        EXPECT_EQ(QColor(picture.pixel(qRound(10 * ratio), qRound(10 * ratio))).name().toStdString(), "#ff0000");
+        marker->hide();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_.isFit(); }, 3000));
     }
 }
