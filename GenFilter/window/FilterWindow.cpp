@@ -323,19 +323,22 @@ void FilterWindow::stepUndo(bool back)
         moved = back ? m_undoer->undo() : m_undoer->redo();
         description = m_undoer->lastMessage();
     }
+    if (moved) {
+        // The controls reloading the restored values are still part of the replay.
+        refreshFromCurrentItem();
+        // The browser marks again only the preset the restored edit carries.
+        clearPresetHighlight();
+        if (SettingsManager* library = SettingsManager::instance())
+            library->onNewParameters(std::make_shared<MediaParams>(m_currentParams), false);
+        showUIActionNotification(undoStepText(back, description), 2000);
+    } else {
+        QApplication::beep();
+    }
+    // What the browser and the notice do in answer is still the replay: it
+    // records no step of its own.
+    m_undoReplay = false;
     // The steps taken back may have reached many images.
     replanPreCache();
-    if (!moved) {
-        m_undoReplay = false;
-        QApplication::beep();
-        return;
-    }
-    // The controls reloading the restored values are still part of the replay.
-    refreshFromCurrentItem();
-    m_undoReplay = false;
-    if (SettingsManager* library = SettingsManager::instance())
-        library->onNewParameters(std::make_shared<MediaParams>(m_currentParams), false);
-    showUIActionNotification(undoStepText(back, description), 2000);
 }
 
 QString FilterWindow::undoCommandText(bool back) const

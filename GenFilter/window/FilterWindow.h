@@ -42,6 +42,7 @@ class FileSystemWatcher;
 }
 class CameraProfileManager;
 class BannerWidget;
+class CenterGrid;
 class GPUManager;
 class VolumeManager;
 class PerformanceReporter;
@@ -216,8 +217,8 @@ public:
     // The centre grid and the preview area, once the window has them; the
     // pages and zoom commands reach them from then on. Null before. The
     // grid page shows page, which holds view somewhere inside it (null: the
-    // view alone).
-    void setGridView(ThumbnailGroupView* view, QWidget* page = nullptr);
+    // view alone, with no picture of it for the zoom animations).
+    void setGridView(ThumbnailGroupView* view, CenterGrid* page = nullptr);
     ThumbnailGroupView* gridView() const { return m_gridView; }
     void setPreviewArea(MainWidget* area);
     MainWidget* previewArea() const { return m_mainWidget; }
@@ -1246,6 +1247,7 @@ private:
 
     QStackedWidget* m_pages = nullptr;
     ThumbnailGroupView* m_gridView = nullptr;
+    QPointer<CenterGrid> m_gridPage;
     MainWidget* m_mainWidget = nullptr;
     QAction* m_fitAction = nullptr;
     QAction* m_oneToOneAction = nullptr;
