@@ -18,7 +18,6 @@ public:
 
     // False while an opening is under way.
     bool start(std::function<void()> open, std::function<void()> opened);
-    bool isRunning() const { return m_running; }
 
 private:
     std::thread m_thread;
