@@ -122,7 +122,9 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
                          .arg(before, Scanner::stateText()));
     };
     s.stopCatalogDatabase = []() {
-        if (DBManager::isOpen() && !DBManager::shutdown())
+        // Also a catalog that never opened: one waiting for room would
+        // otherwise open while the program quits.
+        if ((DBManager::isOpen() || DBManager::openFailed()) && !DBManager::shutdown())
             LogToConsole(QStringLiteral("onQuitApp: the catalog did not shut down cleanly"));
     };
     s.releaseThreadPoolGroups = []() { BFThreadPool::instance()->releaseGroups(); };

@@ -1727,6 +1727,27 @@ TEST_F(LumivaneWindowProgram, AQuitOnAFullDiskKeepsTheCollectionsFile)
     }
 }
 
+// The first answer of a statement to a catalog file, read from a copy of it
+// and its log: SQLite resolves a /proc link to the folder a program's own
+// disk is mounted over. Empty when it gave none.
+QString copiedCatalogAnswer(const QString& file, const QString& statement)
+{
+    QString answer;
+    QTemporaryDir copy;
+    for (const char* part : { "", "-wal" })
+        QFile::copy(file + part, copy.filePath("lumivane.db") + part);
+    const QString name = QStringLiteral("reader-%1").arg(QUuid::createUuid().toString());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(copy.filePath("lumivane.db"));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(statement) && query.next())
+            answer = query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return answer;
+}
+
 // The first start in a home whose disk is full (a tmpfs of the program's
 // own mount namespace, filled before it starts; root only): the catalog
 // cannot be made, and the window says why rather than scanning forever.
@@ -1763,23 +1784,8 @@ TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFullAnd
         << log().toStdString();
     EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
         << "the folder is not shown from the catalog\n" << log().toStdString();
-    // Read from a copy: SQLite resolves the /proc link to the folder the
-    // program's disk is mounted over.
     const auto catalogued = [&] {
-        int count = -1;
-        QTemporaryDir copy;
-        for (const char* part : { "", "-wal" })
-            QFile::copy(inside + "/db/lumivane.db" + part, copy.filePath("lumivane.db") + part);
-        const QString name = QStringLiteral("reader-%1").arg(QUuid::createUuid().toString());
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-            db.setDatabaseName(copy.filePath("lumivane.db"));
-            QSqlQuery query(db);
-            if (db.open() && query.exec("SELECT COUNT(*) FROM MediaFiles") && query.next())
-                count = query.value(0).toInt();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return count;
+        return copiedCatalogAnswer(inside + "/db/lumivane.db", "SELECT COUNT(*) FROM MediaFiles").toInt();
     };
     QDeadlineTimer scanned(kWindowStepMs);
     while (catalogued() != 2 && !scanned.hasExpired())
@@ -1790,6 +1796,71 @@ TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFullAnd
     EXPECT_EQ(main.exitCode(), 0);
 }
 
+
+// A start with a catalog on a disk that is full (a tmpfs of the program's
+// own mount namespace holding a copy of its data, filled before it starts;
+// root only): the catalog is kept, not set aside as damaged, and the window
+// says its disk is full. Room made while the program runs opens that same
+// catalog, whose items keep their ids, with no backup beside it, and the
+// folder is shown from it.
+TEST_F(LumivaneWindowProgram, AStartOnAFullDiskKeepsTheCatalogAndOpensItOnceThereIsRoom)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a disk of its own (mount) needs root";
+    const QString shoot = root.filePath("Shoot");
+    makePhotos(shoot, 2);
+    main.setProcessEnvironment(env);
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    QDeadlineTimer scanned(kWindowStepMs);
+    while (catalogCount(root.path(), "SELECT COUNT(*) FROM MediaFiles") != 2 && !scanned.hasExpired())
+        QThread::msleep(200);
+    ASSERT_EQ(catalogCount(root.path(), "SELECT COUNT(*) FROM MediaFiles"), 2) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    const QString data = ChildProgram::productDataFolder(root.path());
+    // A catalog made anew gives every item a new id.
+    const QString idsQuery = "SELECT group_concat(Id) FROM (SELECT Id FROM Edits ORDER BY Id)";
+    const QString ids = copiedCatalogAnswer(data + "/db/lumivane.db", idsQuery);
+    ASSERT_FALSE(ids.isEmpty());
+
+    const int before = log().size();
+    const auto secondRun = [&] { return log().mid(before); };
+    const QString script = "mount --make-rprivate / && cp -a \"$1\"/. \"$2\"/ && "
+                           "mount -t tmpfs -o size=$(( $(du -sk \"$2\" | cut -f1) + 2048 ))k tmpfs \"$1\" && "
+                           "cp -a \"$2\"/. \"$1\"/ && { dd if=/dev/zero of=\"$1\"/fill bs=4k 2>/dev/null; true; } || "
+                           "exit 97; shift 2; exec \"$@\"";
+    const QString stage = root.filePath("stage");
+    QDir().mkpath(stage);
+    main.start("unshare", { "-m", "sh", "-c", script, "sh", data, stage, program, shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    QDeadlineTimer assembled(kWindowStepMs);
+    while (!secondRun().contains("FilterWindow: assembled for launch mode 1") && !assembled.hasExpired())
+        QThread::msleep(50);
+    if (!secondRun().contains("FilterWindow: assembled for launch mode 1")) {
+        main.waitForFinished(10000);
+        if (main.exitCode() == 97)
+            GTEST_SKIP() << "no tmpfs could be mounted: " << main.readAllStandardError().toStdString();
+        FAIL() << secondRun().toStdString();
+    }
+    EXPECT_TRUE(secondRun().contains(QRegularExpression("FilterWindow: running without a catalog: the disk holding the "
+                                                        "catalog \\(.*/db\\) is full")))
+        << secondRun().toStdString();
+
+    const QString inside = QStringLiteral("/proc/%1/root").arg(main.processId()) + data;
+    ASSERT_TRUE(QFile::remove(inside + "/fill"));
+    ASSERT_TRUE(waitForLog("FilterWindow: told the user: The disk holding the catalog has room again"))
+        << secondRun().toStdString();
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
+        << "the folder is not shown from the catalog\n" << secondRun().toStdString();
+    EXPECT_EQ(copiedCatalogAnswer(inside + "/db/lumivane.db", idsQuery), ids) << secondRun().toStdString();
+    const QStringList backups = QDir(inside + "/db").entryList({ "* backup *" }, QDir::Files);
+    EXPECT_TRUE(backups.isEmpty()) << backups.join(", ").toStdString();
+    EXPECT_FALSE(secondRun().contains("The catalog could not be used")) << secondRun().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << secondRun().toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
+}
 
 // The first point, row by row, that starts a square of `side` pixels all
 // passing the test; a null point when there is none.

@@ -21,8 +21,13 @@ protected:
 
     std::unique_ptr<Database> openMain(const QString& name = QStringLiteral("lumivane.db"), bool reset = false)
     {
+        return openMainFile(path(name), reset);
+    }
+
+    std::unique_ptr<Database> openMainFile(const QString& file, bool reset = false)
+    {
         auto database = std::make_unique<Database>(QStringLiteral("main_db"), DBOperationParams::catalogParams());
-        database->setFilePath(path(name));
+        database->setFilePath(file);
         database->setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
         m_opened = database->initialize(reset);
         return database;
@@ -385,4 +390,65 @@ TEST_F(DatabaseFileTest, ANewFileThatCannotBeMadeInPlaceOfAnUnusableOneNamesTheC
     const QStringList backups = disk.entryList({ QStringLiteral("* backup *") }, QDir::Files);
     ASSERT_EQ(backups.size(), 1);
     EXPECT_EQ(QFileInfo(disk.filePath(backups.first())).size(), 8192);
+}
+
+// A disk with no room says nothing of the catalog on it: the file is kept as
+// it is, never set aside, and opens with its rows once the disk has room.
+// Filled to its last byte, the disk has no room for SQLite's shared-memory
+// index, so the version cannot be read. A file of the schema before whose
+// index is there already (another connection holds it) is read and checked,
+// and its step is refused at the commit: the step is rolled back, and the
+// file stays at its schema until the next try. On a small disk of the test's
+// own (SmallDisk; root only).
+TEST_F(DatabaseFileTest, ACatalogOnAFullDiskIsKeptAndOpensWithItsRowsOnceThereIsRoom)
+{
+    if (SmallDisk::folder().isEmpty()) {
+        const SmallDisk::Rerun rerun =
+            SmallDisk::rerun(QStringLiteral("DatabaseFileTest.ACatalogOnAFullDiskIsKeptAndOpensWithItsRowsOnceThereIsRoom"), 4096);
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        return;
+    }
+    const QDir disk(SmallDisk::folder());
+    const QString file = disk.filePath(QStringLiteral("lumivane.db"));
+    for (const bool schemaBefore : { false, true }) {
+        SCOPED_TRACE(schemaBefore ? "schema 58" : "schema 59");
+        CatalogFileSet::remove(file);
+        openMainFile(file)->shutdown();
+        ASSERT_TRUE(m_opened);
+        ASSERT_TRUE(fillWithFolders(file, 200));
+        std::unique_ptr<CatalogInspector> holder;
+        if (schemaBefore) {
+            holder = std::make_unique<CatalogInspector>(file);
+            ASSERT_TRUE(holder->exec(QStringLiteral("ALTER TABLE Media DROP COLUMN CaptureOffset")));
+            ASSERT_TRUE(holder->exec(QStringLiteral("PRAGMA user_version = 58")));
+            ASSERT_TRUE(holder->value(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).isValid());
+        }
+        SmallDisk::fill(disk.path());
+
+        const ConsoleLines log;
+        auto refused = openMainFile(file);
+        EXPECT_FALSE(m_opened);
+        EXPECT_EQ(refused->refusedForRoom(), schemaBefore);
+        EXPECT_TRUE(refused->backupPath().isEmpty());
+        refused->shutdown();
+        EXPECT_TRUE(disk.entryList({ QStringLiteral("* backup *") }, QDir::Files).isEmpty());
+        EXPECT_EQ(log.count(QStringLiteral("it is kept as it is")), 1) << log.text().toStdString();
+        if (holder) {
+            EXPECT_EQ(holder->value(QStringLiteral("PRAGMA user_version")).toInt(), 58);
+        }
+
+        ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("fill"))));
+        auto database = openMainFile(file);
+        ASSERT_TRUE(m_opened);
+        EXPECT_FALSE(database->created());
+        EXPECT_TRUE(database->backupPath().isEmpty());
+        EXPECT_EQ(database->connection()->readUserVersion(), 59);
+        database->shutdown();
+        holder.reset();
+        EXPECT_TRUE(disk.entryList({ QStringLiteral("* backup *") }, QDir::Files).isEmpty());
+        CatalogInspector kept(file);
+        EXPECT_EQ(kept.value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt(), 200);
+    }
 }
