@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "Amplon.h"
+#include "AmplonRenderPipeline.h"
 #include "CentredCropBox.h"
 #include "CreateFilter.h"
 #include "EnlargementGeometry.h"
@@ -257,6 +258,29 @@ TEST(AmplonRenderPipeline, BlockSideReadsFavorSpeedFactorEachTime)
     EXPECT_LE(least, usual);
     EXPECT_EQ(least % 16, 0);
     EXPECT_GE(least, 512);
+}
+
+// A render streamed to its file goes in full-width bands from the top: an
+// output of no more than a block's pixels as one band (in full-width
+// strips), a larger one in bands of whole rows of tiles, as many rows as a
+// block's pixels hold, one at least.
+TEST(AmplonRenderPipeline, AStreamedRenderGoesInBandsOfRowsOfTiles)
+{
+    AmplonRenderPipeline<unsigned char> pipeline(nullptr);
+    pipeline.blockSide = 1000;
+    pipeline.tileSide = 100;
+    RenderContext<unsigned char> context;
+    EXPECT_EQ(pipeline.DivideIntoBands(IntRect(0, 0, 1000, 1000), context), std::vector<IntRect>{IntRect(0, 0, 1000, 1000)});
+    EXPECT_EQ(pipeline.bandTile, 0);
+    // 1,000,000 pixels hold two rows of 100 x 4,000.
+    std::vector<IntRect> const bands = pipeline.DivideIntoBands(IntRect(0, 0, 4000, 3050), context);
+    EXPECT_EQ(pipeline.bandTile, 100);
+    ASSERT_EQ(bands.size(), 16u);
+    EXPECT_EQ(bands.front(), IntRect(0, 0, 4000, 200));
+    EXPECT_EQ(bands[1], IntRect(0, 200, 4000, 400));
+    EXPECT_EQ(bands.back(), IntRect(0, 3000, 4000, 3050));
+    // Wider than a block's pixels hold one row of: one row a band.
+    EXPECT_EQ(pipeline.DivideIntoBands(IntRect(0, 0, 30000, 250), context).front(), IntRect(0, 0, 30000, 100));
 }
 
 TEST(RenderJob, RefusesOutputsNoMachineHoldsBeforeAllocating)
