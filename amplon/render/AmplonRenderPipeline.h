@@ -58,15 +58,26 @@ public:
     // band at a time, whatever the output's size.
     std::vector<IntRect> DivideIntoBands(IntRect const& area, RenderContext<T> const& context) override
     {
-        int64_t const side = blockSide > 0 ? blockSide : BlockSide();
-        int64_t const pixels = std::min<int64_t>(side * side, kBandPixels);
+        int64_t const pixels = BandPixels(blockSide > 0 ? blockSide : BlockSide());
         bandTile = 0;
         if (int64_t(area.Width()) * area.Height() <= pixels)
             return {area};
-        bandTile = tileSide > 0 ? tileSide
-                                : std::max(kShortestBand, kTileMargins * ResizeRenderStage<T>::FullMargin(context, analysis));
-        int64_t const tileRows = std::max<int64_t>(1, pixels / (int64_t(area.Width()) * bandTile));
-        return BandsFromTop(area, int(std::min<int64_t>(tileRows * bandTile, area.Height())));
+        bandTile = tileSide > 0 ? tileSide : TileSide(ResizeRenderStage<T>::FullMargin(context, analysis));
+        return BandsFromTop(area, BandRows(area.Size(), bandTile, pixels));
+    }
+
+    // The pixels a band holds, for blocks of side a side.
+    static int64_t BandPixels(int64_t side) { return std::min<int64_t>(side * side, kBandPixels); }
+    // The side of the bands' tiles for a working margin.
+    static int TileSide(int margin) { return std::max(kShortestBand, kTileMargins * margin); }
+    // The rows of each band of an output of size in bands of pixels, the
+    // tiles tile a side: the whole height for one band.
+    static int BandRows(Vector2<int> size, int tile, int64_t pixels)
+    {
+        if (int64_t(size.x) * size.y <= pixels)
+            return size.y;
+        int64_t const tileRows = std::max<int64_t>(1, pixels / (int64_t(std::max(size.x, 1)) * std::max(tile, 1)));
+        return int(std::min<int64_t>(tileRows * tile, size.y));
     }
 
     // The block side: a reference block of 2000 pixels needs 360 MB; the

@@ -274,14 +274,14 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
     }
     double const outputBytes = double(std::max(outputSize.x, 0)) * double(std::max(outputSize.y, 0)) *
                                double(pixelOrganization.totalChannels) * double(sizeof(T));
-    // A host takes the blocks as they come; without one the whole output is
-    // held, with the render's working memory beside it.
-    bool const fits = host ? outputBytes <= double(memoryBytes ? memoryBytes : RenderMemory::MachineBytes())
+    // A host takes the blocks as they come; without one the output goes to
+    // its sink a band at a time, with the render's working memory beside it.
+    bool const fits = host ? outputBytes <= double(memoryBytes ? memoryBytes : RenderMemory::AvailableBytes())
                            : RenderMemory::Fits(outputSize, scaledSourceArea.Size(), pixelOrganization.totalChannels,
                                                 int(sizeof(T)), memoryBytes);
     if (!outputBuffer && !fits)
     {
-        Log("refused: the output needs more memory than the machine has");
+        Log("refused: the render needs more memory than is available");
         return BFResult(BFResult::kOutOfMemory);
     }
 

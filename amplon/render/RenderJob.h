@@ -75,7 +75,8 @@ public:
     std::shared_ptr<BFImageBuffer> maskSource;
     // Tasks per stage when multi-threaded; 0: QThread::idealThreadCount().
     int taskCount = 0;
-    // The memory an output may take; 0: the machine's (cgroup limit included).
+    // The memory a render may take; 0: what is available (the cgroup's and
+    // the address space's room included).
     uint64_t memoryBytes = 0;
 
 private:

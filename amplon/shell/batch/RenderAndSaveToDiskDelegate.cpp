@@ -158,9 +158,9 @@ QString RenderAndSaveToDiskDelegate::MemoryProblem(Vector2<int> size, Vector2<in
                                                    int bytesPerSample)
 {
     auto gigabytes = [](uint64_t bytes) { return QString::number(double(bytes) / double(1u << 30), 'f', 1); };
-    return Tr("not enough memory for an enlargement of %1: it needs about %2 GB, this computer has %3 GB.")
+    return Tr("not enough memory for an enlargement of %1: it needs about %2 GB, and %3 GB are free.")
         .arg(OutputFormatLimit::SizeText(size), gigabytes(RenderMemory::BytesNeeded(size, source, channels, bytesPerSample)),
-             gigabytes(RenderMemory::MachineBytes()));
+             gigabytes(RenderMemory::AvailableBytes()));
 }
 
 std::shared_ptr<OutputRowSink> RenderAndSaveToDiskDelegate::StreamedOutput(Vector2<int> size)
