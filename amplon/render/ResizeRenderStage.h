@@ -25,7 +25,9 @@ class AmplonRenderPipeline;
 // meet without seams. The workers take the strips top to bottom, so only
 // about as many strips as threads hold working buffers at a time: more,
 // shorter strips than threads keep those buffers small. With a row sink
-// each strip is an image of its own, handed on in order once rendered.
+// each strip is an image of its own, handed on in order once rendered; a
+// band of a larger output is cut into rows of tiles, the tiles of a row
+// writing into its strip's image.
 template <typename T>
 class ResizeRenderStage : public RenderStage<T>
 {
