@@ -165,7 +165,7 @@ TEST(RealApplications, AKilledPeerLeavesNothingAndTheNextCallWorks)
         {
             ::kill(hostPid, SIGKILL);
             host.waitForFinished(10000);
-            // The plug-in's silence is looked into after 3 s; on a screen the
+            // The plug-in's silence is looked into after a second (Amplon's) or three; on a screen the
             // message stays 10 s.
             const int limitMs = c.onAScreen ? 20000 : 8000;
             EXPECT_TRUE(FilterCallRun::waitFor([&] { return FilterCallRun::ended(server); }, 60000));

@@ -173,6 +173,10 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
             }
         }
         result = job.Render().code;
+        // Stopped once its last rows were in, a result for a file is not kept
+        // either.
+        if (result == 0 && !fromHost && delegate.AbortRequested())
+            result = 1;
         // What the host is asked to store next is what was rendered; a run
         // to disk (the upload renders on a worker while the window goes on)
         // leaves the filter the dialog edits as it is.

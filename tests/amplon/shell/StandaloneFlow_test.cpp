@@ -3827,7 +3827,7 @@ TEST_F(StandaloneFlowTest, TheReportBoxHasItsOkButtonAboveItsText)
 }
 
 // A size that the output's file cannot hold, or whose render needs more
-// memory than the machine has, is refused as it is typed, key by key: the
+// memory than is free, is refused as it is typed, key by key: the
 // panel says why under the fields and OK stays off, by its button, Return
 // or Alt+O alike, so that no run starts; a size that fits takes it back.
 // JPEG holds 65,500 pixels a side, a TIFF 4 GB (8 or 16 bits a sample).
@@ -3857,11 +3857,12 @@ TEST_F(StandaloneFlowTest, ASizeItsFileOrTheMemoryCannotHoldIsRefusedAsItIsTyped
          "A TIFF file holds at most 4 GB: 48,000 x 36,000 pixels at 8 bits is too large for it.", "5000", 0},
         {sixteen, SizeChoice::Pixels, "32000",
          "A TIFF file holds at most 4 GB: 32,000 x 24,000 pixels at 16 bits is too large for it.", "24000", 0},
-        // A machine of 4 GB: 45,000 x 30,000 needs 1.5 times its 4 GB of
-        // samples and the render's own half GB.
+        // 4 GB free: 45,000 x 30,000, 150 times the photograph, goes to
+        // its file in bands whose tiles' working margins grow with the
+        // enlargement: about 8 GB with the render's own half GB.
         {photo, SizeChoice::Pixels, "45000",
-         "Not enough memory for an enlargement of 45,000 x 30,000 pixels: it needs about 6.2 GB, this computer has "
-         "4.0 GB.",
+         "Not enough memory for an enlargement of 45,000 x 30,000 pixels: it needs about 8.1 GB, and 4.0 GB are "
+         "free.",
          "30000", uint64_t(4) << 30},
     };
     // The machine's memory again however the test ends.
