@@ -60,6 +60,11 @@ QString DestinationCheck::causeOf(int error, QString const& folder)
         return Tr("The folder '%1' does not exist.").arg(shown);
     case ENOTDIR:
         return Tr("'%1' is not a folder.").arg(shown);
+    case EFBIG:
+        // The system's "File too large" names neither limit.
+        return Tr("The file would be larger than the file-size limit (ulimit -f) or the file system of the folder "
+                  "'%1' allows.")
+            .arg(shown);
     default:
         return Tr("The folder '%1' cannot be written: %2.").arg(shown, QString::fromLocal8Bit(std::strerror(error)));
     }

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "DestinationCheck.h"
 #include "FileSamples.h"
 #include "ImageIOException.h"
 #include "ImageSizeLimit.h"
@@ -117,6 +120,9 @@ struct HeadFirstDestination
     bool headWritten = false;
     // Why the rewrite failed; empty while it did not.
     QString failure;
+    // The system's errno of the first write or flush the file refused; 0
+    // while none was (libjpeg's own words name only a full disk).
+    int writeError = 0;
     std::vector<JOCTET> buffer = std::vector<JOCTET>(size_t(1) << 16);
 
     static HeadFirstDestination& Of(j_compress_ptr info) { return *static_cast<HeadFirstDestination*>(info->client_data); }
@@ -148,7 +154,18 @@ struct HeadFirstDestination
         return 0;
     }
 
-    bool Put(char const* bytes, qint64 n) { return n <= 0 || std::fwrite(bytes, 1, size_t(n), file) == size_t(n); }
+    bool Put(char const* bytes, qint64 n)
+    {
+        if (n <= 0 || std::fwrite(bytes, 1, size_t(n), file) == size_t(n))
+            return true;
+        Refused();
+        return false;
+    }
+    void Refused()
+    {
+        if (writeError == 0)
+            writeError = errno != 0 ? errno : EIO;
+    }
 
     // The bytes on to the file, or into the head while it goes on.
     bool Take(JOCTET const* bytes, size_t n)
@@ -208,7 +225,11 @@ struct HeadFirstDestination
             d.headWritten = true;
             ok = d.Put(d.head.constData(), d.head.size());
         }
-        ok = ok && std::fflush(d.file) == 0 && !std::ferror(d.file);
+        if (ok && (std::fflush(d.file) != 0 || std::ferror(d.file)))
+        {
+            d.Refused();
+            ok = false;
+        }
         if (!ok)
             ERREXIT(info, JERR_FILE_WRITE);
     }
@@ -344,17 +365,22 @@ struct JpegFile::RowWriter::State
     ErrorManager error;
     HeadFirstDestination destination;
     FILE* file = nullptr;
+    // The folder the file is written in, for the words of a refused write.
+    QString folder;
     bool created = false;
     int width = 0;
     int height = 0;
     int written = 0;
     std::vector<unsigned char> scratch;
 
-    [[noreturn]] void Fail()
+    [[noreturn]] void Fail() { Fail(LibraryText(error)); }
+    [[noreturn]] void Fail(QString const& libraryText)
     {
         if (!destination.failure.isEmpty())
             throw ImageIOException(destination.failure);
-        throw ImageIOException(ImageIOException::WriteError, LibraryText(error));
+        if (destination.writeError != 0)
+            throw ImageIOException(DestinationCheck::causeOf(destination.writeError, folder));
+        throw ImageIOException(ImageIOException::WriteError, libraryText);
     }
     // Ends libjpeg's part and closes the file; false when the file did not
     // take all it was given.
@@ -366,7 +392,13 @@ struct JpegFile::RowWriter::State
         if (!file)
             return true;
         bool ok = std::fflush(file) == 0 && !std::ferror(file);
-        ok = std::fclose(file) == 0 && ok;
+        if (!ok)
+            destination.Refused();
+        if (std::fclose(file) != 0)
+        {
+            destination.Refused();
+            ok = false;
+        }
         file = nullptr;
         return ok;
     }
@@ -382,6 +414,7 @@ JpegFile::RowWriter::RowWriter(QString const& path, int width, int height, int q
     state->file = std::fopen(QFile::encodeName(path).constData(), "wbe");
     if (!state->file)
         throw ImageIOException(ImageIOException::WriteError, QString());
+    state->folder = QFileInfo(path).absolutePath();
     state->destination.file = state->file;
     state->destination.rewriteHead = std::move(rewriteHead);
     state->width = width;
@@ -425,9 +458,7 @@ void JpegFile::RowWriter::Finish()
     bool const closed = state->Close();
     if (finished && closed)
         return;
-    if (!state->destination.failure.isEmpty())
-        throw ImageIOException(state->destination.failure);
-    throw ImageIOException(ImageIOException::WriteError, failure);
+    state->Fail(failure);
 }
 
 qint64 JpegFile::LargestScanBytes(int width, int height, int quality)

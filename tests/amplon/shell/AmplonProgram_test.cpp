@@ -515,7 +515,9 @@ TEST(AmplonProgram, AFileSizeLimitFailsTheLargeOutputAndTheRunGoesOn)
     Outcome const o = OkThroughTheReport(server, home.path(), {large, small}, wrapper);
     EXPECT_FALSE(o.crashed);
     EXPECT_EQ(o.status, 0) << o.errors.toStdString();
-    EXPECT_TRUE(o.errors.contains("Unable to save '" + large + "': ")) << o.errors.toStdString();
+    EXPECT_TRUE(o.errors.contains("Unable to save '" + home.filePath("large_enlarged.jpg") +
+                                  "': The file would be larger than the file-size limit (ulimit -f)"))
+        << o.errors.toStdString();
     EXPECT_TRUE(QFileInfo(home.filePath("small_enlarged.jpg")).size() > 0) << o.errors.toStdString();
     EXPECT_EQ(QDir(home.path()).entryList({"large*", ".large*"}, QDir::Files | QDir::Hidden), QStringList{"large.jpg"});
 }
