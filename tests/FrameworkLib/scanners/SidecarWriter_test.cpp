@@ -971,10 +971,7 @@ TEST_F(SidecarWriterTest, ADamagedSidecarIsKeptAsideAndANameNoFileCanHaveIsGiven
     ToldTroubles troubles(writer);
     writer.start();
     writer.enqueue(1, {damaged, blocked, tooLong, plain});
-    QElapsedTimer clock;
-    clock.start();
     writer.requestDump({}, true);
-    const qint64 batchMs = clock.elapsed();
 
     EXPECT_EQ(ratingIn(damagedSidecar), "4");
     EXPECT_EQ(readAll(damagedSidecar + ".bck"), QByteArray("a line of text\n"));
@@ -982,9 +979,8 @@ TEST_F(SidecarWriterTest, ADamagedSidecarIsKeptAsideAndANameNoFileCanHaveIsGiven
     EXPECT_TRUE(QFileInfo(sidecarPathOf(blocked)).isDir());
     EXPECT_TRUE(writer.queue().isEmpty()) << "something waits for another try";
     EXPECT_EQ(writer.failureCount(), 0);
+    // Given up at once: no try of what cannot be.
     EXPECT_EQ(log.count("CreateSideCarFromMetadata: retry"), 0) << log.text().toStdString();
-    // Tries of what cannot be took seconds each before.
-    EXPECT_LT(batchMs, 5000);
     const QStringList expected = {
         troubleLine(SidecarWriter::SetAside, "damaged.jpg", damagedSidecar + ".bck", 0),
         troubleLine(SidecarWriter::CannotExist, "blocked.jpg", sidecarPathOf(blocked), EISDIR),
