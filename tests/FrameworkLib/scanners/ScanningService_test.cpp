@@ -298,6 +298,35 @@ protected:
         return done;
     }
 
+    // A watcher of the folders, as the window's of the folders it shows,
+    // quick to report.
+    static std::unique_ptr<Brackenfold::FileSystemWatcher> watching(const QStringList& folders)
+    {
+        Brackenfold::WatcherOptions options;
+        options.quietTimeMs = 100;
+        options.delayIntervalMs = 50;
+        auto watcher = std::make_unique<Brackenfold::FileSystemWatcher>(options);
+        FolderStringSet paths;
+        for (const QString& folder : folders)
+            paths.insert(toFolderPath(folder));
+        watcher->setCurrentPaths(paths);
+        return watcher;
+    }
+
+    // Waits until the catalog holds `name` (a new photo made after the
+    // changes to look at, which shows that the watcher reported them) and
+    // the reconciler has nothing left to do.
+    bool settledWith(const QString& name)
+    {
+        const bool settled = waitFor([&] {
+            return files().contains(name) && service->reconciler()->isIdle() &&
+                   service->reconciler()->pendingScanCount() == 0 && service->reconciler()->queuedRequestCount() == 0;
+        }, 30000);
+        if (!settled)
+            ADD_FAILURE() << "catalog holds " << QStringList(files().keys()).join(" ").toStdString();
+        return settled;
+    }
+
     QTemporaryDir dir;
     QString root;
     std::shared_ptr<ScanningService> service;
@@ -483,19 +512,12 @@ TEST_F(ScanningServiceCatalogTest, ALinkThatAppearsInAWatchedSharedFolderIsLeftO
     start();
     ASSERT_TRUE(rescanUntil({"private/IMG_0600.jpg", "shared/a.jpg"}));
 
-    Brackenfold::WatcherOptions options;
-    options.quietTimeMs = 100;
-    options.delayIntervalMs = 50;
-    Brackenfold::FileSystemWatcher watcher(options);
-    watcher.setCurrentPaths({toFolderPath(path("shared"))});
+    const auto watcher = watching({path("shared")});
     ASSERT_TRUE(OtherUsersLinks::plant(path("shared/IMG_0600.jpg"), path("private/IMG_0600.jpg")));
     ASSERT_TRUE(makeTestJpeg(path("shared/b.jpg"), "blue"));
     // The new photo shows that the watcher reported what appeared; the link
     // came first.
-    EXPECT_TRUE(waitFor([&] {
-        return files().contains("shared/b.jpg") && service->reconciler()->isIdle() &&
-               service->reconciler()->pendingScanCount() == 0 && service->reconciler()->queuedRequestCount() == 0;
-    }, 30000)) << QStringList(files().keys()).join(" ").toStdString();
+    EXPECT_TRUE(settledWith("shared/b.jpg"));
     EXPECT_FALSE(files().contains("shared/IMG_0600.jpg")) << QStringList(files().keys()).join(" ").toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("shared/Lumivane Software")));
 
@@ -533,11 +555,7 @@ TEST_F(ScanningServiceCatalogTest, APhotoWhoseNameBecomesALinkKeepsItsItemAsTheS
     ASSERT_TRUE(rescanUntil(names));
     const QHash<QString, QString> before = files();
 
-    Brackenfold::WatcherOptions options;
-    options.quietTimeMs = 100;
-    options.delayIntervalMs = 50;
-    Brackenfold::FileSystemWatcher watcher(options);
-    watcher.setCurrentPaths({toFolderPath(path("own")), toFolderPath(path("group"))});
+    const auto watcher = watching({path("own"), path("group")});
     const auto link = [](const QString& target, const QString& at) {
         return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
     };
@@ -553,10 +571,7 @@ TEST_F(ScanningServiceCatalogTest, APhotoWhoseNameBecomesALinkKeepsItsItemAsTheS
     }
     // A new photo shows that the watcher reported what came before it.
     ASSERT_TRUE(makeTestJpeg(path("own/new.jpg"), "green"));
-    EXPECT_TRUE(waitFor([&] {
-        return files().contains("own/new.jpg") && service->reconciler()->isIdle() &&
-               service->reconciler()->pendingScanCount() == 0 && service->reconciler()->queuedRequestCount() == 0;
-    }, 30000)) << QStringList(files().keys()).join(" ").toStdString();
+    EXPECT_TRUE(settledWith("own/new.jpg"));
     const QHash<QString, QString> after = files();
     for (const QString& name : names)
         EXPECT_EQ(after.value(name), before.value(name)) << name.toStdString();

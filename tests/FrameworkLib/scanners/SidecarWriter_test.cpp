@@ -939,6 +939,16 @@ QString troubleLine(SidecarWriter::Trouble trouble, const QString& photo, const 
     return QStringLiteral("%1 %2 %3 %4").arg(trouble).arg(photo.left(12), file).arg(error);
 }
 
+// The first run of a test that needs a full disk: the test runs again on a
+// small one of its own (4 MB), or is skipped where none can be had.
+void rerunOnASmallDisk(const QString& test)
+{
+    const SmallDisk::Rerun rerun = SmallDisk::rerun(test, 4096);
+    if (!rerun.skipped.isEmpty())
+        GTEST_SKIP() << rerun.skipped.toStdString();
+    EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+}
+
 } // namespace
 
 // What no try would mend, with the program's own composition: a damaged
@@ -1060,11 +1070,7 @@ TEST_F(SidecarWriterTest, ASidecarThatCannotBeReadIsLeftAsItIsAndToldOnce)
 TEST_F(SidecarWriterTest, ADamagedSidecarSetAsideWhoseNewOneCannotBeWrittenIsTold)
 {
     if (SmallDisk::folder().isEmpty()) {
-        const SmallDisk::Rerun rerun =
-            SmallDisk::rerun("SidecarWriterTest.ADamagedSidecarSetAsideWhoseNewOneCannotBeWrittenIsTold", 4096);
-        if (!rerun.skipped.isEmpty())
-            GTEST_SKIP() << rerun.skipped.toStdString();
-        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        rerunOnASmallDisk("SidecarWriterTest.ADamagedSidecarSetAsideWhoseNewOneCannotBeWrittenIsTold");
         return;
     }
     static XMPLibInitContainer xmp;
@@ -1113,11 +1119,7 @@ TEST_F(SidecarWriterTest, ADamagedSidecarSetAsideWhoseNewOneCannotBeWrittenIsTol
 TEST_F(SidecarWriterTest, SidecarsOnAFullDiskAreToldOnceAndWrittenWhenThereIsRoomAgain)
 {
     if (SmallDisk::folder().isEmpty()) {
-        const SmallDisk::Rerun rerun =
-            SmallDisk::rerun("SidecarWriterTest.SidecarsOnAFullDiskAreToldOnceAndWrittenWhenThereIsRoomAgain", 4096);
-        if (!rerun.skipped.isEmpty())
-            GTEST_SKIP() << rerun.skipped.toStdString();
-        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        rerunOnASmallDisk("SidecarWriterTest.SidecarsOnAFullDiskAreToldOnceAndWrittenWhenThereIsRoomAgain");
         return;
     }
     static XMPLibInitContainer xmp;
