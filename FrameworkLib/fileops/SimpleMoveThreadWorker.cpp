@@ -72,8 +72,11 @@ void SimpleMoveThreadWorker::execute()
         else
             message = text("Some of your files couldn't be renamed", "Some of your files couldn't be moved");
         // The cause the user can act on: no permission bit would tell it.
-        if (!refusedLink_.isEmpty())
+        if (!refusedLink_.isEmpty()) {
+            if (message.endsWith(QLatin1Char('.')))
+                message.chop(1);
             message += QStringLiteral(": ") + SharedFolderLinks::refusal(refusedLink_);
+        }
         reportFailure();
         reportStatus(message);
     }

@@ -322,7 +322,7 @@ TEST(SimpleMoveThreadWorker, AnotherUsersLinkAsTheDestinationFolderInASharedFold
     EXPECT_EQ(outcome.problems, 2);
     ASSERT_FALSE(outcome.statuses.isEmpty());
     EXPECT_EQ(outcome.statuses.last().toStdString(),
-              ("None of your files could be moved.: " + trip +
+              ("None of your files could be moved: " + trip +
                " is a link another user made in a folder others may write in; it is not followed")
                   .toStdString());
     EXPECT_EQ(QDir(root + "/victim/private").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
