@@ -110,14 +110,14 @@ TEST(LumivaneWindowSidecarTroublesOverTheCatalog, EachSidecarNotWrittenAsAskedIs
         ASSERT_TRUE(photo.save(folder + QLatin1Char('/') + name, "JPEG")) << name.toStdString();
     }
     const QString damagedSidecar = sidecarOf(folder, QStringLiteral("damaged.jpg"));
-    // Damaged too, and rated only once the disk is full.
-    const QString againSidecar = sidecarOf(folder, QStringLiteral("again.jpg"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(damagedSidecar).absolutePath()));
-    for (const QString& sidecar : { damagedSidecar, againSidecar }) {
-        QFile file(sidecar);
+    {
+        QFile file(damagedSidecar);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("a line of text\n");
     }
+    // Damaged too just before the disk is full, and rated then.
+    const QString againSidecar = sidecarOf(folder, QStringLiteral("again.jpg"));
     const QString blockedSidecar = sidecarOf(folder, QStringLiteral("blocked.jpg"));
     ASSERT_TRUE(QDir().mkpath(blockedSidecar));
 
@@ -166,6 +166,11 @@ TEST(LumivaneWindowSidecarTroublesOverTheCatalog, EachSidecarNotWrittenAsAskedIs
         EXPECT_EQ(log.count(toldLong), 1);
 
         if (smallDisk) {
+            {
+                QFile file(againSidecar);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("a line of text\n");
+            }
             SmallDisk::fill(SmallDisk::folder());
             ASSERT_TRUE(rate(catalogWindow.model, QStringLiteral("fine.jpg"), 3));
             const QString full = QStringLiteral("sidecarDiskFull");
