@@ -8,7 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +22,18 @@ namespace {
 bool isAtOrBelow(const QString& inner, const QString& outer)
 {
     return inner == outer || inner.startsWith(outer + QLatin1Char('/'));
+}
+
+// Renames the folder at `source` to `name` in `folder` (a descriptor),
+// never onto an entry that has the name.
+bool renameInto(const QString& source, int folder, const QString& name)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(name);
+    if (::renameat2(AT_FDCWD, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system without the no-replace rename: the name was looked at.
+    return errno == EINVAL && ::renameat(AT_FDCWD, from.constData(), folder, to.constData()) == 0;
 }
 
 } // namespace
@@ -36,6 +54,25 @@ void DirCopyThreadWorker::execute()
     const QString source = QDir::cleanPath(QFileInfo(source_).absoluteFilePath());
     const QString target = QDir::cleanPath(destination_ + QLatin1Char('/') + QFileInfo(source_).fileName());
 
+    // Another user's link on the way to the destination in a shared folder
+    // is not followed: nothing is moved or copied through it. The folder so
+    // reached is the one a move renames into.
+    QString refused;
+    const int folder = SharedFolderLinks::openFolder(destination_, false, &refused);
+    const auto closeFolder = qScopeGuard([folder] {
+        if (folder >= 0)
+            ::close(folder);
+    });
+    if (!refused.isEmpty()) {
+        const QString why = SharedFolderLinks::refusal(refused);
+        LogToConsole(QStringLiteral("%1 %2 into %3: %4").arg(move_ ? QStringLiteral("Moving") : QStringLiteral("Copying"),
+                                                             source_, destination_, why));
+        recordFailure(QFileInfo(source_), target, QFileDevice::PermissionsError);
+        emit failed();
+        reportStatus((move_ ? tr("Cannot move the folder into %1: %2") : tr("Cannot copy the folder into %1: %2"))
+                         .arg(QDir::toNativeSeparators(destination_), why));
+        return;
+    }
     if (!isDirectoryWritable(QDir(destination_))) {
         emit failed();
         reportStatus(tr("Cannot copy the folder. The permissions for %1 won't allow copying")
@@ -62,9 +99,9 @@ void DirCopyThreadWorker::execute()
     }
 
     bool renamed = false;
-    if (move_ && !Util::pathExists(target)) {
+    if (move_ && folder >= 0 && !Util::pathExists(target)) {
         muteWatcher();
-        renamed = QDir().rename(source, target);
+        renamed = renameInto(source, folder, QFileInfo(target).fileName());
         if (renamed) {
             scanner_.onFolderRenamed(source, target);
             emit folderMoved(source, target);

@@ -36,14 +36,23 @@ QString presentText(const Exiv2::ExifData& exif, const char* key)
     return datum ? datumText(*datum).trimmed() : QString();
 }
 
-// The text when it is a date in Exif's form ("2024:06:13 18:40:00").
-std::string exifDateText(const QString& text)
+// The date and time of a date in Exif's form ("2024:06:13 18:40:00"), apart:
+// as one local time, a wall time in this computer's gap would not parse.
+bool exifClock(const QString& text, QDate& date, QTime& time)
 {
     if (text.size() != 19 || text.at(10) != QLatin1Char(' '))
-        return std::string();
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy:MM:dd"));
-    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
-    return date.isValid() && time.isValid() ? text.toStdString() : std::string();
+        return false;
+    date = QDate::fromString(text.left(10), QStringLiteral("yyyy:MM:dd"));
+    time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    return date.isValid() && time.isValid();
+}
+
+// The text when it is a date in Exif's form.
+std::string exifDateText(const QString& text)
+{
+    QDate date;
+    QTime time;
+    return exifClock(text, date, time) ? text.toStdString() : std::string();
 }
 
 void eraseAll(Exiv2::ExifData& exif, const char* key)
@@ -65,12 +74,13 @@ void eraseAll(Exiv2::XmpData& xmp, const char* key)
 bool CaptureDateTexts::atRecordedOffset(const Exiv2::ExifData& exif, Which date, QDateTime& instant, int& offset)
 {
     const Keys& keys = kKeys[date];
-    const std::string text = exifDateText(presentText(exif, keys.date));
+    QDate day;
+    QTime time;
     int seconds = 0;
-    if (text.empty() || !UtcOffsetText::parse(presentText(exif, keys.offset), seconds))
+    if (!exifClock(presentText(exif, keys.date), day, time) ||
+        !UtcOffsetText::parse(presentText(exif, keys.offset), seconds))
         return false;
-    const QDateTime clock = QDateTime::fromString(QString::fromStdString(text), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    instant = QDateTime(clock.date(), clock.time(), Qt::UTC).addSecs(-seconds);
+    instant = QDateTime(day, time, Qt::UTC).addSecs(-seconds);
     offset = seconds;
     return true;
 }

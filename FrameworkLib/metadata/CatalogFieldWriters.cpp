@@ -251,10 +251,12 @@ void setXmpCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time, const QVarian
         setOrEraseTime(xmp, kCaptureTimeKey, time);
         return;
     }
-    // Qt writes an offset of 0 as "Z", which names no camera's clock.
+    // The camera's clock itself, never this computer's: its wall time may
+    // not exist here (a gap). Qt writes an offset of 0 as "Z", which names
+    // no camera's clock.
     const QDateTime clock = time.toOffsetFromUtc(offset.toInt());
     ReplaceXmpText(xmp, kCaptureTimeKey,
-                   utf8(QDateTime(clock.date(), clock.time()).toString(Qt::ISODate) + UtcOffsetText::of(offset.toInt())));
+                   utf8(clock.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + UtcOffsetText::of(offset.toInt())));
 }
 
 void setXmpFocusDistance(Exiv2::XmpData& xmp, float distance)

@@ -15,6 +15,7 @@
 #include "OwnPropertyKeys.h"
 #include "PathLock.h"
 #include "SidecarBackup.h"
+#include "SidecarBytes.h"
 #include "SidecarCrop.h"
 
 #include <QDir>
@@ -82,11 +83,12 @@ bool samePath(const QString& a, const QString& b)
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
-// The errno of opening the file to read it, never through a link; 0 when it
-// opens.
+// The errno of opening the sidecar to read it as its read does, never
+// through a link, there or in the program's own folders (ELOOP), nor
+// through another user's in a shared folder (EACCES); 0 when it opens.
 int openError(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd = SidecarBytes::open(path);
     if (fd < 0)
         return errno;
     ::close(fd);

@@ -593,11 +593,17 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
             values.cameraSerial = datumText(*serial);
         if (const Exiv2::Xmpdatum* capture = presentXmp(xmp, "Xmp.brackenfoldlumivane.capture_time")) {
             // Written with the camera clock's offset where it recorded one.
+            // One that holds no time (an earlier version wrote only the
+            // offset of a clock in this computer's gap) leaves the time
+            // read from the file's dates.
             const QString text = datumText(*capture).trimmed();
-            values.captureTime = parseMetadataDate(text);
+            const QDateTime time = parseMetadataDate(text);
             int offset = 0;
-            values.hasCaptureOffset = UtcOffsetText::parse(text.right(6), offset);
-            values.captureOffset = values.hasCaptureOffset ? offset : 0;
+            if (time.isValid()) {
+                values.captureTime = time;
+                values.hasCaptureOffset = UtcOffsetText::parse(text.right(6), offset);
+                values.captureOffset = values.hasCaptureOffset ? offset : 0;
+            }
         }
     }
     if (const Exiv2::Xmpdatum* edited = presentXmp(xmp, "Xmp.brackenfoldlumivane.edited_capture_time"))

@@ -19,23 +19,6 @@ QString systemWords(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The sidecar opened for reading; -1 with errno.
-int openSidecar(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    const int folderFd = OwnFolders::open(BFXmpPathInfo::userFolderOf(folder), folder, false);
-    if (folderFd < 0)
-        return -1;
-    // Not blocking on a pipe planted under the name.
-    const int fd = ::openat(folderFd, QFile::encodeName(info.fileName()).constData(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    const int error = errno;
-    ::close(folderFd);
-    errno = error;
-    return fd;
-}
-
 // The whole of a regular file of at most `largest` bytes; empty, with the
 // reason in problem when there is one.
 QByteArray readWhole(int fd, qint64 largest, QString& problem)
@@ -74,10 +57,26 @@ QByteArray readWhole(int fd, qint64 largest, QString& problem)
 
 } // namespace
 
+int SidecarBytes::open(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const int folderFd = OwnFolders::open(BFXmpPathInfo::userFolderOf(folder), folder, false);
+    if (folderFd < 0)
+        return -1;
+    // Not blocking on a pipe planted under the name.
+    const int fd = ::openat(folderFd, QFile::encodeName(info.fileName()).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int error = errno;
+    ::close(folderFd);
+    errno = error;
+    return fd;
+}
+
 bool SidecarBytes::read(const QString& path, qint64 largest, QByteArray& bytes, QString* why)
 {
     QString problem;
-    const int fd = openSidecar(path);
+    const int fd = open(path);
     if (fd < 0) {
         const int error = errno;
         if (error == ELOOP)

@@ -16,4 +16,9 @@ public:
     // which holds nothing to refuse), when it cannot be read or is larger
     // than `largest` bytes.
     static bool read(const QString& path, qint64 largest, QByteArray& bytes, QString* why);
+    // The sidecar opened for reading as read() opens it (read-only,
+    // close-on-exec, not blocking); -1 with errno: ELOOP for a link there or
+    // in the program's own folders, EACCES for another user's link on the
+    // way to the photo folder.
+    static int open(const QString& path);
 };

@@ -73,8 +73,9 @@ QString MediaItemsModel::captureTimeText(const QDateTime& time, const QVariant& 
     const QString format = withoutZone(shownFormat(m_locale, longDateFormat));
     if (!offset.isValid())
         return m_locale.toString(time.toLocalTime(), format);
-    const QDateTime clock = time.toOffsetFromUtc(offset.toInt());
-    return m_locale.toString(QDateTime(clock.date(), clock.time()), format) + QLatin1Char(' ')
+    // Formatted at its own offset: its wall time may not exist in this
+    // computer's zone (a gap).
+    return m_locale.toString(time.toOffsetFromUtc(offset.toInt()), format) + QLatin1Char(' ')
         + UtcOffsetText::of(offset.toInt());
 }
 

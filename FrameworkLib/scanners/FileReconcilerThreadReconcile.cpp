@@ -9,6 +9,7 @@
 #include "MediaItemsPool.h"
 #include "PathEvidence.h"
 #include "PlatformHelpers.h"
+#include "SharedFolderLinks.h"
 
 #include <QFileInfo>
 
@@ -140,13 +141,21 @@ void FileReconcilerThread::reconcileFile(const ReconcileRequest& req)
     const FilePathString oldPath(toFolderPath(req.path()), d->fileName);
     const bool hasOld = !known.path().fileName().isEmpty();
 
-    // A known photograph whose name now holds a link is gone from the
-    // folder, as its next scan would find.
-    const auto dropReplaced = [&](const MediaFile& item) {
+    // A known photograph whose name now holds a link keeps its item as it
+    // was, unread, as the folder's scan keeps it: that scan lists no links,
+    // and a link (the user's own, as deduplicating tools make) is no sign
+    // the photograph is gone. Another user's link in a shared folder is
+    // named as such.
+    const auto keepUnread = [&](const MediaFile& item) {
         if (!holdsLink(item.path()))
             return false;
-        leaveOut(item.path());
-        shared->delMediaItem(item);
+        const QString path = item.path().toString();
+        LogToConsole(SharedFolderLinks::mayFollow(path)
+                         ? QStringLiteral("FileReconcilerThread::reconcileFile - %1 is now a link; its item is kept "
+                                          "as it was, unread, as a folder scan keeps it")
+                               .arg(path)
+                         : QStringLiteral("FileReconcilerThread::reconcileFile - its item is kept as it was, unread: %1")
+                               .arg(SharedFolderLinks::refusal(path)));
         dropScan(item.path());
         return true;
     };
@@ -157,7 +166,7 @@ void FileReconcilerThread::reconcileFile(const ReconcileRequest& req)
                 enqueueFileScan(MediaFile(oldPath), MediaFileScanRequest::Fill, d->watcherAdded);
             else
                 leaveOut(oldPath);
-        } else if (!dropReplaced(known) && seconds(known.lastModified()) !=
+        } else if (!keepUnread(known) && seconds(known.lastModified()) !=
                    seconds(changeTimeOr(d->changeTime, oldPath.toString()))) {
             enqueueRequest(FileReconcileRequest(ReconcileRequest::CauseChanged, req.path(), d->fileName));
         }
@@ -167,14 +176,14 @@ void FileReconcilerThread::reconcileFile(const ReconcileRequest& req)
             if (PathEvidence::fileIsGone(oldPath.toString())) {
                 shared->delMediaItem(known);
                 dropScan(oldPath);
-            } else if (!dropReplaced(known)) {
+            } else if (!keepUnread(known)) {
                 // Saved through a temporary file, or back again: read it anew.
                 enqueueFileScan(known, MediaFileScanRequest::ContentChanged, false);
             }
         }
         break;
     case ReconcileRequest::CauseChanged:
-        if (hasOld && !dropReplaced(known))
+        if (hasOld && !keepUnread(known))
             enqueueFileScan(known, MediaFileScanRequest::ContentChanged, false);
         else if (!hasOld && isListedFileEntry(oldPath.toString()))
             enqueueFileScan(MediaFile(oldPath), MediaFileScanRequest::Fill, false);
@@ -215,7 +224,7 @@ void FileReconcilerThread::reconcileFile(const ReconcileRequest& req)
                 shared->delMediaItem(known);
                 dropScan(oldPath);
             }
-            if (!dropReplaced(target))
+            if (!keepUnread(target))
                 enqueueFileScan(target, MediaFileScanRequest::ContentChanged, false);
         }
         break;

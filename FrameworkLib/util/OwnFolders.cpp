@@ -55,6 +55,15 @@ int open(const QString& base, const QString& folder, bool make)
                 return failWith(fd);
             next = ::openat(fd, entry.constData(), kFolderFlags | O_NOFOLLOW);
         }
+        if (next < 0 && errno == ENOTDIR) {
+            // The kernel says ENOTDIR for a link opened as a folder without
+            // following it: a link is told as one.
+            struct stat entryStatus;
+            if (::fstatat(fd, entry.constData(), &entryStatus, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entryStatus.st_mode))
+                errno = ELOOP;
+            else
+                errno = ENOTDIR;
+        }
         if (next < 0)
             return failWith(fd);
         ::close(fd);

@@ -6,6 +6,7 @@
 #include "DestinationSettings.h"
 #include "EditParameterKeys.h"
 #include "FourCharCode.h"
+#include "MediaFile.h"
 #include "MediaParams.h"
 #include "SanitizerTiming.h"
 #include "XvfbServer.h"
@@ -998,6 +999,9 @@ int catalogRating(const QString& home, const QString& fileName)
     return rating;
 }
 
+int catalogCount(const QString& root, const QString& statement);
+bool catalogChange(const QString& root, const QString& statement);
+
 // What the catalog holds that no sidecar could take stays the truth across
 // starts. Two photographs, one whose own sidecar is damaged (a line of
 // text), one whose own sidecar cannot be read (mode 000, the program
@@ -1060,6 +1064,13 @@ TEST_F(LumivaneWindowProgram, ARatingOverADamagedOrUnreadableSidecarOutlastsARes
     EXPECT_EQ(kept.readAll(), QByteArray("a line of text\n"));
     EXPECT_EQ(catalogRating(root.path(), "damaged.jpg"), 4);
     EXPECT_EQ(catalogRating(root.path(), "locked.jpg"), 4);
+    // As if the sidecar had been read before it was locked: only the second
+    // run's read can tell the catalog that it is refused.
+    const QString refused = QStringLiteral("SELECT COUNT(*) FROM MediaFiles WHERE FileName = 'locked.jpg' AND "
+                                           "SidecarValidity = %1")
+                                .arg(MediaFile::kSidecarRefused);
+    EXPECT_EQ(catalogCount(root.path(), refused), 1);
+    ASSERT_TRUE(catalogChange(root.path(), "UPDATE MediaFiles SET SidecarValidity = 0 WHERE FileName = 'locked.jpg'"));
 
     // The second start reads the folder again, the unreadable sidecar
     // among it, and tries the sidecar it still owes.
@@ -1074,7 +1085,10 @@ TEST_F(LumivaneWindowProgram, ARatingOverADamagedOrUnreadableSidecarOutlastsARes
     EXPECT_TRUE(secondRun().contains(named)) << secondRun().toStdString();
     EXPECT_TRUE(secondRun().contains(readAgain)) << secondRun().toStdString();
     // The read's outcome reaches the catalog before the quit.
-    QThread::msleep(2000);
+    QDeadlineTimer stored(kWindowStepMs);
+    while (catalogCount(root.path(), refused) != 1 && !stored.hasExpired())
+        QThread::msleep(200);
+    EXPECT_EQ(catalogCount(root.path(), refused), 1) << secondRun().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
@@ -1293,6 +1307,22 @@ int catalogCount(const QString& root, const QString& statement)
     }
     QSqlDatabase::removeDatabase(name);
     return count;
+}
+
+// Runs a statement that changes the catalog of a program started in `root`
+// while no program has it open.
+bool catalogChange(const QString& root, const QString& statement)
+{
+    bool done = false;
+    const QString name = QStringLiteral("writer-%1").arg(QUuid::createUuid().toString());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(ChildProgram::productDataFolder(root) + "/db/lumivane.db");
+        QSqlQuery query(db);
+        done = db.open() && query.exec(statement) && query.numRowsAffected() > 0;
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
 }
 
 // Items whose state the catalog holds newer than their sidecar: what is
@@ -2182,7 +2212,8 @@ QColor meanColour(const QImage& picture, const QRect& area)
 // A photograph edited in the single view while the grid is hidden: back in
 // the grid, its cell shows the edit, as the grid of the next start renders
 // it afresh from the catalog. The red one is made grey (Saturation -100 by
-// its large steps); the blue one beside it is not touched.
+// its large steps); the blue one beside it is not touched. Each step waits
+// for what the screen shows, not for a time.
 TEST_F(LumivaneWindowProgram, AThumbnailEditedInTheSingleViewShowsTheEditBackInTheGrid)
 {
     const QString folder = root.filePath("Shoot");
@@ -2204,27 +2235,18 @@ TEST_F(LumivaneWindowProgram, AThumbnailEditedInTheSingleViewShowsTheEditBackInT
     // the grid may take another width in another view.
     const QPoint fromNeighbour = cell - neighbour;
 
-    ASSERT_TRUE(pressInWindow({ "Return" }));
-    QThread::msleep(2000);
-    for (int step = 0; step < 8; ++step) {
-        xdotool({ "key", "--window", window, "shift+t" });
-        QThread::msleep(200);
-    }
-    // The edit is the catalog's before the grid comes back.
-    QDeadlineTimer edited(kWindowStepMs);
-    while (catalogCount(root.path(), "SELECT COUNT(*) FROM Edits E WHERE NOT E.Deleted") < 1 && !edited.hasExpired())
-        QThread::msleep(200);
-    QThread::msleep(1000);
-    ASSERT_TRUE(pressInWindow({ "Escape" }));
-    const auto cellNow = [&] {
+    const auto screenNow = [&] {
         const QString shot = root.filePath("grid.png");
         QProcess grab;
         grab.setProcessEnvironment(env);
         grab.start("import", { "-window", "root", shot });
         if (!grab.waitForFinished(20000) || grab.exitCode() != 0)
-            return QColor();
-        const QImage screen(shot);
-        const QPoint beside = centreOfColour(screen, blue, 400);
+            return QImage();
+        return QImage(shot);
+    };
+    const auto cellNow = [&] {
+        const QImage screen = screenNow();
+        const QPoint beside = screen.isNull() ? QPoint() : centreOfColour(screen, blue, 400);
         if (beside.isNull())
             return QColor();
         return meanColour(screen, QRect(beside + fromNeighbour - QPoint(10, 10), QSize(21, 21)));
@@ -2232,6 +2254,31 @@ TEST_F(LumivaneWindowProgram, AThumbnailEditedInTheSingleViewShowsTheEditBackInT
     const auto isGreyCell = [](const QColor& c) {
         return c.isValid() && std::abs(c.red() - c.green()) < 12 && std::abs(c.red() - c.blue()) < 12;
     };
+
+    // The single view shows the photograph large before the keys: far more
+    // of it than its grid cell holds.
+    ASSERT_TRUE(pressInWindow({ "Return" }));
+    const QPoint large = waitForColourOnScreen(QColor(0xc0, 0x10, 0x10), 40000);
+    ASSERT_FALSE(large.isNull()) << "the single view does not show a.jpg\n" << log().toStdString();
+    for (int step = 0; step < 8; ++step)
+        xdotool({ "key", "--window", window, "shift+t" });
+    // The single view shows the edit, and the edit is the catalog's, before
+    // the grid comes back.
+    const auto singleNow = [&] {
+        const QImage screen = screenNow();
+        return screen.isNull() ? QColor() : meanColour(screen, QRect(large - QPoint(10, 10), QSize(21, 21)));
+    };
+    QColor single = singleNow();
+    QDeadlineTimer edited(kWindowStepMs);
+    while ((!isGreyCell(single) ||
+            catalogCount(root.path(), "SELECT COUNT(*) FROM Edits E WHERE NOT E.Deleted") < 1) &&
+           !edited.hasExpired()) {
+        QThread::msleep(250);
+        single = singleNow();
+    }
+    ASSERT_TRUE(isGreyCell(single)) << "the single view shows " << single.name().toStdString() << "\n"
+                                    << log().right(4000).toStdString();
+    ASSERT_TRUE(pressInWindow({ "Escape" }));
     QColor back = cellNow();
     QDeadlineTimer shown(30000);
     while (!isGreyCell(back) && !shown.hasExpired()) {

@@ -224,34 +224,90 @@ TEST_F(CaptureDatesInSidecarsAndExports, AFileWithoutDatesGetsNone)
 
 // The catalog keeps the camera clock's offset beside the capture's instant:
 // read from the file, written into the program's own capture time of the
-// sidecar with the offset, and read back from there.
+// sidecar with the offset, and read back from there. A clock without an
+// offset is read in this computer's zone, and none is kept. Among them,
+// clocks whose wall time does not exist here (Berlin's gap, 02:00 to 03:00
+// on 2024-03-31) or comes twice (02:00 to 03:00 on 2024-10-27, first at
+// +02:00): one with its offset is that offset's wall time, wherever it
+// falls here; one without is read at the offset before the gap (a clock not
+// yet put forward) and in the first pass of the repeated hour.
 TEST_F(CaptureDatesInSidecarsAndExports, TheCaptureKeepsTheCamerasOffsetThroughItsSidecar)
 {
-    const QString photo = dir_.filePath(QStringLiteral("offset.jpg"));
+    const auto utc = [](int month, int day, int hour, int minute) {
+        return QDateTime(QDate(2024, month, day), QTime(hour, minute, 0), Qt::UTC);
+    };
+    const struct {
+        const char* name;
+        const char* clock;
+        const char* offset; // empty: none recorded
+        QDateTime instant;
+        const char* sidecarCapture; // the program's own capture time, as exiftool prints it
+    } cases[] = {
+        {"an offset west", "2024:06:13 10:02:00", "-03:30", utc(6, 13, 13, 32), "2024:06:13 10:02:00-03:30"},
+        {"an offset, the clock in this computer's gap", "2024:03:31 02:30:00", "+09:00", utc(3, 30, 17, 30),
+         "2024:03:31 02:30:00+09:00"},
+        {"an offset, the clock in this computer's repeated hour", "2024:10:27 02:30:00", "+01:00", utc(10, 27, 1, 30),
+         "2024:10:27 02:30:00+01:00"},
+        {"no offset", "2024:06:13 10:02:00", "", utc(6, 13, 8, 2), "2024:06:13 08:02:00Z"},
+        {"no offset, in this computer's gap", "2024:03:31 02:30:00", "", utc(3, 31, 1, 30), "2024:03:31 01:30:00Z"},
+        {"no offset, in this computer's repeated hour", "2024:10:27 02:30:00", "", utc(10, 27, 0, 30),
+         "2024:10:27 00:30:00Z"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString photo = dir_.filePath(QStringLiteral("clock%1.jpg").arg(++n));
+        ASSERT_TRUE(runTool("convert", {"-size", "60x40", "xc:orange", photo}));
+        QStringList tags{QStringLiteral("-DateTimeOriginal=%1").arg(QLatin1String(c.clock))};
+        if (*c.offset)
+            tags << QStringLiteral("-OffsetTimeOriginal=%1").arg(QLatin1String(c.offset));
+        ASSERT_TRUE(ExternalTools::exiftoolWrite(photo, tags));
+        const int seconds = *c.offset ? (c.offset[0] == '-' ? -1 : 1) *
+                                            (QByteArray(c.offset + 1, 2).toInt() * 3600 +
+                                             QByteArray(c.offset + 4, 2).toInt() * 60)
+                                      : 0;
+        const auto expectCapture = [&](const ImageMediaItem& item) {
+            EXPECT_EQ(item.metadata().captureTime, c.instant)
+                << item.metadata().captureTime.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(item.metadata().hasCaptureOffset, *c.offset != 0);
+            EXPECT_EQ(item.metadata().captureOffset, seconds);
+            EXPECT_EQ(item.property(MPR_CaptureOffset), *c.offset ? QVariant(seconds) : QVariant());
+        };
+        auto item = readItem(photo);
+        expectCapture(*item);
+        ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{item}), nullptr), MetaDataIO::SideCarWritten);
+        EXPECT_EQ(sidecarTags(*item).value("XMP-brackenfoldlumivane:Capture_time").toString().toStdString(),
+                  c.sidecarCapture);
+        // Read again from the sidecar.
+        expectCapture(*readItem(photo));
+    }
+}
+
+// An earlier version wrote only the offset of a clock in this computer's
+// gap as the program's own capture time: the sidecar's read keeps the
+// capture the file's dates give.
+TEST_F(CaptureDatesInSidecarsAndExports, ASidecarsCaptureTimeWithoutATimeLeavesTheFilesOwn)
+{
+    const QString photo = dir_.filePath(QStringLiteral("offset-only.jpg"));
     ASSERT_TRUE(runTool("convert", {"-size", "60x40", "xc:orange", photo}));
     ASSERT_TRUE(ExternalTools::exiftoolWrite(
-        photo, {QStringLiteral("-DateTimeOriginal=2024:06:13 10:02:00"), QStringLiteral("-OffsetTimeOriginal=-03:30")}));
-    const QDateTime instant(QDate(2024, 6, 13), QTime(13, 32, 0), Qt::UTC);
+        photo, {QStringLiteral("-DateTimeOriginal=2024:03:31 02:30:00"), QStringLiteral("-OffsetTimeOriginal=+09:00")}));
     auto item = readItem(photo);
-    EXPECT_EQ(item->metadata().captureTime, instant);
-    EXPECT_TRUE(item->metadata().hasCaptureOffset);
-    EXPECT_EQ(item->metadata().captureOffset, -(3 * 3600 + 30 * 60));
     ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{item}), nullptr), MetaDataIO::SideCarWritten);
-    EXPECT_EQ(sidecarTags(*item).value("XMP-brackenfoldlumivane:Capture_time").toString(), "2024:06:13 10:02:00-03:30");
+    QFile sidecar(MetaDataIO::SideCarWritePath(*item).toString());
+    ASSERT_TRUE(sidecar.open(QIODevice::ReadWrite));
+    QByteArray text = sidecar.readAll();
+    const QByteArray written = "capture_time=\"2024-03-31T02:30:00+09:00\"";
+    ASSERT_TRUE(text.contains(written)) << text.toStdString();
+    text.replace(written, "capture_time=\"+09:00\"");
+    ASSERT_TRUE(sidecar.resize(0));
+    ASSERT_EQ(sidecar.write(text), text.size());
+    sidecar.close();
+    ASSERT_EQ(sidecarTags(*item).value("XMP-brackenfoldlumivane:Capture_time").toString(), "+09:00");
     auto again = readItem(photo);
-    EXPECT_EQ(again->metadata().captureTime, instant);
+    EXPECT_EQ(again->metadata().captureTime, QDateTime(QDate(2024, 3, 30), QTime(17, 30, 0), Qt::UTC));
     EXPECT_TRUE(again->metadata().hasCaptureOffset);
-    EXPECT_EQ(again->metadata().captureOffset, -(3 * 3600 + 30 * 60));
-    EXPECT_EQ(again->property(MPR_CaptureOffset).toInt(), -(3 * 3600 + 30 * 60));
-
-    // A clock without an offset is read in this computer's zone, and none is kept.
-    const QString plain = dir_.filePath(QStringLiteral("no-offset.jpg"));
-    ASSERT_TRUE(runTool("convert", {"-size", "60x40", "xc:orange", plain}));
-    ASSERT_TRUE(ExternalTools::exiftoolWrite(plain, {QStringLiteral("-DateTimeOriginal=2024:06:13 10:02:00")}));
-    auto local = readItem(plain);
-    EXPECT_EQ(local->metadata().captureTime, QDateTime(QDate(2024, 6, 13), QTime(8, 2, 0), Qt::UTC));
-    EXPECT_FALSE(local->metadata().hasCaptureOffset);
-    EXPECT_FALSE(local->property(MPR_CaptureOffset).isValid());
+    EXPECT_EQ(again->metadata().captureOffset, 9 * 3600);
 }
 
 // A sidecar of another program ("photo.jpg.xmp") is read with the file's

@@ -310,6 +310,51 @@ TEST_F(MetaDataIOComposeTest, ADamagedSidecarIsKeptWholeAndTheCatalogsStateWritt
     EXPECT_EQ(exiftool(sidecarOf(*other)).value("XMP-xmp:Rating").toInt(), 3);
 }
 
+// The program's own sidecar folders of a photo folder, one of them a link
+// (even the user's own) to another folder that holds a file under the
+// sidecar's name, one that reads as no sidecar: the sidecar is not read
+// through the link, and nothing behind it is taken for damaged and moved
+// aside. A sidecar found below the link is left as it is, as one that
+// cannot be read; below a linked company folder none is looked for, and
+// the new one is not written there. The report says why.
+TEST_F(MetaDataIOComposeTest, ASidecarInAFolderReachedThroughALinkIsLeftAsItIsAndNothingBehindTheLinkIsMoved)
+{
+    const struct {
+        const char* linked;
+        int status;
+    } cases[] = {
+        {"Lumivane Software/Lumivane X7", MetaDataIO::SideCarUnreadable},
+        {"Lumivane Software", MetaDataIO::SideCarNotWritten},
+    };
+    for (const auto& c : cases) {
+        const QString linked = QLatin1String(c.linked);
+        SCOPED_TRACE(c.linked);
+        QTemporaryDir photos;
+        const QString image = photos.filePath("IMG_1.jpg");
+        ASSERT_TRUE(QFile::copy(image_, image));
+        auto made = item();
+        made->setFilePath(FilePathString(image));
+        const QString elsewhere = photos.filePath("elsewhere");
+        const QString behind = linked == "Lumivane Software" ? elsewhere + "/Lumivane X7" : elsewhere;
+        ASSERT_TRUE(QDir().mkpath(behind));
+        ASSERT_TRUE(writeFile(behind + "/IMG_1.jpg.lumivanex7", "a line of the user's own\n"));
+        const QString link = photos.filePath(linked);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+        ASSERT_TRUE(QFile::link(elsewhere, link));
+
+        MetaDataIO::SideCarReport report;
+        EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr, {}, &report), c.status);
+        EXPECT_EQ(report.error, ELOOP);
+        if (c.status == MetaDataIO::SideCarUnreadable) {
+            EXPECT_EQ(report.file, sidecarOf(*made));
+        }
+        EXPECT_TRUE(report.setAsideAs.isEmpty());
+        EXPECT_EQ(readFile(behind + "/IMG_1.jpg.lumivanex7"), QByteArray("a line of the user's own\n"));
+        EXPECT_EQ(QDir(behind).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"IMG_1.jpg.lumivanex7"});
+    }
+}
+
 // A photo folder everyone may write in, where another user (the stand-in
 // 65534) made the program's sidecar folders and put a link under a photo's
 // sidecar name, to the photographer's private sidecar. The link is no

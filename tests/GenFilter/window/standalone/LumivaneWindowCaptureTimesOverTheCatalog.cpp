@@ -1,8 +1,8 @@
 // Photographs whose Exif holds some of its three dates and the offsets their
 // cameras recorded beside them (made by ImageMagick, tagged by exiftool), in
 // the catalog program with its real catalog and scanner, and in its batch
-// mode, each run in two zones of this computer (a run of this program of its
-// own per zone): the capture time the Metadata panel and the info overlay
+// mode, each run in three zones of this computer (a run of this program of
+// its own per zone): the capture time the Metadata panel and the info overlay
 // show is the camera's clock, with its offset where it recorded one and no
 // zone where it did not; the catalog stores the instant and the offset and
 // sorts by the instant; the sidecar, a window export and a batch output
@@ -85,6 +85,13 @@ const DateCase kCases[] = {
     { "digitized-modified-offset", { "-CreateDate=" + kDigitized, "-ModifyDate=2022:08:10 10:11:12", "-OffsetTime=-03:30" },
       Stands::Modified, "", "2021:03:04 05:30:00", "2022:08:10 10:11:12-03:30", "-03:30" },
     { "none", { "-Make=Lumicam" }, Stands::FileDate, "", "", "", "" },
+    // Clocks whose wall time Berlin skips (02:00 to 03:00 on 2024-03-31) or
+    // passes twice (02:00 to 03:00 on 2024-10-27), run in that zone too.
+    { "gap-offset", { "-DateTimeOriginal=2024:03:31 02:30:00", "-OffsetTimeOriginal=+09:00" }, Stands::Original,
+      "2024:03:31 02:30:00+09:00", "", "", "+09:00" },
+    { "gap-alone", { "-DateTimeOriginal=2024:03:31 02:45:00" }, Stands::Original, "2024:03:31 02:45:00", "", "", "" },
+    { "repeated-hour-offset", { "-DateTimeOriginal=2024:10:27 02:30:00", "-OffsetTimeOriginal=+01:00" },
+      Stands::Original, "2024:10:27 02:30:00+01:00", "", "", "+01:00" },
 };
 
 // The XMP keys of each date, by exiftool's names.
@@ -100,15 +107,21 @@ int offsetSeconds(const QString& text)
 }
 
 // An Exif date ("2021:03:04 05:06:07") on a clock: at the offset when one
-// is given, else this computer's.
+// is given, else this computer's, where a wall time in its gap is read at
+// the offset before the gap (a clock not yet put forward).
 QDateTime exifDate(const QString& text, const QString& offset = QString())
 {
-    const QDateTime wall = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    if (!wall.isValid())
+    const QDate date = QDate::fromString(text.trimmed().left(10), QStringLiteral("yyyy:MM:dd"));
+    const QTime time = QTime::fromString(text.trimmed().mid(11), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
         return QDateTime();
+    const QDateTime wall(date, time, Qt::UTC);
     if (!offset.isEmpty())
-        return QDateTime(wall.date(), wall.time(), Qt::UTC).addSecs(-offsetSeconds(offset));
-    return QDateTime(wall.date(), wall.time(), Qt::LocalTime).toUTC();
+        return wall.addSecs(-offsetSeconds(offset));
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid())
+        return local.toUTC();
+    return wall.addSecs(-QDateTime(date.addDays(-1), time, Qt::LocalTime).offsetFromUtc());
 }
 
 // The tags of a file as exiftool reads them, by group and name.
@@ -235,10 +248,7 @@ protected:
     {
         const QString offset = QLatin1String(caseOf(fileName).offset);
         const QDateTime instant = expected_.value(fileName);
-        if (offset.isEmpty())
-            return instant.toLocalTime();
-        const QDateTime clock = instant.toOffsetFromUtc(offsetSeconds(offset));
-        return QDateTime(clock.date(), clock.time());
+        return offset.isEmpty() ? instant.toLocalTime() : instant.toOffsetFromUtc(offsetSeconds(offset));
     }
 
     QStringList namesInOrder() const
@@ -412,9 +422,10 @@ TEST_F(LumivaneWindowCaptureTimes, InThisZoneTheCamerasClockIsShownStoredSortedW
     }
 }
 
-// The table in two zones of this computer, one run of this program each: a
-// date the camera wrote without a zone never names one, and one it wrote
-// with its offset keeps that offset in every zone.
+// The table in three zones of this computer, one run of this program each:
+// a date the camera wrote without a zone never names one, and one it wrote
+// with its offset keeps that offset in every zone, also where the zone
+// skips or repeats its wall time.
 TEST(LumivaneWindowCaptureTimesInZones, TheCamerasClockInEveryZone)
 {
     if (!qgetenv("LV_NEXT_RUN_STEP").isEmpty())
@@ -423,7 +434,7 @@ TEST(LumivaneWindowCaptureTimesInZones, TheCamerasClockInEveryZone)
         GTEST_SKIP() << "main program not built: " << ChildProgram::lumivane().toStdString();
     const QByteArray zone = qgetenv("TZ");
     const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    for (const char* each : { "UTC", "America/New_York" }) {
+    for (const char* each : { "UTC", "America/New_York", "Europe/Berlin" }) {
         SCOPED_TRACE(each);
         QTemporaryDir home(TestGraphicsApplication::testHome() + QStringLiteral("/zone-XXXXXX"));
         qputenv("TZ", each);
