@@ -11,6 +11,7 @@
 #include "ImageMediaItem.h"
 #include "MediaItemsPool.h"
 #include "MetaDataIO.h"
+#include "OnItsThread.h"
 #include "OtherUsersLinks.h"
 #include "ScannerTestApplication.h"
 #include "ScannerTestCatalog.h"
@@ -492,9 +493,11 @@ TEST_F(ScanningServiceCatalogTest, ALinkThatAppearsInAWatchedSharedFolderIsLeftO
     ASSERT_TRUE(makeTestJpeg(path("shared/b.jpg"), "blue"));
     // The new photo shows that the watcher reported what appeared; the link
     // came first.
+    FileReconcilerThread* reconciler = service->reconciler();
     EXPECT_TRUE(waitFor([&] {
-        return files().contains("shared/b.jpg") && service->reconciler()->isIdle() &&
-               service->reconciler()->pendingScanCount() == 0 && service->reconciler()->queuedRequestCount() == 0;
+        return files().contains("shared/b.jpg") && reconciler->isIdle() &&
+               readOnItsThread(reconciler, [reconciler] { return reconciler->pendingScanCount(); }, -1) == 0 &&
+               reconciler->queuedRequestCount() == 0;
     }, 30000)) << QStringList(files().keys()).join(" ").toStdString();
     EXPECT_FALSE(files().contains("shared/IMG_0600.jpg")) << QStringList(files().keys()).join(" ").toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("shared/Lumivane Software")));
