@@ -16,6 +16,7 @@
 #include "WaitFor.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -178,11 +179,18 @@ protected:
         return readOnItsThread(r, [r, count] { return (r->*count)(); }, -1);
     }
 
+    // Waits until the reconciler has nothing left to do. Read at one moment
+    // on its thread: from here a read's answer could be seen filled in the
+    // pool before the reconcile it queues next (the file's matching against
+    // its content) is in the queue.
     bool settle()
     {
-        return waitFor([&] {
-            return reconciler->isIdle() && countOnItsThread(&FileReconcilerThread::pendingScanCount) == 0 &&
-                   reconciler->queuedRequestCount() == 0 && reconciler->pendingFolderCount() == 0;
+        FileReconcilerThread* r = reconciler.get();
+        return waitFor([r] {
+            return readOnItsThread(r, [r] {
+                return r->isIdle() && r->pendingScanCount() == 0 && r->queuedRequestCount() == 0 &&
+                       r->pendingFolderCount() == 0;
+            }, false);
         }, 20000);
     }
 
@@ -1433,8 +1441,15 @@ TEST_F(FileReconcilerThreadTest, TheDecisionsForFilesOfOneContentHoldForOneCopyA
                 return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
                        file.write(data) == data.size();
             };
+            // The originals share one modification time, whatever second each
+            // is written in: a file that kept its time would otherwise tell
+            // which of them it came from.
+            const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(-60);
             for (const QString& original : c.originals) {
                 ASSERT_TRUE(write(folder + original, content));
+                QFile file(folder + original);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                            file.setFileTime(written, QFileDevice::FileModificationTime));
                 ASSERT_TRUE(write(folder + original + ".xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>"));
             }
             for (int n = 0; many && n < kMany; ++n)
