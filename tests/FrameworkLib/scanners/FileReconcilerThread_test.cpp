@@ -8,6 +8,7 @@
 #include "MediaFileScannerThread.h"
 #include "MediaItemsPoolPrivate.h"
 #include "MediaLock.h"
+#include "OnItsThread.h"
 #include "ScannerTestCatalog.h"
 #include "ScannerTestFiles.h"
 #include "SanitizerTiming.h"
@@ -15,6 +16,7 @@
 #include "WaitFor.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -164,25 +166,31 @@ protected:
         if (!done)
             ADD_FAILURE() << reconciler->statusLines().join("\n").toStdString() << " state " << req.state()
                           << " done " << req.doneMask() << " pending " << req.pendingMask() << " scans "
-                          << reconciler->pendingScanCount();
+                          << countOnItsThread(&FileReconcilerThread::pendingScanCount);
         return done;
     }
 
-    // One of the running reconciler's counts, read on its own thread: the
-    // test's thread would read its maps while that thread changes them.
+    // One of the reconciler's counts, read on its own thread: the test's
+    // thread would read its maps while that thread changes them. -1 when the
+    // thread does not answer.
     int countOnItsThread(int (FileReconcilerThread::*count)() const)
     {
-        int value = 0;
-        QMetaObject::invokeMethod(reconciler.get(), [&] { value = (reconciler.get()->*count)(); },
-                                  Qt::BlockingQueuedConnection);
-        return value;
+        FileReconcilerThread* r = reconciler.get();
+        return readOnItsThread(r, [r, count] { return (r->*count)(); }, -1);
     }
 
+    // Waits until the reconciler has nothing left to do. Read at one moment
+    // on its thread: from here a read's answer could be seen filled in the
+    // pool before the reconcile it queues next (the file's matching against
+    // its content) is in the queue.
     bool settle()
     {
-        return waitFor([&] {
-            return reconciler->isIdle() && reconciler->pendingScanCount() == 0 &&
-                   reconciler->queuedRequestCount() == 0 && reconciler->pendingFolderCount() == 0;
+        FileReconcilerThread* r = reconciler.get();
+        return waitFor([r] {
+            return readOnItsThread(r, [r] {
+                return r->isIdle() && r->pendingScanCount() == 0 && r->queuedRequestCount() == 0 &&
+                       r->pendingFolderCount() == 0;
+            }, false);
         }, 20000);
     }
 
@@ -501,9 +509,10 @@ TEST_F(FileReconcilerThreadTest, FilesUnderALockThatForbidsScanningWait)
     const FileReconcileRequest added(R::CauseAdded, root, "a.jpg");
     reconciler->enqueueRequest(added);
     ASSERT_TRUE(waitFor([&] { return wasReconciled(added); }));
-    QThread::msleep(200);
-    EXPECT_FALSE(filled(root + "a.jpg"));
-    EXPECT_EQ(reconciler->pendingScanCount(), 1);
+    const auto pending = [&] { return countOnItsThread(&FileReconcilerThread::pendingScanCount); };
+    ASSERT_TRUE(waitFor([&] { return pending() == 1; })) << pending();
+    // It stays so while the lock lasts: a read let through would fill it.
+    EXPECT_FALSE(waitFor([&] { return filled(root + "a.jpg") || pending() != 1; }, 200)) << pending();
     ASSERT_TRUE(reconciler->callBlockingReconcileUnlock());
     EXPECT_TRUE(waitFor([&] { return filled(root + "a.jpg"); }));
 }
@@ -519,7 +528,7 @@ TEST_F(FileReconcilerThreadTest, HotScanHintsMoveFilesBetweenThePendingAndHotSca
     ASSERT_TRUE(reconciler->callBlockingReconcileLock(FolderString(root), FolderString(), true, false));
     for (const char* name : {"a.jpg", "b.jpg"})
         reconciler->enqueueRequest(FileReconcileRequest(R::CauseAdded, root, name));
-    ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return countOnItsThread(&FileReconcilerThread::pendingScanCount) == 2; }));
 
     auto itemOf = [&](const QString& name) {
         auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(16, 16));
@@ -527,9 +536,13 @@ TEST_F(FileReconcilerThreadTest, HotScanHintsMoveFilesBetweenThePendingAndHotSca
         return MediaItemPtr(item);
     };
     const MediaItemPtr b = itemOf("b.jpg");
+    // Both read at one moment, on the reconciler's thread.
     const auto counts = [&](int pending, int hot) {
-        return waitFor([&] { return reconciler->pendingScanCount() == pending && reconciler->hotScanCount() == hot; },
-                       2000);
+        FileReconcilerThread* r = reconciler.get();
+        return waitFor([&] {
+            return readOnItsThread(r, [&] { return r->pendingScanCount() == pending && r->hotScanCount() == hot; },
+                                   false);
+        }, 2000);
     };
     reconciler->requestHotScanning({b}, PrependHotScans);
     EXPECT_TRUE(counts(1, 1));
@@ -645,10 +658,7 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
         // has not yet begun.
         const auto atTheScanner = [&] {
             MediaFileScannerThread* scanner = reconciler->mediaFileScanner();
-            int taken = 0;
-            QMetaObject::invokeMethod(scanner, [&] { taken = scanner->firstReadsTaken(); },
-                                      Qt::BlockingQueuedConnection);
-            return taken == kHot;
+            return readOnItsThread(scanner, [scanner] { return scanner->firstReadsTaken(); }, -1) == kHot;
         };
         if (hotFolder) {
             QMetaObject::invokeMethod(reconciler.get(), "setHotPath", Qt::QueuedConnection,
@@ -986,7 +996,8 @@ TEST_F(FileReconcilerThreadTest, AStopWhileFilesAreReadLeavesNoFileUnfilledAfter
             if (!filled(path))
                 return false;
         return true;
-    }, 20000)) << "pending " << reconciler->pendingScanCount() << " hot " << reconciler->hotScanCount() << " idle "
+    }, 20000)) << "pending " << countOnItsThread(&FileReconcilerThread::pendingScanCount) << " hot "
+               << countOnItsThread(&FileReconcilerThread::hotScanCount) << " idle "
                << reconciler->isIdle() << " " << reconciler->statusLines().join('\n').toStdString();
     EXPECT_TRUE(settle());
     // The files read again after the start keep the one row each they had.
@@ -1029,7 +1040,9 @@ TEST_F(FileReconcilerThreadTest, AChangeWaitingForItsFilesReadLeavesTheReconcile
     ASSERT_FALSE(now.isNull());
     const FileReconcileRequest change(R::CauseChanged, root, "a.jpg");
     reconciler->enqueueRequest(change);
-    ASSERT_TRUE(waitFor([&] { return wasReconciled(change) && reconciler->pendingScanCount() == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] {
+        return wasReconciled(change) && countOnItsThread(&FileReconcilerThread::pendingScanCount) == 1;
+    }, 20000));
 
     const QStringList threads = threadsNamed("FileReconciler");
     ASSERT_EQ(threads.size(), 1) << threads.join(QLatin1Char(' ')).toStdString();
@@ -1428,8 +1441,15 @@ TEST_F(FileReconcilerThreadTest, TheDecisionsForFilesOfOneContentHoldForOneCopyA
                 return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
                        file.write(data) == data.size();
             };
+            // The originals share one modification time, whatever second each
+            // is written in: a file that kept its time would otherwise tell
+            // which of them it came from.
+            const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(-60);
             for (const QString& original : c.originals) {
                 ASSERT_TRUE(write(folder + original, content));
+                QFile file(folder + original);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                            file.setFileTime(written, QFileDevice::FileModificationTime));
                 ASSERT_TRUE(write(folder + original + ".xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>"));
             }
             for (int n = 0; many && n < kMany; ++n)

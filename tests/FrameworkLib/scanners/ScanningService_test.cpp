@@ -11,6 +11,7 @@
 #include "ImageMediaItem.h"
 #include "MediaItemsPool.h"
 #include "MetaDataIO.h"
+#include "OnItsThread.h"
 #include "OtherUsersLinks.h"
 #include "ScannerTestApplication.h"
 #include "ScannerTestCatalog.h"
@@ -319,8 +320,10 @@ protected:
     bool settledWith(const QString& name)
     {
         const bool settled = waitFor([&] {
-            return files().contains(name) && service->reconciler()->isIdle() &&
-                   service->reconciler()->pendingScanCount() == 0 && service->reconciler()->queuedRequestCount() == 0;
+            FileReconcilerThread* reconciler = service->reconciler();
+            return files().contains(name) && reconciler->isIdle() &&
+                   readOnItsThread(reconciler, [reconciler] { return reconciler->pendingScanCount(); }, -1) == 0 &&
+                   reconciler->queuedRequestCount() == 0;
         }, 30000);
         if (!settled)
             ADD_FAILURE() << "catalog holds " << QStringList(files().keys()).join(" ").toStdString();
