@@ -1,5 +1,6 @@
 #include "QImageIO2.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -27,6 +28,9 @@
 #include "UnreadableFiles.h"
 
 namespace {
+
+// The file type whose writer this is (ImageIO2::createForType).
+constexpr int kPngFileType = 5;
 
 // 16-bit to 8-bit with rounding: 65535 gives 255, 32896 gives 128.
 inline unsigned char to8(unsigned v)
@@ -532,8 +536,28 @@ WriteImageResult QImageIO2::writeImage(BFImageBufferPtr image, const QString& de
 {
     WriteImageResult result;
     std::shared_ptr<QImage> qimage = toQImage(image);
+    // A render deeper than 8 bits (an export in the original format) or a
+    // planar one is first brought to the 8-bit RGB that Qt's writers take.
+    if (!qimage && image && image->data && !image->area.IsEmpty()
+        && (image->IsPlanar() || image->bytesPerSample == 2 || image->bytesPerSample == 4))
+        return writeImageFile(*image, destination, kPngFileType);
     if (!qimage)
         return result;
+    // The pixels' own profile goes with them; a file without one is read as
+    // sRGB. Qt takes matrix profiles only: pixels in another one are not
+    // written as if they were sRGB.
+    const int space = image->organization.colorSpace;
+    const QByteArray icc = space == ColorManager::kSRGB || space == PixelOrganization::kColorSpaceUnassigned
+                               ? QByteArray()
+                               : EmbeddedProfile::forWriting(image->organization);
+    if (!icc.isEmpty()) {
+        const QColorSpace profile = QColorSpace::fromIccProfile(icc);
+        if (!profile.isValid()) {
+            result.failureDetail = QStringLiteral("its colour profile cannot be embedded in this format; export it in sRGB");
+            return result;
+        }
+        qimage->setColorSpace(profile);
+    }
     if (progress && progress->AbortRequested()) {
         result.set(GenericResultCode::Aborted);
         return result;
