@@ -127,7 +127,8 @@ public:
     static void finishRead(ReadImageResult& result, BFImageBufferPtr& output, const ReadImageOptions& options);
     // Whether a read of path that holds bytes while it decodes keeps within
     // the options' memory budget; when it does not, result fails (SizeLimit,
-    // OutOfMemory) and the file is reported with the reason.
+    // OverMemoryBudget) with the reason in its detail, and the file is
+    // reported with it.
     static bool fitsMemoryBudget(const QString& path, uint64_t bytes, const ReadImageOptions& options,
                                  ReadImageResult& result);
     // Why a read needing bytes does not fit budget bytes, in the program's words.

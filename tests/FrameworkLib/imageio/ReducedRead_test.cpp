@@ -256,7 +256,9 @@ TEST_F(ReducedReadTest, ADecodeBeyondTheBudgetIsRefusedWithItsReason)
         if (c.fits)
             continue;
         EXPECT_EQ(result.failReason, ReadImageFailReason::SizeLimit);
-        EXPECT_EQ(result.failInfo, ReadImageFailInfo::OutOfMemory);
+        EXPECT_EQ(result.failInfo, ReadImageFailInfo::OverMemoryBudget);
+        EXPECT_TRUE(result.failureText().contains("more than the 24 MB of the Image RAM Cache"))
+            << result.failureText().toStdString();
         EXPECT_TRUE(UnreadableFiles::reasonFor(path).contains("more than the 24 MB of the Image RAM Cache"))
             << UnreadableFiles::reasonFor(path).toStdString();
         // Without a budget (a batch or an export) the same read goes on.
