@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -483,6 +484,49 @@ TEST_F(SliderControlTest, KeysStepTheBoxAndTheirReleaseIsTheUndoStep)
     control->setFocus();
     QTest::keyClick(control, Qt::Key_PageUp);
     EXPECT_EQ(undo.count(), 1);
+}
+
+// A key whose release goes elsewhere (the focus moved to another control,
+// or another window became active, while it was held) still makes its
+// step: the change never merges into the next one.
+TEST_F(SliderControlTest, AKeyWhoseReleaseGoesElsewhereStillMakesItsStep)
+{
+    auto* control = place(new IntSliderControl(Amount, "Amount", "", -100, 100, -1));
+    auto* other = new QLineEdit(&holder);
+    layout->addWidget(other);
+    QSignalSpy changed(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &SliderControl::AddUndoStep);
+
+    control->setFocus();
+    QTest::keyPress(control, Qt::Key_Right);
+    EXPECT_EQ(undo.count(), 0);
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+    EXPECT_EQ(undo.count(), 1);
+    QTest::keyRelease(other, Qt::Key_Right);
+    EXPECT_EQ(undo.count(), 1);
+
+    // The window loses the activation (Alt+Tab) between press and release.
+    control->setFocus();
+    QTest::keyPress(control, Qt::Key_Right);
+    EXPECT_EQ(undo.count(), 1);
+    QWidget next;
+    next.resize(100, 40);
+    next.show();
+    next.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&next));
+    EXPECT_EQ(undo.count(), 2);
+    EXPECT_EQ(valuesOf(changed), (QList<QVariant>{1, 2}));
+
+    // Back in the window, the release makes no second step, and a focus
+    // change without a key held makes none.
+    holder.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&holder));
+    control->setFocus();
+    QTest::keyRelease(control, Qt::Key_Right);
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+    EXPECT_EQ(undo.count(), 2);
 }
 
 TEST_F(SliderControlTest, EditingShortcutsGoToThePanelAroundTheControl)
