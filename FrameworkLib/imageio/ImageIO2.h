@@ -49,6 +49,11 @@ public:
     // applyOrientation swaps width and height for orientations 5 to 8 where a
     // reader honours it. Unsupported here: {Failed, 0, 0, 0}.
     virtual ReadImageResult readImageSize(QSize& size, bool applyOrientation);
+    // Off, a size read trusts the header where a reader would otherwise
+    // check the image data as well (so that a size is given only for a file
+    // a whole read takes): for a caller whose next read of the image
+    // judges them anyway. On unless set.
+    void setSizeReadChecksData(bool checks) { sizeReadChecksData = checks; }
 
     // ---- Writing; readers that cannot write return {Failed, 0, 0, 0}.
     virtual WriteImageResult writeImageWithItemMetadata(BFImageBufferPtr image,
@@ -139,6 +144,9 @@ public:
                                                      const QString& destination);
 
     const QString path;
+
+protected:
+    bool sizeReadChecksData = true;
 };
 
 using ImageIO2Ptr = std::shared_ptr<ImageIO2>;
