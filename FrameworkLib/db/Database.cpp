@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "CatalogDamage.h"
+#include "CatalogDiskFull.h"
 #include "CatalogFileSet.h"
 #include "DBConnection.h"
 #include "DBQuery.h"
@@ -181,6 +182,19 @@ QString Database::carryOver(int from, int to)
     return QString();
 }
 
+bool Database::replaceUnlessPastSizeLimit(const QString& reason)
+{
+    // A write past the file-size limit (ulimit -f) says nothing of the file:
+    // it is kept as it is, as on a full disk, for a later try.
+    if (!CatalogDiskFull::wentPastSizeLimit(m_connection->database()))
+        return replaceWithNewFile(reason);
+    LogToConsole(QStringLiteral("The catalog file %1 %2: a write went past the file-size limit of this process (ulimit "
+                                "-f); it is kept as it is, to be opened again")
+                     .arg(m_filePath, reason));
+    m_connection->close();
+    return false;
+}
+
 bool Database::replaceWithNewFile(const QString& reason)
 {
     m_connection->close();
@@ -266,13 +280,13 @@ bool Database::openFile(bool reset)
     for (const char* companion : { "", "-wal", "-shm" })
         PrivateFiles::restrictFile(m_filePath + QLatin1String(companion));
     if (!m_connection->open())
-        return replaceWithNewFile(QStringLiteral("could not be opened"));
+        return replaceUnlessPastSizeLimit(QStringLiteral("could not be opened"));
     if (CatalogDamage::isMarked(m_filePath))
         return replaceWithNewFile(QStringLiteral("was found damaged while it was in use"));
     bool readable = false;
     const int stored = m_connection->readUserVersion(&readable);
     if (!readable)
-        return replaceWithNewFile(QStringLiteral("is unreadable or corrupt"));
+        return replaceUnlessPastSizeLimit(QStringLiteral("is unreadable or corrupt"));
     if (stored > version)
         return replaceWithNewFile(QStringLiteral("was written by a newer version of the program (schema %1, this one %2)")
                                       .arg(stored)
@@ -287,7 +301,7 @@ bool Database::openFile(bool reset)
     const QString left = carryOver(stored, version);
     if (left.isEmpty())
         return true;
-    return replaceWithNewFile(
+    return replaceUnlessPastSizeLimit(
         QStringLiteral("has an older schema (%1, this one %2) that cannot be carried over: %3").arg(stored).arg(version).arg(left));
 }
 

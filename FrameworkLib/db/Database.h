@@ -83,6 +83,9 @@ private:
     QString carryOver(int from, int to);
     QString stepScriptPath(int version) const;
     bool replaceWithNewFile(const QString& reason);
+    // replaceWithNewFile, unless a write went past the file-size limit:
+    // then the file is kept and false returned.
+    bool replaceUnlessPastSizeLimit(const QString& reason);
     // SQLite's quick check of the open file: empty when it passes, else the
     // first problem it names.
     QString quickCheck();
