@@ -571,6 +571,26 @@ TEST(PsdImageIO2, DamagedCorpusGivesErrorsAndNoCrash)
     }
 }
 
+// A damaged document: its full read fails as corrupt data, and a small
+// request (whose embedded thumbnail would serve) and a size read fail with
+// that same result.
+void expectSmallReadsRefusedAsAFullRead(const QString& path, const ReadImageOptions& small)
+{
+    BFImageBufferPtr output;
+    const ReadImageResult full = readPath(path, output);
+    ASSERT_FALSE(full.Succeeded());
+    EXPECT_EQ(full.failReason, ReadImageFailReason::CorruptData);
+    const ReadImageResult shown = readPath(path, output, small);
+    EXPECT_FALSE(shown.Succeeded());
+    EXPECT_FALSE(output);
+    EXPECT_EQ(shown.failReason, full.failReason);
+    EXPECT_EQ(shown.failInfo, full.failInfo);
+    QSize size;
+    const ReadImageResult sized = QPSDImageIO(path).readImageSize(size, false);
+    EXPECT_EQ(sized.failReason, full.failReason);
+    EXPECT_EQ(sized.failInfo, full.failInfo);
+}
+
 // One reader, one verdict: a document whose composite is damaged (cut
 // short, a row that does not decode to its length, row counts past the
 // data) gives no thumbnail and no size either, though its embedded
@@ -606,19 +626,7 @@ TEST(PsdImageIO2, ADamagedCompositeGivesNoThumbnailAndNoSizeEither)
         SCOPED_TRACE(i);
         const QString path = dir.filePath(QStringLiteral("damaged%1.psd").arg(i));
         writeBytes(path, damaged[i]);
-        BFImageBufferPtr output;
-        const ReadImageResult full = readPath(path, output);
-        ASSERT_FALSE(full.Succeeded());
-        EXPECT_EQ(full.failReason, ReadImageFailReason::CorruptData);
-        const ReadImageResult shown = readPath(path, output, small);
-        EXPECT_FALSE(shown.Succeeded());
-        EXPECT_FALSE(output);
-        EXPECT_EQ(shown.failReason, full.failReason);
-        EXPECT_EQ(shown.failInfo, full.failInfo);
-        QSize size;
-        const ReadImageResult sized = QPSDImageIO(path).readImageSize(size, false);
-        EXPECT_EQ(sized.failReason, full.failReason);
-        EXPECT_EQ(sized.failInfo, full.failInfo);
+        expectSmallReadsRefusedAsAFullRead(path, small);
     }
 }
 
@@ -697,19 +705,8 @@ TEST(PsdImageIO2, ADeflatedCompositeIsCheckedInBoundedMemory)
         bytes[at] = char(bytes[at] ^ 0x5A);
     const QString damaged = dir.filePath("damaged.psd");
     writeBytes(damaged, bytes);
-    BFImageBufferPtr output;
-    const ReadImageResult whole = readPath(damaged, output);
-    ASSERT_FALSE(whole.Succeeded());
-    EXPECT_EQ(whole.failReason, ReadImageFailReason::CorruptData);
-    const ReadImageResult shown = readPath(damaged, output, small);
-    EXPECT_FALSE(shown.Succeeded());
-    EXPECT_FALSE(output);
-    EXPECT_EQ(shown.failReason, whole.failReason);
-    EXPECT_EQ(shown.failInfo, whole.failInfo);
+    expectSmallReadsRefusedAsAFullRead(damaged, small);
     QSize sized;
-    const ReadImageResult checked = QPSDImageIO(damaged).readImageSize(sized, false);
-    EXPECT_EQ(checked.failReason, whole.failReason);
-    EXPECT_EQ(checked.failInfo, whole.failInfo);
     QPSDImageIO trusting(damaged);
     trusting.setSizeReadChecksData(false);
     ASSERT_TRUE(trusting.readImageSize(sized, false).Succeeded());
