@@ -309,8 +309,9 @@ Status readLayerSection(Cursor section, PsdDocument& document, const PsdReader::
 }
 
 // keep: the planes stay in the document; without it the data are only
-// checked (their lengths, every run-length row decoded into one scratch row)
-// and the document holds no plane.
+// checked (their lengths, every run-length row decoded into one scratch row,
+// a deflate stream inflated through a small buffer) and the document holds
+// no plane.
 Status readComposite(Cursor data, PsdDocument& document, int wanted, bool keep)
 {
     uint16_t compression = 0;
@@ -370,13 +371,20 @@ Status readComposite(Cursor data, PsdDocument& document, int wanted, bool keep)
                 data.skip(length);
             }
         }
+    } else if ((compression == 2 || compression == 3) && !keep) {
+        // Inflated through a small buffer of its own and dropped: no plane
+        // is made. Prediction does not change the stream's size.
+        const uint64_t total = planeBytes * uint64_t(document.channelCount);
+        if (total > PsdZip::maxInflatedSize(data.remaining()) ||
+            !PsdZip::inflateExact(data.here(), data.remaining(), nullptr, 0, size_t(total)))
+            return Status::BadZipData;
     } else if (compression == 2 || compression == 3) {
         // One stream holds every channel of the composite, one after another.
         document.channels.assign(size_t(wanted), std::vector<uint8_t>());
         const Status status = inflatePlanes(data.here(), data.remaining(), compression, document.width,
                                             document.height, document.bytesPerSample(), planeBytes,
                                             document.channelCount, document.channels);
-        if (status != Status::Ok || !keep) {
+        if (status != Status::Ok) {
             document.channels.clear();
             return status;
         }

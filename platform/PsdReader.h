@@ -43,9 +43,10 @@ public:
         // Without it, everything but the composite channels is read.
         bool readComposite = true;
         // Without readComposite: the composite's data are checked all the
-        // same (lengths, every run-length row decoded into a scratch row,
-        // a deflated one inflated), so a damaged composite gives the status
-        // a full read would, while no plane is kept.
+        // same (lengths, every run-length row decoded into a scratch row, a
+        // deflate stream inflated through a small buffer), so a damaged
+        // composite gives the status a full read would, while no plane is
+        // made.
         bool checkComposite = false;
         // With it, the channels of the first layer are read as well.
         bool readFirstLayer = false;

@@ -81,6 +81,9 @@ void ProfileDatabase::setUpOpenFile()
     int found = versionQuery.next() ? versionQuery.value(0).toInt() : -1;
     versionQuery.finish();
     const QString stamp = QStringLiteral("pragma user_version = %1").arg(schemaVersion);
+    // An older file opened only to read is read as it stands when every
+    // query fits it.
+    const bool readOlder = access == Access::ReadOnly && found > 0 && found < schemaVersion;
     if (access == Access::ReadOnly) {
         // Neither made nor brought up to date here.
     } else if (found > 0) {
@@ -90,7 +93,7 @@ void ProfileDatabase::setUpOpenFile()
                createTables() && run(stamp)) {
         found = schemaVersion;
     }
-    if (found != schemaVersion) {
+    if (found != schemaVersion && !readOlder) {
         error = found > schemaVersion
                     ? QStringLiteral("%1 has schema version %2, newer than %3").arg(path).arg(found).arg(schemaVersion)
                     : QStringLiteral("%1 could not be set up as a profile database").arg(path);
@@ -100,7 +103,19 @@ void ProfileDatabase::setUpOpenFile()
     deleteAllAttributesQuery = prepared(QStringLiteral("delete from Attribute"));
     insertAttributeQuery = prepared(QStringLiteral("insert into Attribute ( Key, Value ) values ( :Key, :Value )"));
     selectAttributeQuery = prepared(QStringLiteral("select Value from Attribute where Key = :Key"));
+    unprepared.clear();
     prepareQueries();
+    if (readOlder && !unprepared.isEmpty()) {
+        error = QStringLiteral("%1 has schema version %2, older than %3, and cannot be read until an import brings "
+                               "it up to date: %4")
+                    .arg(path)
+                    .arg(found)
+                    .arg(schemaVersion)
+                    .arg(unprepared);
+        // The queries prepared so far find nothing on a closed connection.
+        database.close();
+        return;
+    }
     usable = true;
 }
 
@@ -112,8 +127,11 @@ bool ProfileDatabase::upgrade(int)
 QSqlQuery ProfileDatabase::prepared(const QString& statement) const
 {
     QSqlQuery query(database);
-    if (!query.prepare(statement))
+    if (!query.prepare(statement)) {
+        if (unprepared.isEmpty())
+            unprepared = query.lastError().text();
         return QSqlQuery();
+    }
     return query;
 }
 

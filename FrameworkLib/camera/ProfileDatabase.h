@@ -27,9 +27,9 @@ public:
     enum class Access
     {
         ReadWrite,
-        // For a file the program only reads (one below its installation
-        // prefix): a missing file is not made, nothing is ever written, and
-        // only a file of the expected version is used.
+        // For a file the program only reads (one machine-wide): a missing
+        // file is not made, nothing is ever written, and a file of an older
+        // version is read as it stands when the queries fit it.
         ReadOnly,
     };
 
@@ -98,6 +98,8 @@ private:
     QString path;
     QString connectionName;
     QString error;
+    // Why the first statement since the last set-up did not prepare.
+    mutable QString unprepared;
     bool usable = false;
     Access access = Access::ReadWrite;
 };

@@ -156,9 +156,9 @@ bool DBWriter::commitTransaction()
     QSqlDatabase database = thread->connection()->database();
     if (database.commit())
         return true;
-    if (CatalogDiskFull::isFull(database.lastError()))
+    if (CatalogDiskFull::isFull(database.lastError(), database))
         m_commitRefusedForRoom = true;
-    CatalogErrorLog::statementFailed(database.databaseName(), database.lastError(),
+    CatalogErrorLog::statementFailed(database, database.lastError(),
                                      QStringLiteral("DBWriter::execQueryGroup() commit failed: %1")
                                          .arg(database.lastError().text()));
     return false;
@@ -279,7 +279,10 @@ void DBWriter::runEachInSavepoint(const DBQueryGroup& group, const QSet<const vo
             extractResults(query);
             runStatement(QStringLiteral("RELEASE dbquery"));
         } else {
-            if (!query.isCanceled() && CatalogDiskFull::isFull(query.lastError()))
+            const auto thread = m_thread.lock();
+            const QSqlDatabase database =
+                thread && thread->connection() ? thread->connection()->database() : QSqlDatabase();
+            if (!query.isCanceled() && CatalogDiskFull::isFull(query.lastError(), database))
                 m_refusedForRoom.insert(query.identity());
             if (!query.isCanceled())
                 CatalogErrorLog::instance().write(CatalogErrorLog::kindOf(query.lastError()),
@@ -386,7 +389,11 @@ void DBWriter::holdForRoom(const DBQueryGroup& refused)
     QString file;
     if (auto thread = m_thread.lock(); thread && thread->connection())
         file = thread->connection()->database().databaseName();
-    LogToConsole(QStringLiteral("DBWriter: the catalog's disk is full; %1 changes wait for room (looked at again within %2 s)")
+    const QString why = CatalogDiskFull::isReportedPastSizeLimit(file)
+                            ? QStringLiteral("the catalog file may not grow past the file-size limit (ulimit -f)")
+                            : QStringLiteral("the catalog's disk is full");
+    LogToConsole(QStringLiteral("DBWriter: %1; %2 changes wait for room (looked at again within %3 s)")
+                     .arg(why)
                      .arg(refused.size())
                      .arg(m_room->waitMs() / 1000));
     {

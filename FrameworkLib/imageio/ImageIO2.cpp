@@ -197,9 +197,11 @@ bool ImageIO2::fitsMemoryBudget(const QString& path, uint64_t bytes, const ReadI
 {
     if (options.memoryBudget == 0 || bytes <= options.memoryBudget)
         return true;
+    const QString why = memoryBudgetReason(bytes, options.memoryBudget);
     if (!path.isEmpty())
-        UnreadableFiles::report(path, memoryBudgetReason(bytes, options.memoryBudget));
-    result.fail(ReadImageFailReason::SizeLimit, ReadImageFailInfo::OutOfMemory);
+        UnreadableFiles::report(path, why);
+    result.fail(ReadImageFailReason::SizeLimit, ReadImageFailInfo::OverMemoryBudget);
+    result.failureDetail = why;
     return false;
 }
 

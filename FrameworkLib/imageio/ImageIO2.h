@@ -49,6 +49,11 @@ public:
     // applyOrientation swaps width and height for orientations 5 to 8 where a
     // reader honours it. Unsupported here: {Failed, 0, 0, 0}.
     virtual ReadImageResult readImageSize(QSize& size, bool applyOrientation);
+    // Off, a size read trusts the header where a reader would otherwise
+    // check the image data as well (so that a size is given only for a file
+    // a whole read takes): for a caller whose next read of the image
+    // judges them anyway. On unless set.
+    void setSizeReadChecksData(bool checks) { sizeReadChecksData = checks; }
 
     // ---- Writing; readers that cannot write return {Failed, 0, 0, 0}.
     virtual WriteImageResult writeImageWithItemMetadata(BFImageBufferPtr image,
@@ -127,7 +132,8 @@ public:
     static void finishRead(ReadImageResult& result, BFImageBufferPtr& output, const ReadImageOptions& options);
     // Whether a read of path that holds bytes while it decodes keeps within
     // the options' memory budget; when it does not, result fails (SizeLimit,
-    // OutOfMemory) and the file is reported with the reason.
+    // OverMemoryBudget) with the reason in its detail, and the file is
+    // reported with it.
     static bool fitsMemoryBudget(const QString& path, uint64_t bytes, const ReadImageOptions& options,
                                  ReadImageResult& result);
     // Why a read needing bytes does not fit budget bytes, in the program's words.
@@ -138,6 +144,9 @@ public:
                                                      const QString& destination);
 
     const QString path;
+
+protected:
+    bool sizeReadChecksData = true;
 };
 
 using ImageIO2Ptr = std::shared_ptr<ImageIO2>;

@@ -341,17 +341,12 @@ void DiskCache::subtractUsedBytes(quint64 bytes)
 
 void DiskCache::setItemOwners(DiskCachePruner::ItemOwners owners)
 {
-    m_pruner->setItemOwners(std::move(owners), m_startedAt);
-    if (!m_pruner->isRunning()) {
-        launchDiskPrunner();
+    if (m_pruner->setItemOwners(std::move(owners), m_startedAt))
         return;
-    }
-    // The run under way took no owners: the next one, once it has ended.
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(m_pruner.get(), &QThread::finished, this, [this, once] {
-        QObject::disconnect(*once);
-        launchDiskPrunner();
-    });
+    // No run will take them: a run that has just made its last check only
+    // leaves its thread, which takes no time; then one is started for them.
+    m_pruner->wait();
+    launchDiskPrunner();
 }
 
 void DiskCache::launchDiskPrunner()
@@ -361,8 +356,10 @@ void DiskCache::launchDiskPrunner()
         QReadLocker locker(&m_invalidLock);
         invalidPending = !m_invalidEntries.isEmpty();
     }
-    if ((isWorking() || invalidPending) && !m_pruner->isRunning())
+    if ((isWorking() || invalidPending) && !m_pruner->isRunning()) {
+        m_pruner->willStart();
         m_pruner->start();
+    }
 }
 
 void DiskCache::onDoneCleaningUpInvalidatedItem(QUuid ID, QDateTime dateTime)

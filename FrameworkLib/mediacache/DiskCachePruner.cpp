@@ -39,11 +39,25 @@ void DiskCachePruner::setInvalidEntries(const QHash<QUuid, QDateTime>& entries)
     m_invalidEntries = entries;
 }
 
-void DiskCachePruner::setItemOwners(ItemOwners owners, const QDateTime& writtenBefore)
+bool DiskCachePruner::setItemOwners(ItemOwners owners, const QDateTime& writtenBefore)
 {
     QMutexLocker locker(&m_mutex);
     m_owners = std::move(owners);
     m_ownersBefore = writtenBefore;
+    return m_takesOwners;
+}
+
+void DiskCachePruner::willStart()
+{
+    QMutexLocker locker(&m_mutex);
+    m_takesOwners = true;
+}
+
+bool DiskCachePruner::ownersLeft()
+{
+    QMutexLocker locker(&m_mutex);
+    m_takesOwners = bool(m_owners) && !stopRequested();
+    return m_takesOwners;
 }
 
 void DiskCachePruner::removeOrphans(QVector<Util::FileEntry>& listing, const ItemOwners& owners,
@@ -85,6 +99,19 @@ float DiskCachePruner::scoreOf(qint64 sizeBytes, qint64 ageSeconds)
 }
 
 void DiskCachePruner::run()
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_takesOwners = true;
+    }
+    // Owners told while a pass runs, after it asked, get a pass of their
+    // own before the run ends: none waits for a later trigger.
+    do
+        prune();
+    while (ownersLeft());
+}
+
+void DiskCachePruner::prune()
 {
     if (stopRequested())
         return;

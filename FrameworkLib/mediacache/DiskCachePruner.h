@@ -44,7 +44,12 @@ public:
     // For the next run, which asks once: the files of items it does not
     // own that were written before writtenBefore (by an earlier run of the
     // program; this run's may be of items not yet stored) are deleted.
-    void setItemOwners(ItemOwners owners, const QDateTime& writtenBefore);
+    // True when a run under way takes them: before it ends, a run looks for
+    // owners told meanwhile and makes another pass for them.
+    bool setItemOwners(ItemOwners owners, const QDateTime& writtenBefore);
+    // Called just before start(): the run to come takes owners told from
+    // now on.
+    void willStart();
 
     // A set stop request ends a run between file operations and makes every
     // later run end at once, until cleared.
@@ -65,13 +70,18 @@ protected:
 
 private:
     DiskCache* m_cache;
+    void prune();
+    // Whether owners were told since this pass asked; if not, the run ends.
+    bool ownersLeft();
     // Deletes the listed files of items the owners do not own and takes
     // them out of the listing.
     void removeOrphans(QVector<Util::FileEntry>& listing, const ItemOwners& owners, const QDateTime& writtenBefore);
 
-    QMutex m_mutex;  // guards m_invalidEntries, m_owners and m_ownersBefore
+    QMutex m_mutex;  // guards m_invalidEntries, m_owners, m_ownersBefore and m_takesOwners
     QHash<QUuid, QDateTime> m_invalidEntries;
     ItemOwners m_owners;
     QDateTime m_ownersBefore;
+    // A run is under way that will still look for owners.
+    bool m_takesOwners = false;
     std::atomic<bool> m_stop{false};
 };

@@ -168,6 +168,9 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
             return false;
         }
         setValidityFromReadResult(item, outcome);
+        // A view hears why it stays empty, as for a whole decode.
+        if (outcome.failInfo == ReadImageFailInfo::OverMemoryBudget && refusal && refusal->isEmpty())
+            *refusal = QStringLiteral("the image is too large to show: %1").arg(outcome.failureDetail);
         return false;
     };
     // Decoded rasters are offered to the read cache (it keeps only the

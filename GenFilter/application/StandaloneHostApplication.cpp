@@ -95,11 +95,11 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     // in a few milliseconds, before any raw file is opened; the profile
     // databases load in the background.
     manager->loadFactoryProfiles();
-    // The factory database an import builds machine-wide, read only; the
-    // program never writes below its install prefix.
-    const QString factoryProfiles = AppEnvironment::instance().systemVariableDataPath();
-    if (QFileInfo(factoryProfiles).isDir())
-        manager->initialize(factoryProfiles);
+    // The factory database an import builds machine-wide (or the one an
+    // earlier version built below the install prefix's data), read only;
+    // the program never writes below its install prefix. The load runs
+    // without one too: it also reads the user's own camera profiles.
+    manager->initialize(AppEnvironment::instance().systemVariableDataPath(), applicationSupportProductFolder());
     CubeLUT::setProductFolders(userProductFolder(), applicationSupportProductFolder());
     CameraProfileManager::setApplicationManagerAccessor([manager] { return manager; });
     backgroundActivityAction_ = new QAction(this);

@@ -129,6 +129,10 @@ void LumivaneWindow::showCatalogContents()
 
 QString LumivaneWindow::catalogFullText(const QString& file)
 {
+    if (CatalogDiskFull::isReportedPastSizeLimit(file))
+        return tr("The catalog file %1 may not grow past the file-size limit this program was started under "
+                  "(ulimit -f).\nChanges made since are shown but not stored in the catalog until it may grow.")
+            .arg(file);
     return tr("The disk holding the catalog is full (%1).\nChanges made since are shown but not stored in the catalog "
               "until that disk has room again; sidecars are still written beside the photographs where their disk has "
               "room. Make room on that disk before you quit.")

@@ -116,10 +116,16 @@ void CustomSlider::mouseMoveEvent(QMouseEvent* event)
         QStyleOptionSlider option;
         initStyleOption(&option);
         const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        // The handle stands off the pointer by where on it the press was:
+        // the catch is for the handle's centre where this move takes it.
+        option.sliderPosition = int(std::lround(fineDrag_.positionFor(event)));
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
         const int middle = (groove.left() + groove.right()) / 2;
-        if (std::abs(event->pos().x() - middle) <= 4) {
+        if (std::abs(handle.center().x() - middle) <= 4) {
+            // The drag's own position follows the pointer meanwhile, so
+            // that the handle leaves the catch as far on either side.
+            fineDrag_.follow(event);
             setValue(0);
-            fineDrag_.carryOnFrom(event);
             event->accept();
             return;
         }

@@ -465,6 +465,7 @@ void SliderControl::recordUndoStep()
 {
     undoValue_ = currentValue_;
     valueUnrecorded_ = false;
+    keyStepPending_ = false;
     emit AddUndoStep(QVariant(key_));
 }
 
@@ -565,7 +566,18 @@ void SliderControl::focusOutEvent(QFocusEvent* event)
     if (clickState_ == -1)
         EmitUndoStep();
     clickState_ = 0;
+    recordPendingKeyStep();
     ParameterControl::focusOutEvent(event);
+}
+
+void SliderControl::recordPendingKeyStep()
+{
+    // The key's release goes elsewhere now (another control, a dialog, the
+    // next window, whose activation takes the focus too): the step it would
+    // have made is made here, so that the change does not merge into the
+    // next one.
+    if (keyStepPending_)
+        recordUndoStep();
 }
 
 void SliderControl::startRest()
@@ -728,6 +740,7 @@ void SliderControl::keyPressEvent(QKeyEvent* event)
     const auto stepByKey = [this](double delta) {
         const QScopedValueRollback<bool> byKey(steppingByKey_, true);
         editBox_->adjustValue(delta);
+        keyStepPending_ = keyStepPending_ || valueUnrecorded_;
     };
     switch (event->key()) {
     case Qt::Key_Left:

@@ -95,6 +95,20 @@ bool FineSliderDrag::move(const QMouseEvent* event)
     return true;
 }
 
+double FineSliderDrag::positionFor(const QMouseEvent* event) const
+{
+    if (!pressed_ || !relative_)
+        return slider_->sliderPosition();
+    return std::clamp(position_ + (pointerAlong(event) - lastPointer_) * positionsPerPixel(),
+                      double(slider_->minimum()), double(slider_->maximum()));
+}
+
+void FineSliderDrag::follow(const QMouseEvent* event)
+{
+    position_ = positionFor(event);
+    lastPointer_ = pointerAlong(event);
+}
+
 void FineSliderDrag::release()
 {
     pressed_ = false;

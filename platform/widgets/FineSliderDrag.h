@@ -24,6 +24,12 @@ public:
     void carryOnFrom(const QMouseEvent* event);
     // True when the move moved the handle and is done with.
     bool move(const QMouseEvent* event);
+    // Where a move to the event at full speed would put the handle (its
+    // slider position, unrounded); where it is when no relative drag runs.
+    double positionFor(const QMouseEvent* event) const;
+    // Takes the event's travel as such a move would, leaving the handle
+    // where it is: the drag goes on from there.
+    void follow(const QMouseEvent* event);
     void release();
 
 private:

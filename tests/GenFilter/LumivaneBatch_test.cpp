@@ -2,6 +2,7 @@
 // ImageMagick and exiftool and a small DNG go through "-bulk=" with presets
 // on disk, and the written files are checked with ImageMagick and exiftool.
 
+#include "CameraProfileFiles.h"
 #include "ChildProgram.h"
 #include "ExternalTools.h"
 #include "OtherUsersLinks.h"
@@ -1628,4 +1629,64 @@ TEST_F(LumivaneBatch, PsdInputsAreReadAndADamagedOneIsNamedWithWhy)
         << text.toStdString();
     ASSERT_EQ(written(base().filePath("out")).size(), 1) << text.toStdString();
     EXPECT_TRUE(written(base().filePath("out")).first().startsWith("good - Tests__Same.r1o "));
+}
+
+namespace {
+
+// A camera profile of the test raw files' camera (a Testcam TC-1, which the
+// raw decoder's colour data do not know), its DCP beside it.
+void writeTestcamProfile(const QString& folder)
+{
+    ASSERT_TRUE(CameraProfileFiles::writeFile(
+        folder + "/testcam.cameraProfile",
+        CameraProfileFiles::profileXml({{"Testcam", "TC-1"}}, "Testcam TC-1", "Standard")));
+    ASSERT_TRUE(CameraProfileFiles::writeFile(folder + "/DCP/testcam.dcp",
+                                              CameraProfileFiles::dcpBytes("Testcam TC-1", "Standard")));
+}
+
+} // namespace
+
+// The user's own camera profiles are read by a program run from anywhere (here
+// the build tree, where no machine-wide database exists): a raw file of a
+// camera only such a profile knows develops once it is there.
+TEST_F(LumivaneBatch, TheUsersOwnCameraProfilesAreUsedWithoutAMachineWideDatabase)
+{
+    ASSERT_TRUE(RawTestFiles::writeRawFile(in("shot.nef"), RawTestFiles::RawFileSpec()));
+    addPreset("same.r1o", 0.0, "Same");
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("without"), "jpg"));
+    EXPECT_TRUE(written(base().filePath("without")).isEmpty()) << error().toStdString();
+
+    writeTestcamProfile(ChildProgram::productDataFolder(root.path()) + "/CameraProfiles");
+    ASSERT_TRUE(runBatch(in(), base().filePath("with"), "jpg"));
+    EXPECT_EQ(process.exitCode(), 0) << error().toStdString() << log().toStdString();
+    EXPECT_EQ(written(base().filePath("with")), QStringList{"shot - Tests__Same.r1o 1.jpg"});
+}
+
+// A factory database an earlier version built among the installation's data
+// (share/.../CameraProfiles.db) is still read, and only read, while the
+// machine-wide one of the variable-data folder is missing.
+TEST_F(LumivaneBatch, AFactoryDatabaseAtItsEarlierPlaceIsReadWhileTheMachineWideOneIsMissing)
+{
+    const QString prefix = base().filePath("prefix");
+    program = ChildProgram::installedIn(prefix);
+    ASSERT_FALSE(program.isEmpty());
+    const QString profiles = base().filePath("profiles");
+    writeTestcamProfile(profiles);
+    const QString earlier = prefix + "/share/Lumivane Software/Lumivane X7";
+    process.start(program, {"--importCameraProfiles=" + profiles, "--dcpdir=" + profiles,
+                            "--cameraProfileOutputDir=" + earlier});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 1) << error().toStdString();
+    ASSERT_TRUE(QFileInfo(earlier + "/CameraProfiles.db").isFile());
+    ASSERT_TRUE(RawTestFiles::writeRawFile(in("shot.nef"), RawTestFiles::RawFileSpec()));
+    addPreset("same.r1o", 0.0, "Same");
+    const QStringList prefixBefore = treeOf(prefix);
+    const QByteArray database = CameraProfileFiles::readFile(earlier + "/CameraProfiles.db");
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
+    EXPECT_EQ(process.exitCode(), 0) << error().toStdString() << log().toStdString();
+    EXPECT_EQ(written(base().filePath("out")), QStringList{"shot - Tests__Same.r1o 1.jpg"});
+    EXPECT_EQ(treeOf(prefix), prefixBefore);
+    EXPECT_EQ(CameraProfileFiles::readFile(earlier + "/CameraProfiles.db"), database);
 }

@@ -2363,15 +2363,31 @@ TEST_F(LumivaneWindowProgram, ALargePngIsShownWithoutItsWholeDecode)
         const bool thumbnail = !waitForColourOnScreen(orange, 2500).isNull();
         const bool preview = thumbnail && pressInWindow({ "shift+grave" })
             && !waitForColourOnScreen(orange, 100000).isNull();
-        // A moment without input: the cache's work for idle times runs.
-        QThread::msleep(3000);
+        // Left alone, the window fills the disk cache ahead with the
+        // picture's standard sizes, and its whole picture where that decode
+        // takes at most half the 512 MB budget: the peak counts that work.
+        QStringList ahead = { QStringLiteral("Preview"), QStringLiteral("Thumb") };
+        if (qint64(side) * side * 12 <= 256LL * 1048576)
+            ahead << QStringLiteral("OneToOne");
+        const QDir cache(ChildProgram::productDataFolder(home) + QStringLiteral("/cache"));
+        const auto cachedAhead = [&] {
+            for (const QString& key : ahead)
+                if (cache.entryList({ QStringLiteral("* %1.dng").arg(key) }, QDir::Files).isEmpty())
+                    return false;
+            return true;
+        };
+        QDeadlineTimer idleWork(120000);
+        while (!cachedAhead() && !idleWork.hasExpired() && main.state() == QProcess::Running)
+            QThread::msleep(50);
+        if (!cachedAhead())
+            logs += QStringLiteral("the disk cache holds no %1 of the picture\n").arg(ahead.join(QStringLiteral(", ")));
         const double peak = peakResidentMB(main.processId());
         pressInWindow({ "ctrl+q" });
         main.waitForFinished(kWindowStepMs);
         QFile log(home + "/state/lumivane/lumivane.log");
         if (log.open(QIODevice::ReadOnly))
             logs += QString::fromUtf8(log.readAll());
-        return thumbnail && preview ? peak : -1;
+        return thumbnail && preview && cachedAhead() ? peak : -1;
     };
     const double small = peakOn(1200);
     ASSERT_GT(small, 0) << "the small picture was not shown\n" << logs.toStdString();

@@ -4,6 +4,7 @@
 #include "ConsoleLines.h"
 #include "DBConnection.h"
 #include "Database.h"
+#include "FileSizeLimit.h"
 #include "SmallDisk.h"
 
 #include <QDir>
@@ -11,6 +12,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -324,6 +329,48 @@ TEST_F(DatabaseFileTest, AFileMarkedDamagedInUseIsSetAsideAtTheNextOpening)
     database->shutdown();
     CatalogInspector kept(backup);
     EXPECT_EQ(kept.value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt(), 10);
+}
+
+// A catalog that cannot be opened because a write went past the process's
+// file-size limit ("ulimit -f", here below the 32 kB of SQLite's
+// shared-memory index, which the first read makes) is kept as it is, never
+// set aside as unreadable, and opens with its rows under a higher limit.
+TEST_F(DatabaseFileTest, ACatalogRefusedByTheFileSizeLimitIsKeptAndOpensWithItsRowsLater)
+{
+    const QString file = path(QStringLiteral("lumivane.db"));
+    openMain()->shutdown();
+    ASSERT_TRUE(m_opened);
+    ASSERT_TRUE(fillWithFolders(file, 200));
+    const int rows = CatalogInspector(file).value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt();
+    ASSERT_GE(rows, 200);
+    QFile::remove(file + QStringLiteral("-shm"));
+    ASSERT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+
+    struct sigaction before {};
+    ::sigaction(SIGXFSZ, nullptr, &before);
+    FileSizeLimit::failWritesPastIt();
+    struct rlimit unlimited {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    struct rlimit limit = unlimited;
+    limit.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    auto refused = openMain();
+    const bool opened = m_opened;
+    const QString backup = refused->backupPath();
+    refused->shutdown();
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(backup.isEmpty());
+    EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString();
+
+    auto database = openMain();
+    ASSERT_TRUE(m_opened);
+    EXPECT_FALSE(database->created());
+    database->shutdown();
+    EXPECT_TRUE(backups().isEmpty());
+    CatalogInspector kept(file);
+    EXPECT_EQ(kept.value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt(), rows);
 }
 
 // The catalog holds the user's folder paths and file names: its files are

@@ -10,9 +10,12 @@
 #include "PsdDocument.h"
 #include "PsdReader.h"
 #include "PsdWriter.h"
+#include "../../support/ResidentMemory.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -568,6 +571,26 @@ TEST(PsdImageIO2, DamagedCorpusGivesErrorsAndNoCrash)
     }
 }
 
+// A damaged document: its full read fails as corrupt data, and a small
+// request (whose embedded thumbnail would serve) and a size read fail with
+// that same result.
+void expectSmallReadsRefusedAsAFullRead(const QString& path, const ReadImageOptions& small)
+{
+    BFImageBufferPtr output;
+    const ReadImageResult full = readPath(path, output);
+    ASSERT_FALSE(full.Succeeded());
+    EXPECT_EQ(full.failReason, ReadImageFailReason::CorruptData);
+    const ReadImageResult shown = readPath(path, output, small);
+    EXPECT_FALSE(shown.Succeeded());
+    EXPECT_FALSE(output);
+    EXPECT_EQ(shown.failReason, full.failReason);
+    EXPECT_EQ(shown.failInfo, full.failInfo);
+    QSize size;
+    const ReadImageResult sized = QPSDImageIO(path).readImageSize(size, false);
+    EXPECT_EQ(sized.failReason, full.failReason);
+    EXPECT_EQ(sized.failInfo, full.failInfo);
+}
+
 // One reader, one verdict: a document whose composite is damaged (cut
 // short, a row that does not decode to its length, row counts past the
 // data) gives no thumbnail and no size either, though its embedded
@@ -603,20 +626,91 @@ TEST(PsdImageIO2, ADamagedCompositeGivesNoThumbnailAndNoSizeEither)
         SCOPED_TRACE(i);
         const QString path = dir.filePath(QStringLiteral("damaged%1.psd").arg(i));
         writeBytes(path, damaged[i]);
-        BFImageBufferPtr output;
-        const ReadImageResult full = readPath(path, output);
-        ASSERT_FALSE(full.Succeeded());
-        EXPECT_EQ(full.failReason, ReadImageFailReason::CorruptData);
-        const ReadImageResult shown = readPath(path, output, small);
-        EXPECT_FALSE(shown.Succeeded());
-        EXPECT_FALSE(output);
-        EXPECT_EQ(shown.failReason, full.failReason);
-        EXPECT_EQ(shown.failInfo, full.failInfo);
-        QSize size;
-        const ReadImageResult sized = QPSDImageIO(path).readImageSize(size, false);
-        EXPECT_EQ(sized.failReason, full.failReason);
-        EXPECT_EQ(sized.failInfo, full.failInfo);
+        expectSmallReadsRefusedAsAFullRead(path, small);
     }
+}
+
+// A thumbnail or a size of a document with a deflated composite checks its
+// data as a full read would, inflating them through a small buffer: the
+// memory of a row, not of the composite's planes. A damaged stream gives
+// the full read's verdict; a size read told that a read of the image
+// follows trusts the header.
+TEST(PsdImageIO2, ADeflatedCompositeIsCheckedInBoundedMemory)
+{
+    QTemporaryDir dir;
+    PsdDocument document;
+    document.width = 4000;
+    document.height = 3000;
+    document.channelCount = 3;
+    document.compositeCompression = 2;
+    for (int c = 0; c < 3; ++c) {
+        std::vector<uint8_t> plane(size_t(document.planeBytes()));
+        for (size_t i = 0; i < plane.size(); ++i)
+            plane[i] = uint8_t((i % document.width) / 16 + c * 40);
+        document.channels.push_back(std::move(plane));
+    }
+    QByteArray jpeg;
+    {
+        QImage small(160, 120, QImage::Format_RGB888);
+        small.fill(Qt::darkCyan);
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "JPG"));
+    }
+    document.thumbnailJpeg.assign(jpeg.constData(), jpeg.constData() + jpeg.size());
+    document.thumbnailWidth = 160;
+    document.thumbnailHeight = 120;
+    const QString path = dir.filePath("deflated.psd");
+    ASSERT_TRUE(PsdWriter::writeFile(document, QFile::encodeName(path).toStdString()));
+    document.channels.clear();
+    const double wholeMB = 4000.0 * 3000 * 3 / 1048576.0;
+
+    ReadImageOptions small;
+    small.requestedWidth = 160;
+    small.requestedHeight = 120;
+    small.allowThumbnail = true;
+    const QString tiny = dir.filePath("tiny.psd");
+    ASSERT_TRUE(QPSDImageIO(QString()).writeImage(patternBuffer(40, 30, false, false, 1, 255), tiny, nullptr)
+                    .Succeeded());
+    const auto warmUp = [&] {
+        BFImageBufferPtr out;
+        readPath(tiny, out, small);
+        QSize size;
+        QPSDImageIO(tiny).readImageSize(size, false);
+    };
+    const double thumbnail = peakGrowthMB(warmUp, [&] {
+        BFImageBufferPtr out;
+        const ReadImageResult read = readPath(path, out, small);
+        return read.Succeeded() && read.successInfo == ReadImageSuccessInfo::FromThumbnail && out;
+    });
+    const double size = peakGrowthMB(warmUp, [&] {
+        QSize read;
+        return QPSDImageIO(path).readImageSize(read, false).Succeeded() && read == QSize(4000, 3000);
+    });
+    // The reference: a full read holds the planes.
+    const double full = peakGrowthMB(warmUp, [&] {
+        BFImageBufferPtr out;
+        return readPath(path, out).Succeeded() && out;
+    });
+    EXPECT_GE(thumbnail, 0.0);
+    EXPECT_LT(thumbnail, wholeMB / 8) << "the thumbnail took " << thumbnail << " MB; the composite is " << wholeMB;
+    EXPECT_GE(size, 0.0);
+    EXPECT_LT(size, wholeMB / 8) << "the size took " << size << " MB; the composite is " << wholeMB;
+    EXPECT_GT(full, wholeMB) << "the full read took " << full << " MB";
+
+    // Bytes from the middle of the stream on changed: damaged deflate data.
+    QByteArray bytes = fileBytes(path);
+    const int composite = compositeOffset(bytes);
+    ASSERT_EQ(bytes.mid(composite, 2), QByteArray("\x00\x02", 2));
+    for (int at = composite + (bytes.size() - composite) / 2; at < bytes.size(); ++at)
+        bytes[at] = char(bytes[at] ^ 0x5A);
+    const QString damaged = dir.filePath("damaged.psd");
+    writeBytes(damaged, bytes);
+    expectSmallReadsRefusedAsAFullRead(damaged, small);
+    QSize sized;
+    QPSDImageIO trusting(damaged);
+    trusting.setSizeReadChecksData(false);
+    ASSERT_TRUE(trusting.readImageSize(sized, false).Succeeded());
+    EXPECT_EQ(sized, QSize(4000, 3000));
 }
 
 TEST(PsdImageIO2, ReadsTheHeaderSize)

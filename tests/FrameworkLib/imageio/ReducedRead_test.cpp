@@ -17,9 +17,6 @@
 #include <functional>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "../../support/ResidentMemory.h"
 #include "ExternalTools.h"
 #include "ImageIO2.h"
@@ -70,36 +67,6 @@ ReadImageResult readAt(const QString& path, int width, int height, BFImageBuffer
     options.memoryBudget = budget;
     const std::shared_ptr<ImageIO2> reader = ImageIO2::create(path);
     return reader ? reader->readImage(out, options) : ReadImageResult();
-}
-
-// How far work raises the peak resident memory, in MB, measured in a child
-// process of its own after a first run of warmUp (the libraries' own
-// set-up); negative when work failed.
-double peakGrowthMB(const std::function<void()>& warmUp, const std::function<bool()>& work)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        warmUp();
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const double before = statusFieldMB("VmRSS:");
-        const bool worked = work();
-        const double growth = worked ? statusFieldMB("VmHWM:") - before : -1;
-        const ssize_t written = write(channel[1], &growth, sizeof growth);
-        _exit(written == ssize_t(sizeof growth) ? 0 : 1);
-    }
-    close(channel[1]);
-    double growth = -1;
-    if (child < 0 || read(channel[0], &growth, sizeof growth) != ssize_t(sizeof growth))
-        growth = -1;
-    close(channel[0]);
-    int status = 0;
-    if (child > 0)
-        waitpid(child, &status, 0);
-    return growth;
 }
 
 class ReducedReadTest : public ::testing::Test
@@ -256,7 +223,9 @@ TEST_F(ReducedReadTest, ADecodeBeyondTheBudgetIsRefusedWithItsReason)
         if (c.fits)
             continue;
         EXPECT_EQ(result.failReason, ReadImageFailReason::SizeLimit);
-        EXPECT_EQ(result.failInfo, ReadImageFailInfo::OutOfMemory);
+        EXPECT_EQ(result.failInfo, ReadImageFailInfo::OverMemoryBudget);
+        EXPECT_TRUE(result.failureText().contains("more than the 24 MB of the Image RAM Cache"))
+            << result.failureText().toStdString();
         EXPECT_TRUE(UnreadableFiles::reasonFor(path).contains("more than the 24 MB of the Image RAM Cache"))
             << UnreadableFiles::reasonFor(path).toStdString();
         // Without a budget (a batch or an export) the same read goes on.

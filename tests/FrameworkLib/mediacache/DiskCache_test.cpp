@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -371,6 +372,49 @@ TEST_F(DiskCacheTest, FilesOfEarlierRunsThatNoItemOwnsAreDeletedOnce)
     runPruner(cache);
     EXPECT_TRUE(QFile::exists(cache.cacheFilePath(orphan, QStringLiteral("Thumb"))));
     EXPECT_TRUE(QFile::exists(cache.cacheFilePath(owned, QStringLiteral("Thumb"))));
+}
+
+// Owners told while a run is under way, after its pass asked the owners it
+// had, get a pass of that same run before it ends: they wait for no event
+// of the cache's thread nor a later trigger, so a run that ends just then
+// loses none.
+TEST_F(DiskCacheTest, OwnersToldWhileARunIsUnderWayAreTakenBeforeItEnds)
+{
+    DiskCache cache(folder);
+    cache.pause();
+    const QUuid kept = QUuid::createUuid();
+    const QUuid orphan = QUuid::createUuid();
+    for (const QUuid& item : {kept, orphan}) {
+        QFile file(cache.cacheFilePath(item, QStringLiteral("Thumb")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(1000));
+        file.close();
+        setModified(file.fileName(), QDateTime::currentDateTime().addDays(-1));
+    }
+    QSemaphore asked;
+    QSemaphore answer;
+    // The first owners own both, and answer only when let.
+    cache.setItemOwners([&](QSet<QUuid>& ids) {
+        asked.release();
+        answer.acquire();
+        ids << kept << orphan;
+        return true;
+    });
+    cache.pruner()->wait();
+    cache.resume();
+    cache.pruner()->start();
+    ASSERT_TRUE(asked.tryAcquire(1, 10000));
+    int secondAsked = 0;
+    cache.setItemOwners([&](QSet<QUuid>& ids) {
+        ++secondAsked;
+        ids << kept;
+        return true;
+    });
+    answer.release();
+    ASSERT_TRUE(cache.pruner()->wait(10000));
+    EXPECT_EQ(secondAsked, 1);
+    EXPECT_FALSE(QFile::exists(cache.cacheFilePath(orphan, QStringLiteral("Thumb"))));
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(kept, QStringLiteral("Thumb"))));
 }
 
 TEST_F(DiskCacheTest, StoppedPrunerReportsNothingAndKeepsFiles)

@@ -2,12 +2,15 @@
 
 #include "DiskCache.h"
 #include "EditParameterKeys.h"
+#include "ExternalTools.h"
+#include "ImageIO2.h"
 #include "MediaCacheActiveItems.h"
 #include "MediaCompressor.h"
 #include "MediaParams.h"
 #include "PrePostReadCache.h"
 #include "SegmentationRegion.h"
 #include "StrokeList.h"
+#include "UnreadableFiles.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -236,6 +239,53 @@ TEST_F(MediaCacheSourceReadTest, AWholeDecodeBeyondTheBudgetIsNotMadeForTheWindo
                                               "more than the 16 MB of the Image RAM Cache"));
         }
     }
+}
+
+// A reduced read the window's budget refuses (a progressive JPEG holds all
+// its coefficients while it decodes: here more than a tiny Image RAM Cache)
+// is not the file's fault: its thumbnail is refused with the reason, the
+// file keeps its validity, and an export's rendering, which takes no
+// budget, still reads it.
+TEST_F(MediaCacheSourceReadTest, AThumbnailTheBudgetRefusesLeavesThePhotoExportable)
+{
+    if (!ExternalTools::present(QStringLiteral("convert")))
+        GTEST_SKIP() << "ImageMagick's convert is needed";
+    const QString name = QStringLiteral("progressive.jpg");
+    const QString path = folder.filePath(name);
+    // 4:4:4 at 3000 x 2000: about 36 MB of coefficients.
+    ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"),
+                                   {QStringLiteral("-size"), QStringLiteral("3000x2000"), QStringLiteral("plasma:"),
+                                    QStringLiteral("-interlace"), QStringLiteral("JPEG"),
+                                    QStringLiteral("-sampling-factor"), QStringLiteral("1x1"), path}));
+    cache->setReaderFactory([](const QString& file) { return ImageIO2::create(file); });
+    cache->setRamCacheBytes(16LL * 1048576);
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(3000, 2000));
+    item->setFolder(folder.path());
+    item->setFileName(name);
+    item->setMediaFileValidity(0);
+
+    ASSERT_TRUE(submit(item, request(MediaCacheRequest::BatchThumbnail), 1));
+    ASSERT_TRUE(waitFor([&] { return !client.results.isEmpty(); }, 60000));
+    const QString why = client.results.first().information.value(MediaCacheJobEntry::ErrorResult).toString();
+    EXPECT_FALSE(client.results.first().result.value<BFImageBufferPtr>());
+    EXPECT_TRUE(why.startsWith(QStringLiteral("the image is too large to show: decoding it needs ")))
+        << why.toStdString();
+    EXPECT_TRUE(why.endsWith(QStringLiteral("more than the 16 MB of the Image RAM Cache"))) << why.toStdString();
+    // The tile's placeholder names the same reason.
+    EXPECT_TRUE(UnreadableFiles::reasonFor(path).endsWith(QStringLiteral("more than the 16 MB of the Image RAM Cache")))
+        << UnreadableFiles::reasonFor(path).toStdString();
+    EXPECT_EQ(item->mediaFileValidity(), 0);
+    EXPECT_TRUE(item->isRenderable());
+
+    client.results.clear();
+    ASSERT_TRUE(submit(item, request(MediaCacheRequest::FinalRendering, QSize(3000, 2000)), 2));
+    ASSERT_TRUE(waitFor([&] { return !client.results.isEmpty(); }, 60000));
+    const BFImageBufferPtr rendered = client.results.first().result.value<BFImageBufferPtr>();
+    ASSERT_TRUE(rendered) << client.results.first()
+                                 .information.value(MediaCacheJobEntry::ErrorResult)
+                                 .toString()
+                                 .toStdString();
+    EXPECT_EQ(rendered->area, IntRect(0, 0, 3000, 2000));
 }
 
 // A file that is gone, has no reader or fails to read says so even on an

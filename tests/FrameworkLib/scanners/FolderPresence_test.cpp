@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -24,6 +25,15 @@ void listFolder(FolderPresence& presence, const QString& folder)
 {
     for (int i = 0; i < FolderPresence::kAsksBeforeListing; ++i)
         presence.fileIsGone(FilePathString(folder, QStringLiteral("a.jpg")));
+}
+
+// Sets the folder's modification time seconds from now (its change time
+// becomes now).
+bool setModifiedFromNow(const QString& folder, qint64 seconds)
+{
+    const timespec at{time_t(QDateTime::currentSecsSinceEpoch() + seconds), 0};
+    const timespec times[2] = {at, at};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0) == 0;
 }
 
 // Whether nothing in the folder changed for a few seconds, so that a listing
@@ -95,10 +105,14 @@ TEST(FolderPresence, ALastingListingKeepsItsNumberUntilTheFolderChanges)
     const QString p = dir.path() + "/";
     for (const char* name : { "a.jpg", "b.jpg" })
         touch(p + name);
+    // Modified "later than now": changed too shortly before the listing,
+    // however long the machine took since the files were made.
+    ASSERT_TRUE(setModifiedFromNow(p, 3600));
     FolderPresence presence;
     presence.beginDecision();
     listFolder(presence, p);
-    EXPECT_EQ(presence.lastingListing(p), 0u); // changed too shortly before
+    EXPECT_EQ(presence.lastingListing(p), 0u);
+    ASSERT_TRUE(setModifiedFromNow(p, -3600));
     for (int waited = 0; !leftAlone(p) && waited < 300; ++waited)
         QThread::msleep(100);
     ASSERT_TRUE(leftAlone(p));

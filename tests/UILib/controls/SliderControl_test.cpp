@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -394,6 +395,63 @@ TEST_F(SliderControlTest, APressOnTheHandleNeverMovesItAndADragGoesThePointersWa
     UiGrab::of(holder, QStringLiteral("after-track-click"));
 }
 
+// A zero-catching slider snaps to 0 while the handle's centre, not the
+// pointer, is within 4 pixels of the middle: dragged from near the handle's
+// edge, the catch lies where the handle crosses the mark, as wide on either
+// side, and the pointer's travel meanwhile is not lost.
+TEST_F(SliderControlTest, TheZeroCatchHoldsTheHandlesCentreNotThePointer)
+{
+    auto* slider = place(new CustomSlider(Qt::Horizontal));
+    slider->setRange(-100, 100);
+    slider->setZeroCatch(true);
+    holder.resize(400, 60);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return slider->width() > 300; }));
+    slider->setValue(40);
+    const QRect handle = handleOf(slider);
+    const QRect groove = grooveOf(slider);
+    const int middle = (groove.left() + groove.right()) / 2;
+    const double perPixel = double(slider->maximum() - slider->minimum()) / (groove.width() - handle.width());
+    const double y = slider->height() / 2.0;
+    const auto send = [slider](QEvent::Type type, const QPointF& at, Qt::MouseButton button,
+                               Qt::MouseButtons held) {
+        QMouseEvent event(type, at, at, QPointF(slider->mapToGlobal(QPoint(0, 0))) + at, button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(slider, &event);
+    };
+
+    // Pressed at the handle's left edge: the pointer stands half a handle
+    // left of its centre.
+    const QPointF from(handle.left(), y);
+    const double offset = handle.center().x() - from.x();
+    ASSERT_GE(offset, 4.0);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(slider->value(), 40);
+    // Left, in half pixels, until the handle's centre is 30 pixels past the middle.
+    const double travel = handle.center().x() - middle + 30;
+    double firstCaught = 0;
+    double lastCaught = 0;
+    for (double moved = 0.5; moved <= travel; moved += 0.5) {
+        const QPointF at = from - QPointF(moved, 0);
+        send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        // Where the handle's centre stands for this move, caught or not.
+        const double centre = at.x() + offset;
+        if (slider->value() == 0) {
+            if (firstCaught == 0)
+                firstCaught = centre;
+            lastCaught = centre;
+            EXPECT_LE(std::abs(centre - middle), 5.0) << "caught with the handle's centre at " << centre
+                                                      << ", the middle at " << middle;
+        } else {
+            EXPECT_GE(std::abs(centre - middle), 3.0) << "not caught with the handle's centre at " << centre;
+        }
+    }
+    send(QEvent::MouseButtonRelease, from - QPointF(travel, 0), Qt::LeftButton, Qt::NoButton);
+    ASSERT_NE(firstCaught, 0.0) << "never caught";
+    // As far on either side of the middle.
+    EXPECT_NEAR(firstCaught - middle, middle - lastCaught, 1.5) << firstCaught << " to " << lastCaught;
+    EXPECT_NEAR(slider->value(), 40 - travel * perPixel, 1.0);
+}
+
 TEST_F(SliderControlTest, AnUnregisteredCentredStyleFreeSliderAsksItsOwnerToReset)
 {
     auto* control = place(new IntSliderControl(0, "Free", "", -100, 100, -1));
@@ -483,6 +541,49 @@ TEST_F(SliderControlTest, KeysStepTheBoxAndTheirReleaseIsTheUndoStep)
     control->setFocus();
     QTest::keyClick(control, Qt::Key_PageUp);
     EXPECT_EQ(undo.count(), 1);
+}
+
+// A key whose release goes elsewhere (the focus moved to another control,
+// or another window became active, while it was held) still makes its
+// step: the change never merges into the next one.
+TEST_F(SliderControlTest, AKeyWhoseReleaseGoesElsewhereStillMakesItsStep)
+{
+    auto* control = place(new IntSliderControl(Amount, "Amount", "", -100, 100, -1));
+    auto* other = new QLineEdit(&holder);
+    layout->addWidget(other);
+    QSignalSpy changed(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &SliderControl::AddUndoStep);
+
+    control->setFocus();
+    QTest::keyPress(control, Qt::Key_Right);
+    EXPECT_EQ(undo.count(), 0);
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+    EXPECT_EQ(undo.count(), 1);
+    QTest::keyRelease(other, Qt::Key_Right);
+    EXPECT_EQ(undo.count(), 1);
+
+    // The window loses the activation (Alt+Tab) between press and release.
+    control->setFocus();
+    QTest::keyPress(control, Qt::Key_Right);
+    EXPECT_EQ(undo.count(), 1);
+    QWidget next;
+    next.resize(100, 40);
+    next.show();
+    next.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&next));
+    EXPECT_EQ(undo.count(), 2);
+    EXPECT_EQ(valuesOf(changed), (QList<QVariant>{1, 2}));
+
+    // Back in the window, the release makes no second step, and a focus
+    // change without a key held makes none.
+    holder.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&holder));
+    control->setFocus();
+    QTest::keyRelease(control, Qt::Key_Right);
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+    EXPECT_EQ(undo.count(), 2);
 }
 
 TEST_F(SliderControlTest, EditingShortcutsGoToThePanelAroundTheControl)
