@@ -117,6 +117,41 @@ Outcome RunProgram(QStringList const& arguments, QString const& home, QString co
     return ::testing::AssertionSuccess();
 }
 
+// Starts amplon3 with arguments on the X server and gives its window the
+// keyboard, tool set up for xdotool commands there.
+::testing::AssertionResult OpenWindowUnder(XvfbServer& server, QProcess& program, QProcess& tool, QString const& home,
+                                           QStringList const& arguments)
+{
+    ::testing::AssertionResult const started = StartUnder(server, program, home, arguments);
+    if (!started)
+        return started;
+    return FocusProgramWindow(tool, program, server.display());
+}
+
+// Runs one xdotool command on the display and waits for it.
+::testing::AssertionResult Xdo(QProcess& tool, QStringList const& arguments)
+{
+    tool.start("xdotool", arguments);
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+        return ::testing::AssertionFailure() << "xdotool " << arguments.join(' ').toStdString() << " failed";
+    return ::testing::AssertionSuccess();
+}
+
+// Waits for the program's end, which must be with 0; after says on what
+// it should have ended.
+void ExpectItEndsWithZero(QProcess& program, std::string const& after, int milliseconds = 60000)
+{
+    ASSERT_TRUE(program.waitForFinished(milliseconds)) << "amplon3 did not end" << after;
+    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+}
+
+// OK (Alt+O) in the program's window, and its end with 0.
+void OkAndExpectItEndsWithZero(QProcess& tool, QProcess& program, int milliseconds = 60000)
+{
+    ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " after OK", milliseconds));
+}
+
 } // namespace
 
 TEST(AmplonProgram, ExitCodes)
@@ -229,11 +264,8 @@ TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
     QTemporaryDir home;
     QString const photo = home.filePath("photo.jpg");
     RunTool("convert", {"-size", "320x240", "plasma:", photo});
-    QProcess program;
-    ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
-
-    QProcess tool;
-    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+    QProcess program, tool;
+    ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo}));
     // One photograph: no image list, the width (in pixels) has the keys;
     // Tab reaches the height.
     for (QStringList const& keys : {QStringList{"key", "ctrl+a"}, QStringList{"type", "640"},
@@ -244,8 +276,7 @@ TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
         ASSERT_TRUE(tool.waitForFinished(10000));
     }
 
-    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
-    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " after OK"));
     EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("640 480"));
 }
 
@@ -284,10 +315,8 @@ TEST(AmplonProgram, ALaterStartHandsItsPhotographToTheOpenWindowUnderARealXServe
     QString const first = home.filePath("first.jpg"), second = home.filePath("second.jpg");
     RunTool("convert", {"-size", "320x240", "plasma:", first});
     RunTool("convert", {"-size", "240x320", "gradient:red-blue", second});
-    QProcess window;
-    ASSERT_TRUE(StartUnder(server, window, home.path(), {first}));
-    QProcess tool;
-    ASSERT_TRUE(FocusProgramWindow(tool, window, server.display()));
+    QProcess window, tool;
+    ASSERT_TRUE(OpenWindowUnder(server, window, tool, home.path(), {first}));
     QSharedMemory segment;
     ASSERT_TRUE(AttachHandOver(segment, home.path()));
     EXPECT_EQ(SegmentOwner(segment), static_cast<quint32>(window.processId()));
@@ -303,10 +332,7 @@ TEST(AmplonProgram, ALaterStartHandsItsPhotographToTheOpenWindowUnderARealXServe
     EXPECT_EQ(window.state(), QProcess::Running);
 
     ASSERT_TRUE(FocusProgramWindow(tool, window, server.display()));
-    tool.start("xdotool", {"key", "alt+o"});
-    ASSERT_TRUE(tool.waitForFinished(10000));
-    ASSERT_TRUE(window.waitForFinished(60000)) << "amplon3 did not end after OK";
-    EXPECT_EQ(window.exitCode(), 0) << QString::fromLocal8Bit(window.readAllStandardError()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(OkAndExpectItEndsWithZero(tool, window));
     EXPECT_TRUE(QFile::exists(home.filePath("first_enlarged.jpg")));
     EXPECT_TRUE(QFile::exists(home.filePath("second_enlarged.jpg")));
     // The window gave the segment up as it closed: a start now opens its own.
@@ -553,15 +579,13 @@ bool WritePercentSetting(QString const& path, int percent)
     QString const setting = home + QStringLiteral("/big.r1o");
     if (!WritePercentSetting(setting, percent))
         return ::testing::AssertionFailure() << "the settings file could not be written";
-    QProcess program;
-    if (!StartUnder(server, program, home, QStringList{"-s:" + setting} + files))
-        return ::testing::AssertionFailure() << "amplon3 did not start";
-    QProcess tool;
-    if (!FocusProgramWindow(tool, program, server.display()))
-        return ::testing::AssertionFailure() << "the program's window did not appear";
-    tool.start("xdotool", {"key", "alt+o"});
-    if (!tool.waitForFinished(10000))
-        return ::testing::AssertionFailure() << "xdotool did not end";
+    QProcess program, tool;
+    if (::testing::AssertionResult const open =
+            OpenWindowUnder(server, program, tool, home, QStringList{"-s:" + setting} + files);
+        !open)
+        return open;
+    if (::testing::AssertionResult const ok = Xdo(tool, {"key", "alt+o"}); !ok)
+        return ok;
     if (!program.waitForFinished(60000))
         return ::testing::AssertionFailure() << "amplon3 did not end after OK";
     if (program.exitCode() != 0)
@@ -616,15 +640,6 @@ TEST(AmplonProgram, AGreyTiffBesideAnRgbOneIsRefusedUnderARealXServer)
 
 namespace {
 
-// Runs one xdotool command on the display and waits for it.
-::testing::AssertionResult Xdo(QProcess& tool, QStringList const& arguments)
-{
-    tool.start("xdotool", arguments);
-    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
-        return ::testing::AssertionFailure() << "xdotool " << arguments.join(' ').toStdString() << " failed";
-    return ::testing::AssertionSuccess();
-}
-
 // The "last used" setting of the runs in home, as the program reads it (by the
 // filter's registered types); empty when there is none.
 amplon::FilterParameters LastUsed(QString const& home)
@@ -658,10 +673,8 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
     QString const photo = home.filePath("photo.jpg");
     RunTool("convert", {"-size", "320x240", "plasma:", photo});
     {
-        QProcess program;
-        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
-        QProcess tool;
-        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        QProcess program, tool;
+        ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo}));
         // The width (pixels) has the keys, Tab reaches the height; the
         // device type is Alt+D.
         ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
@@ -695,18 +708,14 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
     EXPECT_TRUE(saved.first().startsWith(home.filePath(".local/share/"))) << saved.first().toStdString();
 
     {
-        QProcess program;
-        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
-        QProcess tool;
-        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        QProcess program, tool;
+        ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo}));
         // A click on the user's list's one setting (Return is the window's
         // OK) picks it, and the title names it.
         ASSERT_TRUE(Xdo(tool, {"search", "--onlyvisible", "--name", "^Lumivane Software Amplon 3", "mousemove",
                                "--window", "%1", "120", "243", "click", "1"}));
         EXPECT_TRUE(Xdo(tool, {"search", "--sync", "--onlyvisible", "--name", "Big prints$"}));
-        ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
-        ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
-        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(OkAndExpectItEndsWithZero(tool, program));
     }
     EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("960 720"));
     // What the OK run used, as the program keeps it for the next run.
@@ -730,10 +739,8 @@ TEST(AmplonProgram, TheNextRunAfterAChangedSettingStartsUnmodified)
     QString titles;
     for (int run = 0; run < 2; ++run)
     {
-        QProcess program;
-        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
-        QProcess tool;
-        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        QProcess program, tool;
+        ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo}));
         QThread::msleep(500);
         ASSERT_TRUE(Xdo(tool, {"search", "--onlyvisible", "--name", "^Lumivane Software Amplon 3 \\| Amplon",
                                "getwindowname", "%1"}));
@@ -749,8 +756,7 @@ TEST(AmplonProgram, TheNextRunAfterAChangedSettingStartsUnmodified)
             titles += QString::fromUtf8(tool.readAllStandardOutput());
         }
         ASSERT_TRUE(Xdo(tool, {"key", run == 0 ? "alt+o" : "ctrl+q"}));
-        ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end";
-        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, ""));
     }
     EXPECT_EQ(titles.toStdString(), "Lumivane Software Amplon 3 | Amplon | Original Size\n"
                                     "Lumivane Software Amplon 3 | Amplon | Original Size (modified)\n"
@@ -777,12 +783,8 @@ QPoint WindowPosition(QProcess& tool)
 // cancels with Ctrl+Q; answers where the window first stood.
 QPoint OpenMoveAndCancel(XvfbServer& server, QString const& home, QString const& photo, QPoint to = QPoint(-1, -1))
 {
-    QProcess program;
-    program.setProcessEnvironment(ProgramEnvironment(home, "xcb", QString::fromStdString(server.display())));
-    program.start(AMPLON3_PROGRAM, {photo});
-    program.waitForStarted();
-    QProcess tool;
-    if (!FocusProgramWindow(tool, program, server.display()))
+    QProcess program, tool;
+    if (!OpenWindowUnder(server, program, tool, home, {photo}))
         return QPoint(-2, -2);
     QPoint const first = WindowPosition(tool);
     if (to.x() >= 0)
@@ -873,10 +875,8 @@ TEST(AmplonProgram, APercentSizeIsOfTheWholePhotographAndTheNextStartIsAtItsOwnS
     QString const photo = home.filePath("photo.jpg");
     RunTool("convert", {"-size", "768x512", "plasma:", photo});
     {
-        QProcess program;
-        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
-        QProcess tool;
-        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        QProcess program, tool;
+        ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo}));
         ASSERT_TRUE(ClickAt(tool, kUnitList));
         QThread::msleep(300);
         ASSERT_TRUE(Xdo(tool, {"key", "Down", "Return"}));
@@ -885,9 +885,7 @@ TEST(AmplonProgram, APercentSizeIsOfTheWholePhotographAndTheNextStartIsAtItsOwnS
         ASSERT_TRUE(Xdo(tool, {"type", "250"}));
         ASSERT_TRUE(Xdo(tool, {"key", "Tab"}));
         QThread::msleep(300);
-        ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
-        ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
-        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(OkAndExpectItEndsWithZero(tool, program));
     }
     EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("1920 512"));
     amplon::FilterParameters const first = LastUsed(home.path());
@@ -895,15 +893,11 @@ TEST(AmplonProgram, APercentSizeIsOfTheWholePhotographAndTheNextStartIsAtItsOwnS
     EXPECT_DOUBLE_EQ(amplon::parameterAsDouble(first, amplon::keys::WidthPercentage), 250.0);
 
     {
-        QProcess program;
-        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
-        QProcess tool;
-        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        QProcess program, tool;
+        ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo}));
         QThread::msleep(500);
         EXPECT_EQ(WindowTitle(tool).toStdString(), "Lumivane Software Amplon 3 | Amplon | Original Size");
-        ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
-        ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
-        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(OkAndExpectItEndsWithZero(tool, program));
     }
     EXPECT_EQ(ToolTag(home.filePath("photo_enlarged (2).jpg"), "-ImageSize"), QStringLiteral("768 512"));
     amplon::FilterParameters const second = LastUsed(home.path());
@@ -925,10 +919,8 @@ TEST(AmplonProgram, EscapeClosesAnOpenListOrMenuAndLeavesTheRunAsItWas)
     for (bool const ok : {true, false})
     {
         SCOPED_TRACE(ok);
-        QProcess program;
-        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
-        QProcess tool;
-        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        QProcess program, tool;
+        ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo}));
         ASSERT_TRUE(ClickAt(tool, kWidthField));
         ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
         ASSERT_TRUE(Xdo(tool, {"type", "640"}));
@@ -948,8 +940,7 @@ TEST(AmplonProgram, EscapeClosesAnOpenListOrMenuAndLeavesTheRunAsItWas)
         ASSERT_EQ(program.state(), QProcess::Running);
         ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
         ASSERT_TRUE(Xdo(tool, {"key", ok ? "alt+o" : "Escape"}));
-        ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end";
-        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, ""));
         if (ok)
         {
             EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("640 512"));
@@ -1012,19 +1003,15 @@ TEST(AmplonProgram, TheDocumentSizeBoxOffersTheShippedSizes)
     QTemporaryDir home;
     QString const photo = home.filePath("photo.jpg");
     RunTool("convert", {"-size", "768x512", "plasma:", photo});
-    QProcess program;
-    ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
-    QProcess tool;
-    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+    QProcess program, tool;
+    ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo}));
     ASSERT_TRUE(ClickAt(tool, kDocumentSizeBox));
     QThread::msleep(400);
     // Default, Print, its first size.
     ASSERT_TRUE(Xdo(tool, {"key", "Down", "Down", "Right", "Return"}));
     QThread::msleep(400);
     EXPECT_EQ(WindowTitle(tool).toStdString(), "Lumivane Software Amplon 3 | Amplon | 4 x 6 in");
-    ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
-    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
-    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(OkAndExpectItEndsWithZero(tool, program));
     QString const out = home.filePath("photo_enlarged.jpg");
     EXPECT_EQ(ToolTag(out, "-ImageSize"), QStringLiteral("1800 1200"));
     EXPECT_EQ(ToolTag(out, "-XResolution"), QStringLiteral("300"));
@@ -1104,10 +1091,8 @@ TEST(AmplonProgram, CancelWhileTheFileIsWrittenLeavesNoFileUnderARealXServer)
     ASSERT_TRUE(QDir().mkpath(folder));
     QString const photo = folder + "/photo.jpg";
     RunTool("convert", {"-size", "3000x2000", "plasma:", "-blur", "0x1", photo});
-    QProcess program;
-    ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, photo}));
-    QProcess tool;
-    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+    QProcess program, tool;
+    ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {"-s:" + setting, photo}));
     tool.start("xdotool", {"key", "alt+o"});
     ASSERT_TRUE(tool.waitForFinished(10000));
     // The 12,000 x 8,000 pixels' file under its temporary name, with rows.
@@ -1128,8 +1113,7 @@ TEST(AmplonProgram, CancelWhileTheFileIsWrittenLeavesNoFileUnderARealXServer)
     tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Amplon 3$", "windowfocus", "--sync", "key",
                            "Return"});
     ASSERT_TRUE(tool.waitForFinished(10000));
-    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after Cancel";
-    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " after Cancel"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
 }
 
@@ -1157,10 +1141,7 @@ TEST(AmplonProgram, TheRunsPeakMemoryHardlyGrowsWithItsOutputUnderARealXServer)
         PeakMemoryWatch const watch(program.processId());
         QProcess tool;
         ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
-        tool.start("xdotool", {"key", "alt+o"});
-        ASSERT_TRUE(tool.waitForFinished(10000));
-        ASSERT_TRUE(program.waitForFinished(120000)) << "amplon3 did not end after OK";
-        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(OkAndExpectItEndsWithZero(tool, program, 120000));
         peaks[i] = watch.PeakMB();
         EXPECT_EQ(ToolTag(home.filePath(QStringLiteral("photo%1_enlarged.jpg").arg(widths[i])), "-ImageSize"),
                   QStringLiteral("%1 %2").arg(widths[i] * 4).arg(widths[i] * 8 / 3));
