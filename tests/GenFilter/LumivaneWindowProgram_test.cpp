@@ -177,6 +177,35 @@ protected:
         ASSERT_TRUE(waitForLog("FilterWindow: assembled for launch mode " + menusAndButtons)) << log().toStdString();
     }
 
+    // Waits for the window of a start in a mount namespace of its own, told
+    // by the log after `from`. Its script ends with 97 when it could mount no
+    // tmpfs, which skips the test: the caller returns on IsSkipped().
+    void waitForAssemblyOnADiskOfItsOwn(int from = 0)
+    {
+        const QString assembled = QStringLiteral("FilterWindow: assembled for launch mode 1");
+        QDeadlineTimer deadline(kWindowStepMs);
+        while (!log().mid(from).contains(assembled) && !deadline.hasExpired())
+            QThread::msleep(50);
+        if (log().mid(from).contains(assembled))
+            return;
+        main.waitForFinished(10000);
+        if (main.exitCode() == 97)
+            GTEST_SKIP() << "no tmpfs could be mounted: " << main.readAllStandardError().toStdString();
+        FAIL() << log().mid(from).toStdString();
+    }
+
+    // Removes the fill from the catalog's full disk as the program sees it
+    // (`inside`) and waits for the window to open the catalog and show the
+    // folder from it; the log after `from` tells why not.
+    void makeRoomForTheCatalog(const QString& inside, int from = 0)
+    {
+        ASSERT_TRUE(QFile::remove(inside + "/fill"));
+        ASSERT_TRUE(waitForLog("FilterWindow: told the user: The disk holding the catalog has room again"))
+            << log().mid(from).toStdString();
+        EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
+            << "the folder is not shown from the catalog\n" << log().mid(from).toStdString();
+    }
+
     QTemporaryDir root;
     QString program;
     std::unique_ptr<XvfbServer> server;
@@ -195,6 +224,18 @@ QStringList makePhotos(const QString& folder, int count)
         photos << photo;
     }
     return photos;
+}
+
+// Exports of the runs in home go to folder, as the export dialog keeps it.
+void setExportFolder(const QString& home, const QString& folder)
+{
+    DestinationSettings destination;
+    destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+    destination.setDestinationPath(folder);
+    QJsonObject json;
+    destination.toJson(json);
+    QSettings config(QDir(home).filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
+    config.setValue("SaveDialog/DestinationSettings", QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
 // Five photographs whose sidecars hold 10,000 flat keywords each: the
@@ -1115,13 +1156,7 @@ TEST_F(LumivaneWindowProgram, AfterARestartAClickedThumbnailIsRatedUndoneAndExpo
     {
         QSettings shared(ChildProgram::productDataFolder(root.path()) + "/SharedSettings.ini", QSettings::IniFormat);
         shared.setValue("FilterDialog/ForceQuickSidecarFlush", true);
-        DestinationSettings destination;
-        destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
-        destination.setDestinationPath(exports);
-        QJsonObject json;
-        destination.toJson(json);
-        QSettings config(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
-        config.setValue("SaveDialog/DestinationSettings", QJsonDocument(json).toJson(QJsonDocument::Compact));
+        setExportFolder(root.path(), exports);
     }
 
     // The first start reads the folder into the new catalog; named as a
@@ -1189,15 +1224,7 @@ TEST_F(LumivaneWindowProgram, AnExportWritesTheEditsWaitingForTheirSidecars)
     const QStringList photos = makePhotos(folder, 2);
     const QString exports = root.filePath("Exports");
     QDir().mkpath(exports);
-    {
-        DestinationSettings destination;
-        destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
-        destination.setDestinationPath(exports);
-        QJsonObject json;
-        destination.toJson(json);
-        QSettings config(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
-        config.setValue("SaveDialog/DestinationSettings", QJsonDocument(json).toJson(QJsonDocument::Compact));
-    }
+    setExportFolder(root.path(), exports);
     main.setProcessEnvironment(env);
     main.start(program, { folder });
     ASSERT_TRUE(main.waitForStarted());
@@ -1733,12 +1760,9 @@ TEST_F(LumivaneWindowProgram, AQuitOnAFullDiskKeepsTheCollectionsFile)
     QDir().mkpath(stage);
     main.start("unshare", { "-m", "sh", "-c", script, "sh", data, stage, after, program });
     ASSERT_TRUE(main.waitForStarted());
-    if (!waitForLog("FilterWindow: assembled for launch mode 1")) {
-        main.waitForFinished(10000);
-        if (main.exitCode() == 97)
-            GTEST_SKIP() << "no tmpfs could be mounted: " << main.readAllStandardError().toStdString();
-        FAIL() << log().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(waitForAssemblyOnADiskOfItsOwn());
+    if (IsSkipped())
+        return;
     QThread::msleep(2000);
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
@@ -1796,12 +1820,9 @@ TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFullAnd
     main.setProcessEnvironment(env);
     main.start("unshare", { "-m", "sh", "-c", script, "sh", data, program, shoot });
     ASSERT_TRUE(main.waitForStarted());
-    if (!waitForLog("FilterWindow: assembled for launch mode 1")) {
-        main.waitForFinished(10000);
-        if (main.exitCode() == 97)
-            GTEST_SKIP() << "no tmpfs could be mounted: " << main.readAllStandardError().toStdString();
-        FAIL() << log().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(waitForAssemblyOnADiskOfItsOwn());
+    if (IsSkipped())
+        return;
     EXPECT_TRUE(log().contains("RunUI: the catalog could not be opened")) << log().toStdString();
     EXPECT_TRUE(log().contains(QRegularExpression("FilterWindow: running without a catalog: the disk holding the "
                                                   "catalog \\(.*/db\\) is full")))
@@ -1809,11 +1830,7 @@ TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFullAnd
 
     // The program's own view of its disk.
     const QString inside = QStringLiteral("/proc/%1/root").arg(main.processId()) + data;
-    ASSERT_TRUE(QFile::remove(inside + "/fill"));
-    ASSERT_TRUE(waitForLog("FilterWindow: told the user: The disk holding the catalog has room again"))
-        << log().toStdString();
-    EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
-        << "the folder is not shown from the catalog\n" << log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeRoomForTheCatalog(inside));
     const auto catalogued = [&] {
         return copiedCatalogAnswer(inside + "/db/lumivane.db", "SELECT COUNT(*) FROM MediaFiles").toInt();
     };
@@ -1864,25 +1881,15 @@ TEST_F(LumivaneWindowProgram, AStartOnAFullDiskKeepsTheCatalogAndOpensItOnceTher
     QDir().mkpath(stage);
     main.start("unshare", { "-m", "sh", "-c", script, "sh", data, stage, program, shoot });
     ASSERT_TRUE(main.waitForStarted());
-    QDeadlineTimer assembled(kWindowStepMs);
-    while (!secondRun().contains("FilterWindow: assembled for launch mode 1") && !assembled.hasExpired())
-        QThread::msleep(50);
-    if (!secondRun().contains("FilterWindow: assembled for launch mode 1")) {
-        main.waitForFinished(10000);
-        if (main.exitCode() == 97)
-            GTEST_SKIP() << "no tmpfs could be mounted: " << main.readAllStandardError().toStdString();
-        FAIL() << secondRun().toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(waitForAssemblyOnADiskOfItsOwn(before));
+    if (IsSkipped())
+        return;
     EXPECT_TRUE(secondRun().contains(QRegularExpression("FilterWindow: running without a catalog: the disk holding the "
                                                         "catalog \\(.*/db\\) is full")))
         << secondRun().toStdString();
 
     const QString inside = QStringLiteral("/proc/%1/root").arg(main.processId()) + data;
-    ASSERT_TRUE(QFile::remove(inside + "/fill"));
-    ASSERT_TRUE(waitForLog("FilterWindow: told the user: The disk holding the catalog has room again"))
-        << secondRun().toStdString();
-    EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
-        << "the folder is not shown from the catalog\n" << secondRun().toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeRoomForTheCatalog(inside, before));
     EXPECT_EQ(copiedCatalogAnswer(inside + "/db/lumivane.db", idsQuery), ids) << secondRun().toStdString();
     const QStringList backups = QDir(inside + "/db").entryList({ "* backup *" }, QDir::Files);
     EXPECT_TRUE(backups.isEmpty()) << backups.join(", ").toStdString();
