@@ -72,6 +72,17 @@ ReadImageResult readPath(const QString& path, BFImageBufferPtr& output, const Re
     return reader->read(output, options);
 }
 
+// The window's small request (a grid thumbnail), which may take the
+// document's embedded thumbnail.
+ReadImageOptions smallRequest()
+{
+    ReadImageOptions options;
+    options.requestedWidth = 160;
+    options.requestedHeight = 120;
+    options.allowThumbnail = true;
+    return options;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -199,10 +210,7 @@ TEST(PsdImageIO2, EmbeddedProfileAndThumbnailAreKept)
     EXPECT_FALSE(document.thumbnailJpeg.empty());
 
     // A small request with allowThumbnail takes the thumbnail.
-    ReadImageOptions options;
-    options.requestedWidth = 160;
-    options.requestedHeight = 120;
-    options.allowThumbnail = true;
+    ReadImageOptions options = smallRequest();
     BFImageBufferPtr thumbnail;
     const ReadImageResult result = readPath(path, thumbnail, options);
     ASSERT_TRUE(result.Succeeded());
@@ -262,10 +270,7 @@ TEST(PsdImageIO2, ALayeredDocumentWithoutCompositeGivesItsThumbnail)
     ASSERT_EQ(PsdReader::readFile(QFile::encodeName(path).toStdString(), document, PsdReader::Options()),
               PsdReader::Status::NoCompositeImage);
 
-    ReadImageOptions options;
-    options.requestedWidth = 160;
-    options.requestedHeight = 120;
-    options.allowThumbnail = true;
+    ReadImageOptions options = smallRequest();
     BFImageBufferPtr thumbnail;
     const ReadImageResult small = readPath(path, thumbnail, options);
     ASSERT_TRUE(small.Succeeded());
@@ -616,10 +621,7 @@ TEST(PsdImageIO2, ADamagedCompositeGivesNoThumbnailAndNoSizeEither)
         patched(firstRow, QByteArray(1, char(0x81))),
         patched(composite + 2, QByteArray("\xFF\xFF", 2)),
     };
-    ReadImageOptions small;
-    small.requestedWidth = 160;
-    small.requestedHeight = 120;
-    small.allowThumbnail = true;
+    ReadImageOptions small = smallRequest();
     BFImageBufferPtr thumbnail;
     ASSERT_EQ(readPath(good, thumbnail, small).successInfo, ReadImageSuccessInfo::FromThumbnail);
     for (int i = 0; i < damaged.size(); ++i) {
@@ -664,10 +666,7 @@ TEST(PsdImageIO2, ADeflatedCompositeIsCheckedInBoundedMemory)
     document.channels.clear();
     const double wholeMB = 4000.0 * 3000 * 3 / 1048576.0;
 
-    ReadImageOptions small;
-    small.requestedWidth = 160;
-    small.requestedHeight = 120;
-    small.allowThumbnail = true;
+    ReadImageOptions small = smallRequest();
     const QString tiny = dir.filePath("tiny.psd");
     ASSERT_TRUE(QPSDImageIO(QString()).writeImage(patternBuffer(40, 30, false, false, 1, 255), tiny, nullptr)
                     .Succeeded());
