@@ -9,7 +9,7 @@
 #include "ImageOrientation.h"
 #include "LogToConsole.h"
 #include "OutputFileClaim.h"
-#include "OneShotDeflate.h"
+#include "PiecewiseDeflate.h"
 #include "ParallelTasks.h"
 #include "PathLock.h"
 #include "ProductFolders.h"
@@ -51,6 +51,9 @@ constexpr int64_t kInMemoryLimit = 0x40000000;  // 1 GiB
 // readable by tools that load a strip at a time. The strips are still coded
 // in parallel, one a core, as far as there are strips.
 constexpr int64_t kStripTargetBytes = 31457280;
+// Raw samples of a strip coded on one core at a time: 30 MiB on one core
+// would take longer than the render before it.
+constexpr size_t kPieceBytes = size_t(4) << 20;
 // Rows of an uncompressed image handed to the file at a time; an abort is
 // asked for between them.
 constexpr int64_t kUncompressedChunkBytes = 8388608;
@@ -186,8 +189,9 @@ void stageRows(const BFImageBuffer& image, uint32_t first, uint32_t rows, int64_
 }
 
 // Every strip of image deflated, all strips at once on the cores there are,
-// each one zlib stream that libtiff takes as it is. A strip is coded where
-// it lies in the buffer when its rows are packed at the file's sample range;
+// each strip one zlib stream coded in pieces of whole rows (PiecewiseDeflate)
+// that libtiff takes as it is, a piece at a time. A piece is coded where it
+// lies in the buffer when its rows are packed at the file's sample range;
 // else from a scaled copy of its rows.
 bool writeDeflatedStrips(TIFF* tif, const BFImageBuffer& image, int64_t rowBytes, uint32_t stripRows, bool rescale,
                          double factor)
@@ -196,26 +200,36 @@ bool writeDeflatedStrips(TIFF* tif, const BFImageBuffer& image, int64_t rowBytes
     const unsigned char* base = static_cast<const unsigned char*>(image.Values(0));
     const bool staging = rescale || image.rowStride != rowBytes;
     const uint32_t strips = (length + stripRows - 1) / stripRows;
-    std::vector<std::vector<uint8_t>> coded(strips);
-    std::vector<char> good(strips, 0);
+    std::vector<std::unique_ptr<PiecewiseDeflate>> coders;
     ParallelTasks tasks;
     for (uint32_t strip = 0; strip < strips; ++strip) {
-        tasks.add([&, strip] {
-            const uint32_t first = strip * stripRows;
-            const uint32_t rows = std::min(stripRows, length - first);
-            const size_t bytes = size_t(rows) * size_t(rowBytes);
-            std::unique_ptr<unsigned char[]> staged(staging ? new unsigned char[bytes] : nullptr);
-            if (staging)
-                stageRows(image, first, rows, rowBytes, rescale, factor, staged.get());
-            const unsigned char* rowsAt = staging ? staged.get() : base + int64_t(first) * image.rowStride;
-            good[strip] = OneShotDeflate::deflate(rowsAt, bytes, coded[strip]);
-        });
+        const uint32_t first = strip * stripRows;
+        const uint32_t rows = std::min(stripRows, length - first);
+        const std::vector<size_t> pieces =
+            PiecewiseDeflate::cut(size_t(rows) * size_t(rowBytes), kPieceBytes, size_t(rowBytes));
+        const uint32_t pieceRows = uint32_t(pieces.front() / size_t(rowBytes));
+        coders.push_back(std::make_unique<PiecewiseDeflate>(
+            pieces, [&, first, pieceRows, pieces](size_t index, std::vector<uint8_t>& scratch) {
+                const uint32_t top = first + uint32_t(index) * pieceRows;
+                if (!staging)
+                    return base + int64_t(top) * image.rowStride;
+                scratch.resize(pieces[index]);
+                stageRows(image, top, uint32_t(pieces[index] / size_t(rowBytes)), rowBytes, rescale, factor,
+                          scratch.data());
+                return const_cast<const unsigned char*>(scratch.data());
+            }));
+        coders.back()->addTo(tasks);
     }
     tasks.run();
     for (uint32_t strip = 0; strip < strips; ++strip) {
-        if (!good[strip] || TIFFWriteRawStrip(tif, strip, coded[strip].data(), tmsize_t(coded[strip].size())) < 0)
+        // libtiff only reads the bytes of a raw strip, and appends each part
+        // to the strip written last.
+        const bool written = coders[strip]->finish([tif, strip](const uint8_t* bytes, size_t size) {
+            return TIFFWriteRawStrip(tif, strip, const_cast<uint8_t*>(bytes), tmsize_t(size)) >= 0;
+        });
+        if (!written)
             return false;
-        std::vector<uint8_t>().swap(coded[strip]);
+        coders[strip].reset();
     }
     return true;
 }

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ParallelTasks;
+
+// One zlib stream coded on all the cores by libdeflate at OneShotDeflate's
+// level: the input comes in pieces, each coded at once as raw deflate
+// blocks; each piece's final block is then made an ordinary one and closed
+// with an empty stored block (as a sync flush ends), so that the pieces join
+// into one stream that any inflate reads. A piece starts with an empty
+// window, which costs a few hundred bytes a piece. For streams that a file
+// format wants whole, such as a TIFF strip, and that are too large to code on
+// one core in the time the rest of the work takes.
+//
+// Several streams share the cores best when their pieces go into one run:
+// addTo() puts the pieces among the tasks, and once the tasks have run,
+// finish() hands the stream out in parts.
+class PiecewiseDeflate
+{
+public:
+    // The bytes of piece index: a pointer into the caller's data, or into
+    // scratch (the calling thread's own), which the source may fill.
+    using Source = std::function<const uint8_t*(size_t index, std::vector<uint8_t>& scratch)>;
+    // Takes each part of the finished stream in order; false stops.
+    using Sink = std::function<bool(const uint8_t* bytes, size_t size)>;
+
+    PiecewiseDeflate(std::vector<size_t> pieceSizes, Source source);
+    void addTo(ParallelTasks& tasks);
+    // False when a piece could not be coded or sink refused a part. Each
+    // piece's memory goes once it is handed out.
+    bool finish(const Sink& sink);
+
+    // The piece sizes that cut size bytes into pieces of about pieceBytes
+    // (multiples of unit, the last one taking what is left).
+    static std::vector<size_t> cut(size_t size, size_t pieceBytes, size_t unit = 1);
+
+private:
+    void codePiece(size_t index);
+
+    std::vector<size_t> sizes_;
+    Source source_;
+    struct Piece
+    {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+    };
+    std::vector<Piece> pieces_;
+    std::vector<uint32_t> checks_;
+    std::vector<char> good_;
+};
