@@ -18,48 +18,82 @@ namespace {
 // most five.
 constexpr size_t kSlack = 32;
 
-// Bits of a raw deflate stream, least significant first (RFC 1951 3.1.1).
+// Bits of a raw deflate stream, least significant first (RFC 1951 3.1.1),
+// in a 64-bit buffer refilled eight bytes at a time; the stream has kSlack
+// readable bytes past its end.
 class Bits
 {
 public:
-    Bits(const uint8_t* data, size_t bytes) : m_data(data), m_bits(bytes * 8) {}
+    Bits(const uint8_t* data, size_t bytes) : m_data(data), m_next(data), m_limit(data + bytes + 8) {}
 
-    // The next n bits (up to 32) without taking them; the data has kSlack
-    // readable bytes past its end.
-    uint32_t peek(int n) const
+    // At least 56 bits in the buffer; false once the reading has run past
+    // the stream's end.
+    bool refill()
     {
         uint64_t word;
-        std::memcpy(&word, m_data + m_at / 8, sizeof(word));
-        return uint32_t((word >> (m_at % 8)) & ((uint64_t(1) << n) - 1));
+        std::memcpy(&word, m_next, sizeof(word));
+        m_buffer |= word << m_count;
+        m_next += (63 - m_count) >> 3;
+        m_count |= 56;
+        return m_next <= m_limit;
     }
-    uint32_t take(int n)
+    uint64_t buffer() const { return m_buffer; }
+    void drop(unsigned n)
     {
-        const uint32_t value = peek(n);
-        m_at += size_t(n);
+        m_buffer >>= n;
+        m_count -= n;
+    }
+    // The next n bits (up to 32) taken; refill() first.
+    uint32_t take(unsigned n)
+    {
+        const uint32_t value = uint32_t(m_buffer & ((uint64_t(1) << n) - 1));
+        drop(n);
         return value;
     }
-    void skip(size_t n) { m_at += n; }
-    void toByte() { m_at = (m_at + 7) / 8 * 8; }
-    size_t at() const { return m_at; }
-    bool past() const { return m_at > m_bits; }
+    // The position of the next bit.
+    size_t at() const { return size_t(m_next - m_data) * 8 - m_count; }
+    // Goes on at a byte: the next whole byte from here, then skip bytes on.
+    void skipBytesFromByte(size_t skip)
+    {
+        m_next = m_data + (at() + 7) / 8 + skip;
+        m_buffer = 0;
+        m_count = 0;
+    }
+    bool past(size_t bits) const { return at() > bits; }
 
 private:
     const uint8_t* m_data;
-    size_t m_bits;
-    size_t m_at = 0;
+    const uint8_t* m_next;
+    const uint8_t* m_limit;
+    uint64_t m_buffer = 0;
+    unsigned m_count = 0;
 };
 
-// A canonical Huffman code looked up by its next maxLength bits: each entry
-// holds length << 16 | symbol, 0 where no code starts.
+// Table entries of the block walk: the bits a symbol takes with its extra
+// bits (low byte), and its kind.
+constexpr uint32_t kLiteral = 0x000;
+constexpr uint32_t kLength = 0x100;
+constexpr uint32_t kEnd = 0x200;
+constexpr uint32_t kKindMask = 0x300;
+
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// A canonical Huffman code looked up by its next maxLength bits. kinds
+// says what a symbol's entry holds: the symbol itself (for the code length
+// code) or its kind and the bits it takes with its extra bits.
 struct Code
 {
-    std::vector<uint32_t> table;
-    int maxLength = 0;
+    enum Use { Symbols, Literals, Distances };
 
-    bool build(const uint8_t* lengths, int count)
+    std::vector<uint32_t> table;
+    uint64_t mask = 0;
+
+    bool build(const uint8_t* lengths, int count, Use use)
     {
         std::array<int, 16> perLength{};
-        maxLength = 0;
+        int maxLength = 0;
         for (int s = 0; s < count; ++s) {
             if (lengths[s] > 15)
                 return false;
@@ -73,59 +107,62 @@ struct Code
             code = (code + uint32_t(perLength[size_t(length - 1)])) << 1;
             next[size_t(length)] = code;
         }
+        mask = (uint64_t(1) << maxLength) - 1;
         table.assign(size_t(1) << maxLength, 0);
         for (int s = 0; s < count; ++s) {
-            const int length = lengths[s];
+            const uint32_t length = lengths[s];
             if (length == 0)
                 continue;
-            const uint32_t c = next[size_t(length)]++;
+            const uint32_t c = next[length]++;
             if (c >= (1u << length))
                 return false;
             uint32_t reversed = 0;
-            for (int b = 0; b < length; ++b)
+            for (uint32_t b = 0; b < length; ++b)
                 reversed |= ((c >> b) & 1u) << (length - 1 - b);
+            uint32_t entry = length << 16 | uint32_t(s);
+            if (use == Literals)
+                entry = s < 256 ? kLiteral | length
+                        : s == 256 ? kEnd | length
+                        : s <= 285 ? kLength | (length + kLengthExtra[s - 257])
+                                   : 0;
+            else if (use == Distances)
+                entry = s < 30 ? kLength | (length + kDistanceExtra[s]) : 0;
             for (size_t i = reversed; i < table.size(); i += size_t(1) << length)
-                table[i] = uint32_t(length) << 16 | uint32_t(s);
+                table[i] = entry;
         }
         return true;
     }
 
-    // The next symbol; -1 where the bits start no code.
-    int decode(Bits& bits) const
-    {
-        if (maxLength == 0)
-            return -1;
-        const uint32_t entry = table[bits.peek(maxLength)];
-        if (entry == 0)
-            return -1;
-        bits.skip(entry >> 16);
-        return int(entry & 0xFFFF);
-    }
+    uint32_t entry(const Bits& bits) const { return table[size_t(bits.buffer() & mask)]; }
 };
-
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 bool readDynamicCodes(Bits& bits, Code& literals, Code& distances)
 {
     static constexpr uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    bits.refill();
     const int literalCount = int(bits.take(5)) + 257;
     const int distanceCount = int(bits.take(5)) + 1;
     const int lengthCodes = int(bits.take(4)) + 4;
     uint8_t codeLengths[19] = {};
-    for (int i = 0; i < lengthCodes; ++i)
+    for (int i = 0; i < lengthCodes; ++i) {
+        if (i % 8 == 0 && !bits.refill())
+            return false;
         codeLengths[order[i]] = uint8_t(bits.take(3));
+    }
     Code lengthCode;
-    if (bits.past() || literalCount > 286 || distanceCount > 30 || !lengthCode.build(codeLengths, 19))
+    if (literalCount > 286 || distanceCount > 30 || !lengthCode.build(codeLengths, 19, Code::Symbols))
         return false;
     uint8_t lengths[286 + 30] = {};
     for (int i = 0; i < literalCount + distanceCount;) {
-        const int symbol = lengthCode.decode(bits);
+        if (!bits.refill())
+            return false;
+        const uint32_t entry = lengthCode.entry(bits);
+        if (entry == 0)
+            return false;
+        bits.drop(entry >> 16);
+        const int symbol = int(entry & 0xFFFF);
         int repeat = 1;
         uint8_t value = 0;
-        if (symbol < 0 || bits.past())
-            return false;
         if (symbol < 16) {
             value = uint8_t(symbol);
         } else if (symbol == 16) {
@@ -143,7 +180,8 @@ bool readDynamicCodes(Bits& bits, Code& literals, Code& distances)
         std::fill_n(lengths + i, repeat, value);
         i += repeat;
     }
-    return literals.build(lengths, literalCount) && distances.build(lengths + literalCount, distanceCount);
+    return literals.build(lengths, literalCount, Code::Literals)
+        && distances.build(lengths + literalCount, distanceCount, Code::Distances);
 }
 
 const Code& fixedCode(bool literal)
@@ -155,12 +193,45 @@ const Code& fixedCode(bool literal)
         std::fill_n(lengths + 144, 112, uint8_t(9));
         std::fill_n(lengths + 256, 24, uint8_t(7));
         std::fill_n(lengths + 280, 8, uint8_t(8));
-        made[0].build(lengths, 288);
+        made[0].build(lengths, 288, Code::Literals);
         std::fill_n(lengths, 30, uint8_t(5));
-        made[1].build(lengths, 30);
+        made[1].build(lengths, 30, Code::Distances);
         return made;
     }();
     return codes[literal ? 0 : 1];
+}
+
+// Walks the symbols of one Huffman-coded block up to its end-of-block code;
+// false for a code of no symbol or a walk past the data. Literals come
+// three to a refill: 56 bits hold three codes of up to 15.
+bool walkBlock(Bits& bits, const Code& literal, const Code& distance)
+{
+    for (;;) {
+        if (!bits.refill())
+            return false;
+        uint32_t entry = literal.entry(bits);
+        if ((entry & kKindMask) == kLiteral) {
+            if (entry == 0)
+                return false;
+            bits.drop(entry & 0xFF);
+            for (int more = 0; more < 2; ++more) {
+                entry = literal.entry(bits);
+                if ((entry & kKindMask) != kLiteral || entry == 0)
+                    break;
+                bits.drop(entry & 0xFF);
+            }
+            continue;
+        }
+        bits.drop(entry & 0xFF);
+        if ((entry & kKindMask) == kEnd)
+            return true;
+        // A length and its extra bits (up to 20) leave room for a distance
+        // and its extra bits (up to 28).
+        entry = distance.entry(bits);
+        if (entry == 0)
+            return false;
+        bits.drop(entry & 0xFF);
+    }
 }
 
 // Where the final block of a raw deflate stream starts and where its
@@ -171,38 +242,30 @@ bool findFinalBlock(const uint8_t* data, size_t bytes, size_t& start, size_t& en
     Code literals;
     Code distances;
     for (;;) {
+        if (!bits.refill())
+            return false;
         start = bits.at();
         const bool final = bits.take(1) != 0;
         const uint32_t type = bits.take(2);
         if (type == 0) {
-            bits.toByte();
-            const uint32_t length = bits.take(16);
-            if ((length ^ bits.take(16)) != 0xFFFF)
+            const size_t header = (bits.at() + 7) / 8;
+            if (header + 4 > bytes)
                 return false;
-            bits.skip(size_t(length) * 8);
-        } else if (type == 1 || type == 2) {
-            if (type == 2 && !readDynamicCodes(bits, literals, distances))
+            const uint32_t length = uint32_t(data[header]) | uint32_t(data[header + 1]) << 8;
+            const uint32_t check = uint32_t(data[header + 2]) | uint32_t(data[header + 3]) << 8;
+            if ((length ^ check) != 0xFFFF)
                 return false;
-            const Code& literal = type == 1 ? fixedCode(true) : literals;
-            const Code& distance = type == 1 ? fixedCode(false) : distances;
-            for (;;) {
-                const int symbol = literal.decode(bits);
-                if (symbol < 0 || symbol > 285 || bits.past())
-                    return false;
-                if (symbol < 256)
-                    continue;
-                if (symbol == 256)
-                    break;
-                bits.skip(kLengthExtra[symbol - 257]);
-                const int d = distance.decode(bits);
-                if (d < 0 || d > 29)
-                    return false;
-                bits.skip(kDistanceExtra[d]);
-            }
+            bits.skipBytesFromByte(4 + length);
+        } else if (type == 1) {
+            if (!walkBlock(bits, fixedCode(true), fixedCode(false)))
+                return false;
+        } else if (type == 2) {
+            if (!readDynamicCodes(bits, literals, distances) || !walkBlock(bits, literals, distances))
+                return false;
         } else {
             return false;
         }
-        if (bits.past())
+        if (bits.past(bytes * 8))
             return false;
         if (final) {
             end = bits.at();
@@ -291,9 +354,23 @@ void PiecewiseDeflate::codePiece(size_t index)
     good_[index] = 1;
 }
 
+bool PiecewiseDeflate::good() const
+{
+    return std::find(good_.begin(), good_.end(), 0) == good_.end();
+}
+
+size_t PiecewiseDeflate::size() const
+{
+    // A stream of several pieces has the zlib header and check value around them.
+    size_t total = pieces_.size() == 1 ? 0 : 6;
+    for (const Piece& piece : pieces_)
+        total += piece.size;
+    return total;
+}
+
 bool PiecewiseDeflate::finish(const Sink& sink)
 {
-    if (std::find(good_.begin(), good_.end(), 0) != good_.end())
+    if (!good())
         return false;
     const bool whole = pieces_.size() == 1;
     // The header libdeflate and zlib write for the default level and a 32 KB window.

@@ -34,6 +34,10 @@ public:
     // False when a piece could not be coded or sink refused a part. Each
     // piece's memory goes once it is handed out.
     bool finish(const Sink& sink);
+    // Once the tasks have run: whether every piece was coded, and the bytes
+    // of the whole stream finish() will hand out.
+    bool good() const;
+    size_t size() const;
 
     // The piece sizes that cut size bytes into pieces of about pieceBytes
     // (multiples of unit, the last one taking what is left).

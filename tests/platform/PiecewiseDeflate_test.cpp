@@ -63,11 +63,14 @@ Bytes code(const Bytes& data, size_t pieceBytes, size_t unit = 1)
     ParallelTasks tasks;
     coder.addTo(tasks);
     tasks.run();
+    EXPECT_TRUE(coder.good());
+    const size_t told = coder.size();
     Bytes coded;
     EXPECT_TRUE(coder.finish([&coded](const uint8_t* bytes, size_t size) {
         coded.insert(coded.end(), bytes, bytes + size);
         return true;
     }));
+    EXPECT_EQ(coded.size(), told);
     return coded;
 }
 
