@@ -939,14 +939,16 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     std::shared_ptr<void> updateHolder;
     QByteArray finished;
     // The in-memory TIFF with the metadata carried over, or as it is when
-    // that fails.
+    // that fails (said once).
+    bool carries = metadataGood;
     const auto withMetadata = [&](const QByteArray& tiff) {
         QByteArray carried;
-        if (metadataGood && TiffMetadataCarrier::copyIntoMemory(metadata, tiff, iccProfile, carried, updateHolder))
+        if (carries && TiffMetadataCarrier::copyIntoMemory(metadata, tiff, iccProfile, carried, updateHolder))
             return carried;
-        if (metadataGood)
+        if (carries)
             LogToConsole(QStringLiteral("TiffImageIO2::writeTiffFile: metadata not carried over to %1")
                              .arg(destination));
+        carries = false;
         return tiff;
     };
     if (inMemory) {

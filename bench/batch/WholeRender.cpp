@@ -7,7 +7,8 @@
 // stored plainly and in lossless JPEG tiles, in a 12- and a 14-bit range,
 // each to a 16-bit TIFF with a neutral preset, in turns with rawtherapee-cli
 // and dcraw_emu (ours, theirs, ours, theirs: the machine's load falls alike
-// on all), and the plainly stored 12-bit one to PSD and through darktable.
+// on all) after a first run of each in the home they share, and the plainly
+// stored 12-bit one to PSD and through darktable.
 // Every case prints its wall time (the benchmark's time), its CPU time, the
 // peak memory of the process and the load average at its start, and checks
 // the files it wrote. A peer that is not installed is skipped with a message
@@ -405,10 +406,9 @@ bool runTurns(benchmark::State& state, const std::vector<Turn>& turns, std::vect
     loads.clear();
     for (const Turn& turn : turns) {
         freshFolder("out");
-        freshFolder("home");
         double load = 0;
         getloadavg(&load, 1);
-        const Figures f = runProcess(turn.command, QFile::encodeName(inputs().path("home")));
+        const Figures f = runProcess(turn.command, QFile::encodeName(inputs().path("home-turns")));
         const int written = f.ran && f.exitCode == 0 ? fullSizeFiles(inputs().path("out")) : -1;
         if (written != turn.expected) {
             state.SkipWithError(QStringLiteral("%1 failed (exit code %2, %3 full-size files of %4)")
@@ -457,6 +457,11 @@ void BM_DngToTiffInTurns(benchmark::State& state, const RawLayout& layout)
         state.SetLabel(QStringLiteral("%1 not installed").arg(missing.join(", ")).toStdString());
     std::vector<Figures> figures;
     std::vector<double> loads;
+    // A user's runs after the first: every program has run once in the home
+    // the turns share, and made what it keeps there (settings, caches).
+    freshFolder("home-turns");
+    if (!runTurns(state, turns, figures, loads))
+        return;
     for (auto _ : state) {
         if (!runTurns(state, turns, figures, loads))
             return;
