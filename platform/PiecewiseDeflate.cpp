@@ -292,9 +292,13 @@ PiecewiseDeflate::PiecewiseDeflate(std::vector<size_t> pieceSizes, Source source
     : sizes_(std::move(pieceSizes)),
       source_(std::move(source)),
       pieces_(sizes_.size()),
+      codedSizes_(sizes_.size(), 0),
       checks_(sizes_.size(), 1),
-      good_(sizes_.size(), 0)
+      good_(sizes_.size(), 0),
+      done_(new std::atomic<bool>[sizes_.size()])
 {
+    for (size_t i = 0; i < sizes_.size(); ++i)
+        done_[i] = false;
 }
 
 std::vector<size_t> PiecewiseDeflate::cut(size_t size, size_t pieceBytes, size_t unit)
@@ -307,10 +311,30 @@ std::vector<size_t> PiecewiseDeflate::cut(size_t size, size_t pieceBytes, size_t
     return sizes;
 }
 
-void PiecewiseDeflate::addTo(ParallelTasks& tasks)
+void PiecewiseDeflate::addTo(ParallelTasks& tasks, std::function<void()> done)
 {
     for (size_t i = 0; i < sizes_.size(); ++i)
-        tasks.add([this, i] { codePiece(i); });
+        tasks.add([this, i, done] {
+            // Marked done also when it fails (memory running out).
+            struct Done
+            {
+                PiecewiseDeflate& coder;
+                size_t index;
+                const std::function<void()>& told;
+                ~Done()
+                {
+                    coder.done_[index].store(true, std::memory_order_release);
+                    if (told)
+                        told();
+                }
+            } mark{*this, i, done};
+            codePiece(i);
+        });
+}
+
+bool PiecewiseDeflate::isDone(size_t index) const
+{
+    return done_[index].load(std::memory_order_acquire);
 }
 
 void PiecewiseDeflate::codePiece(size_t index)
@@ -351,6 +375,7 @@ void PiecewiseDeflate::codePiece(size_t index)
     }
     pieces_[index].bytes = std::move(coded);
     pieces_[index].size = length;
+    codedSizes_[index] = length;
     good_[index] = 1;
 }
 
@@ -363,30 +388,41 @@ size_t PiecewiseDeflate::size() const
 {
     // A stream of several pieces has the zlib header and check value around them.
     size_t total = pieces_.size() == 1 ? 0 : 6;
-    for (const Piece& piece : pieces_)
-        total += piece.size;
+    for (size_t size : codedSizes_)
+        total += size;
     return total;
+}
+
+bool PiecewiseDeflate::handOut(size_t index, const Sink& sink)
+{
+    if (!isDone(index) || !good_[index])
+        return false;
+    const bool whole = pieces_.size() == 1;
+    // The header libdeflate and zlib write for the default level and a 32 KB window.
+    const uint8_t header[2] = {0x78, 0x9C};
+    if (!whole && index == 0 && !sink(header, sizeof(header)))
+        return false;
+    if (!sink(pieces_[index].bytes.get(), pieces_[index].size))
+        return false;
+    pieces_[index] = Piece();
+    if (whole || index + 1 < pieces_.size())
+        return true;
+    uLong check = checks_[0];
+    for (size_t i = 1; i < pieces_.size(); ++i) {
+        if (!isDone(i) || !good_[i])
+            return false;
+        check = adler32_combine(check, checks_[i], z_off_t(sizes_[i]));
+    }
+    const uint8_t trailer[4] = {uint8_t(check >> 24), uint8_t(check >> 16), uint8_t(check >> 8), uint8_t(check)};
+    return sink(trailer, sizeof(trailer));
 }
 
 bool PiecewiseDeflate::finish(const Sink& sink)
 {
     if (!good())
         return false;
-    const bool whole = pieces_.size() == 1;
-    // The header libdeflate and zlib write for the default level and a 32 KB window.
-    const uint8_t header[2] = {0x78, 0x9C};
-    if (!whole && !sink(header, sizeof(header)))
-        return false;
-    uLong check = checks_[0];
-    for (size_t i = 0; i < pieces_.size(); ++i) {
-        if (i > 0)
-            check = adler32_combine(check, checks_[i], z_off_t(sizes_[i]));
-        if (!sink(pieces_[i].bytes.get(), pieces_[i].size))
+    for (size_t i = 0; i < pieces_.size(); ++i)
+        if (!handOut(i, sink))
             return false;
-        pieces_[i] = Piece();
-    }
-    if (whole)
-        return true;
-    const uint8_t trailer[4] = {uint8_t(check >> 24), uint8_t(check >> 16), uint8_t(check >> 8), uint8_t(check)};
-    return sink(trailer, sizeof(trailer));
+    return true;
 }

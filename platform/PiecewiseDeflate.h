@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,8 @@ class ParallelTasks;
 //
 // Several streams share the cores best when their pieces go into one run:
 // addTo() puts the pieces among the tasks, and once the tasks have run,
-// finish() hands the stream out in parts.
+// finish() hands the stream out in parts. A writer that goes on while they
+// run hands out each piece once it is done instead (handOut()).
 class PiecewiseDeflate
 {
 public:
@@ -30,7 +32,8 @@ public:
     using Sink = std::function<bool(const uint8_t* bytes, size_t size)>;
 
     PiecewiseDeflate(std::vector<size_t> pieceSizes, Source source);
-    void addTo(ParallelTasks& tasks);
+    // done, when given, is called on the coding thread after each piece.
+    void addTo(ParallelTasks& tasks, std::function<void()> done = nullptr);
     // False when a piece could not be coded or sink refused a part. Each
     // piece's memory goes once it is handed out.
     bool finish(const Sink& sink);
@@ -38,6 +41,15 @@ public:
     // of the whole stream finish() will hand out.
     bool good() const;
     size_t size() const;
+
+    size_t pieceCount() const { return sizes_.size(); }
+    // Whether piece index has been coded or given up on (thread-safe).
+    bool isDone(size_t index) const;
+    // Hands out the parts of a piece that is done: the zlib header with the
+    // first piece, the check value with the last (once every piece is done).
+    // False when it could not be coded or sink refused a part. The piece's
+    // memory goes.
+    bool handOut(size_t index, const Sink& sink);
 
     // The piece sizes that cut size bytes into pieces of about pieceBytes
     // (multiples of unit, the last one taking what is left).
@@ -54,6 +66,8 @@ private:
         size_t size = 0;
     };
     std::vector<Piece> pieces_;
+    std::vector<size_t> codedSizes_;
     std::vector<uint32_t> checks_;
     std::vector<char> good_;
+    std::unique_ptr<std::atomic<bool>[]> done_;
 };

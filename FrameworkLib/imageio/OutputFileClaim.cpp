@@ -172,6 +172,25 @@ bool OutputFileClaim::write(const char* data, qint64 size)
     return true;
 }
 
+bool OutputFileClaim::writeAt(qint64 offset, const char* data, qint64 size)
+{
+    if (fd_ < 0)
+        return false;
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd_, data, size_t(size), off_t(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            error_ = written < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= written;
+        offset += written;
+    }
+    return true;
+}
+
 QString OutputFileClaim::commit()
 {
     if (fd_ < 0 || committed_)

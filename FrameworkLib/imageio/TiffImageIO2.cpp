@@ -966,19 +966,23 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     }
 
     if (besideMetadata) {
-        if (!coder->wait()) {
-            result.fail(WriteImageFailReason::Encoder);
-            return result;
-        }
         if (abortTester && abortTester->AbortRequested()) {
             result.set(GenericResultCode::Aborted);
             return result;
         }
-        const TiffStripCoder::Written written =
-            coder->writeOverSkeleton(finished, [&claim](const uint8_t* bytes, size_t size) {
+        const TiffStripCoder::Written written = coder->writeOverSkeleton(
+            finished,
+            [&claim](const uint8_t* bytes, size_t size) {
                 return claim.write(reinterpret_cast<const char*>(bytes), qint64(size));
+            },
+            [&claim](uint64_t offset, const uint8_t* bytes, size_t size) {
+                return claim.writeAt(qint64(offset), reinterpret_cast<const char*>(bytes), qint64(size));
             });
-        if (written == TiffStripCoder::Written::Failed) {
+        if (written == TiffStripCoder::Written::NotCoded) {
+            result.fail(WriteImageFailReason::Encoder);
+            return result;
+        }
+        if (written == TiffStripCoder::Written::NotWritten) {
             result.failForOutputFile(WriteImageFailInfo::NotWritable, claim.error(), destination);
             return result;
         }

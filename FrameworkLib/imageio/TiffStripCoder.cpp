@@ -67,8 +67,12 @@ void TiffStripCoder::start()
         return;
     m_started = true;
     auto tasks = std::make_shared<ParallelTasks>();
+    const auto told = [this] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pieceDone.notify_all();
+    };
     for (const std::unique_ptr<PiecewiseDeflate>& coder : m_coders)
-        coder->addTo(*tasks);
+        coder->addTo(*tasks, told);
     // A piece that runs out of memory is left uncoded, which wait() tells.
     const auto run = [tasks] {
         try {
@@ -121,10 +125,16 @@ bool TiffStripCoder::writePlaceholders(TIFF* tif) const
     return true;
 }
 
-TiffStripCoder::Written TiffStripCoder::writeOverSkeleton(const QByteArray& skeleton, const Sink& sink)
+void TiffStripCoder::waitFor(uint32_t strip, size_t piece)
 {
-    if (!wait())
-        return Written::Failed;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_pieceDone.wait(lock, [&] { return m_coders[strip]->isDone(piece); });
+}
+
+TiffStripCoder::Written TiffStripCoder::writeOverSkeleton(const QByteArray& skeleton, const Sink& sink,
+                                                          const WriteAt& writeAt)
+{
+    start();
     const auto* data = reinterpret_cast<const uint8_t*>(skeleton.constData());
     std::vector<DngTiffDirectory> chain;
     std::vector<uint64_t> offsets, counts;
@@ -143,24 +153,35 @@ TiffStripCoder::Written TiffStripCoder::writeOverSkeleton(const QByteArray& skel
         || countsAt + 4 * uint64_t(strips()) > start)
         return Written::OtherLayout;
 
+    // The head as Exiv2 wrote it for now, the strips as they come.
+    bool refused = false;
+    const Sink toFile = [&sink, &refused](const uint8_t* bytes, size_t size) {
+        refused = refused || !sink(bytes, size);
+        return !refused;
+    };
     QByteArray head = skeleton.left(int(start));
+    if (!toFile(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size())))
+        return Written::NotWritten;
     const bool bigEndian = chain[0].bigEndian();
+    const uint8_t pad = 0;
     uint64_t at = start;
     for (uint32_t strip = 0; strip < strips(); ++strip) {
-        const uint64_t size = m_coders[strip]->size();
+        PiecewiseDeflate& coder = *m_coders[strip];
+        for (size_t piece = 0; piece < coder.pieceCount(); ++piece) {
+            waitFor(strip, piece);
+            if (!coder.handOut(piece, toFile))
+                return refused ? Written::NotWritten : Written::NotCoded;
+        }
+        const uint64_t size = coder.size();
         if (at + size > UINT32_MAX)
-            return Written::OtherLayout;
+            return Written::NotWritten;
         putLong(head, offsetsAt + 4 * uint64_t(strip), uint32_t(at), bigEndian);
         putLong(head, countsAt + 4 * uint64_t(strip), uint32_t(size), bigEndian);
+        if ((size & 1) && !toFile(&pad, 1))
+            return Written::NotWritten;
         at += size + (size & 1);
     }
-    if (!sink(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size())))
-        return Written::Failed;
-    const uint8_t pad = 0;
-    for (uint32_t strip = 0; strip < strips(); ++strip) {
-        const bool odd = m_coders[strip]->size() & 1;
-        if (!m_coders[strip]->finish(sink) || (odd && !sink(&pad, 1)))
-            return Written::Failed;
-    }
+    if (!writeAt(0, reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size())))
+        return Written::NotWritten;
     return Written::Done;
 }

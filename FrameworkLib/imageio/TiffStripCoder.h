@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,7 +23,9 @@ typedef struct tiff TIFF;
 // small file, and writeOverSkeleton() then writes the result with the coded
 // strips where Exiv2 put the bytes (one after another at its end, each
 // padded to an even length): the file Exiv2 would have made from the whole
-// one, without copying the strips through it.
+// one, without copying the strips through it. The strips go to the file
+// piece by piece as they are coded; the head, which says where they lie,
+// is written over its place last.
 class TiffStripCoder
 {
 public:
@@ -30,7 +34,9 @@ public:
     using Rows = std::function<const uint8_t*(uint32_t first, uint32_t rows, std::vector<uint8_t>& scratch)>;
     // Takes each part of the file in order; false stops.
     using Sink = std::function<bool(const uint8_t* bytes, size_t size)>;
-    enum class Written { Done, Failed, OtherLayout };
+    // Writes bytes over the file's from offset on; false when it cannot.
+    using WriteAt = std::function<bool(uint64_t offset, const uint8_t* bytes, size_t size)>;
+    enum class Written { Done, NotWritten, NotCoded, OtherLayout };
 
     // rowBytes bytes a row, length rows in strips of stripRows.
     TiffStripCoder(uint32_t length, uint32_t stripRows, int64_t rowBytes, Rows rows);
@@ -48,14 +54,20 @@ public:
     bool writeInto(TIFF* tif);
     // One byte for each strip, where the strips go.
     bool writePlaceholders(TIFF* tif) const;
-    // The file from skeleton, the bytes Exiv2 made of the placeholder file:
-    // OtherLayout, with nothing handed to sink, when its strips do not lie
-    // as described above. Waits first; each strip's memory goes as it is
-    // handed out.
-    Written writeOverSkeleton(const QByteArray& skeleton, const Sink& sink);
+    // The file from skeleton, the bytes Exiv2 made of the placeholder file,
+    // into sink and, for its head, writeAt: OtherLayout, with nothing
+    // written, when its strips do not lie as described above; NotCoded when
+    // a strip could not be coded, NotWritten when the file refused bytes.
+    // Each piece's memory goes as it is written.
+    Written writeOverSkeleton(const QByteArray& skeleton, const Sink& sink, const WriteAt& writeAt);
 
 private:
+    // Waits until piece of strip is done.
+    void waitFor(uint32_t strip, size_t piece);
+
     std::vector<std::unique_ptr<PiecewiseDeflate>> m_coders;
+    std::mutex m_mutex;
+    std::condition_variable m_pieceDone;
     std::vector<uint32_t> m_firstRows;
     std::thread m_thread;
     bool m_started = false;

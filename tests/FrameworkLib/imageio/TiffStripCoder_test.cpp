@@ -127,11 +127,18 @@ TEST(TiffStripCoder, StripsOverTheSkeletonGiveTheFileOfTheWholeTiff)
     ASSERT_TRUE(TiffMetadataCarrier::copyIntoMemory(metadata.get(), placeholders, QByteArray(), skeleton, skeletonHolder));
     EXPECT_LT(skeleton.size(), 1 << 20);
     QByteArray written;
-    ASSERT_EQ(overSkeleton->writeOverSkeleton(skeleton,
-                                              [&written](const uint8_t* bytes, size_t size) {
-                                                  written.append(reinterpret_cast<const char*>(bytes), int(size));
-                                                  return true;
-                                              }),
+    ASSERT_EQ(overSkeleton->writeOverSkeleton(
+                  skeleton,
+                  [&written](const uint8_t* bytes, size_t size) {
+                      written.append(reinterpret_cast<const char*>(bytes), int(size));
+                      return true;
+                  },
+                  [&written](uint64_t offset, const uint8_t* bytes, size_t size) {
+                      if (offset + size > uint64_t(written.size()))
+                          return false;
+                      std::memcpy(written.data() + offset, bytes, size);
+                      return true;
+                  }),
               TiffStripCoder::Written::Done);
     EXPECT_TRUE(written == expected) << written.size() << " bytes against " << expected.size();
 
@@ -165,12 +172,38 @@ TEST(TiffStripCoder, AnotherLayoutIsLeftForTheWholeTiff)
     const QByteArray placeholders = tiffWith([&strips](TIFF* tif) { return strips->writePlaceholders(tif); });
     ASSERT_FALSE(placeholders.isEmpty());
     int parts = 0;
-    EXPECT_EQ(strips->writeOverSkeleton(placeholders,
-                                        [&parts](const uint8_t*, size_t) {
-                                            ++parts;
-                                            return true;
-                                        }),
+    const auto count = [&parts](const uint8_t*, size_t) {
+        ++parts;
+        return true;
+    };
+    EXPECT_EQ(strips->writeOverSkeleton(placeholders, count, [&parts](uint64_t, const uint8_t*, size_t) {
+        ++parts;
+        return true;
+    }),
               TiffStripCoder::Written::OtherLayout);
     EXPECT_EQ(parts, 0);
     EXPECT_FALSE(tiffWith([&strips](TIFF* tif) { return strips->writeInto(tif); }).isEmpty());
+}
+
+// A file that takes no more bytes partway (a full disk) fails the write,
+// whether it refuses a strip's piece or the head written over at the end.
+TEST(TiffStripCoder, AFileThatRefusesBytesFailsTheWrite)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::shared_ptr<Exiv2::Image> metadata = sourceMetadata(dir.filePath(QStringLiteral("source.tif")));
+    ASSERT_TRUE(metadata);
+    for (const bool refuseHead : {false, true}) {
+        SCOPED_TRACE(refuseHead ? "the head refused" : "a piece refused");
+        std::unique_ptr<TiffStripCoder> strips = coder();
+        const QByteArray placeholders = tiffWith([&strips](TIFF* tif) { return strips->writePlaceholders(tif); });
+        QByteArray skeleton;
+        std::shared_ptr<void> holder;
+        ASSERT_TRUE(TiffMetadataCarrier::copyIntoMemory(metadata.get(), placeholders, QByteArray(), skeleton, holder));
+        int parts = 0;
+        EXPECT_EQ(strips->writeOverSkeleton(
+                      skeleton, [&parts, refuseHead](const uint8_t*, size_t) { return refuseHead || ++parts < 4; },
+                      [refuseHead](uint64_t, const uint8_t*, size_t) { return !refuseHead; }),
+                  TiffStripCoder::Written::NotWritten);
+    }
 }
