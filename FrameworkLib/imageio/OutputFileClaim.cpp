@@ -156,28 +156,21 @@ bool OutputFileClaim::placedIsOurs(const QString& target)
 
 bool OutputFileClaim::write(const char* data, qint64 size)
 {
-    if (fd_ < 0)
-        return false;
-    while (size > 0) {
-        const ssize_t written = ::write(fd_, data, size_t(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            error_ = written < 0 ? errno : ENOSPC;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
+    return writeBytes(data, size, -1);
 }
 
 bool OutputFileClaim::writeAt(qint64 offset, const char* data, qint64 size)
 {
+    return offset >= 0 && writeBytes(data, size, offset);
+}
+
+bool OutputFileClaim::writeBytes(const char* data, qint64 size, qint64 offset)
+{
     if (fd_ < 0)
         return false;
     while (size > 0) {
-        const ssize_t written = ::pwrite(fd_, data, size_t(size), off_t(offset));
+        const ssize_t written = offset < 0 ? ::write(fd_, data, size_t(size))
+                                           : ::pwrite(fd_, data, size_t(size), off_t(offset));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -186,7 +179,8 @@ bool OutputFileClaim::writeAt(qint64 offset, const char* data, qint64 size)
         }
         data += written;
         size -= written;
-        offset += written;
+        if (offset >= 0)
+            offset += written;
     }
     return true;
 }

@@ -72,6 +72,8 @@ public:
     static QString temporaryName(const QString& fileName, const QString& suffix);
 
 private:
+    // Appends the bytes, or writes them from offset on when that is not -1.
+    bool writeBytes(const char* data, qint64 size, qint64 offset);
     bool openFolder(const QString& ownFoldersBelow);
     bool open();
     // Whether the temporary's name (or another name in the folder) still
