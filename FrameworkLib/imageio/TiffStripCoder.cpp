@@ -12,8 +12,10 @@
 namespace {
 
 // Raw samples coded on one core at a time: a 30 MiB strip on one core would
-// take longer than the render before it.
-constexpr size_t kPieceBytes = size_t(4) << 20;
+// take longer than the render before it. A piece of 1 MiB codes faster than
+// larger ones (its window stays in the core's cache), the cores finish
+// together, and the file's writes follow the coding from its start.
+constexpr size_t kPieceBytes = size_t(1) << 20;
 
 constexpr uint16_t kStripOffsets = 273;
 constexpr uint16_t kStripByteCounts = 279;
