@@ -11,6 +11,7 @@
 #include "CommandLineOptions.h"
 #include "CrashHandler.h"
 #include "DebugFrontEnd.h"
+#include "FileSizeLimit.h"
 #include "HandOverRequest.h"
 #include "HeapSettings.h"
 #include "IHostAdapter.h"
@@ -135,6 +136,8 @@ extern "C" LV_PROGRAM_MODULE_EXPORT int lumivaneProgramMain(int argc, char** arg
     // Render tiles and rows come and go on many threads: blocks from a
     // fixed size up go back to the system as they are freed.
     HeapSettings::applyAtStart();
+    // An output past "ulimit -f" fails as on a full disk; the batch goes on.
+    FileSizeLimit::failWritesPastIt();
 
     // Without TZ the C library looks at /etc/localtime again on every local
     // time conversion; sorting a large folder by capture day makes hundreds of

@@ -52,6 +52,13 @@ install(CODE "
   message(STATUS \"Installing: \${actions}/com.lumivanesoftware.installer.policy\")
 " COMPONENT Package)
 
+# The variable-data folder where a camera-profile import without an output
+# folder builds the machine-wide factory database: the programs below /usr
+# find it at /var/lib/lumivane and never write below /usr, which stays
+# read-only at run time. The package alone makes it; a program below another
+# prefix takes var/lib/lumivane there and the import makes it.
+install(DIRECTORY DESTINATION /var/lib/lumivane COMPONENT Package)
+
 # Manual pages (component Runtime: both install forms carry them) and the
 # package's own documents, its copyright and changelog (component Package:
 # the Debian package only), compressed as Debian wants them.
@@ -96,7 +103,7 @@ if(TARGET lumivane-installer)
     COMMENT "Staging the installer's payload in ${LV_PAYLOAD}"
     VERBATIM)
   foreach(program lumivane lumivane-settings-router lumivane-uninstaller UninstallerHelper InstallerHelper amplon3 LumivaneX7Plugin Amplon3Automation
-      Amplon3Plugin)
+      Amplon3Plugin amplon_settings)
     if(TARGET ${program})
       add_dependencies(installer_payload ${program})
     endif()

@@ -231,8 +231,7 @@ void ProxyBase::sendNumberedResponse(const msgBase* message, std::size_t length,
         bytes = slot;
         length = sizeof(slot);
     }
-    const bool sent =
-        guarded(m_broken, [&] { return m_peerChannel->timedSendResponse(bytes, length, SendTimeoutMs); });
+    const bool sent = sendWhilePeerLives([&](int ms) { return m_peerChannel->timedSendResponse(bytes, length, ms); });
     if (!sent)
     {
         m_broken = true;
@@ -246,8 +245,8 @@ void ProxyBase::sendMessageBytes(const void* message, std::size_t length)
         throw std::runtime_error("Coms are broken in sendMessage.");
     // Not behind another thread's call: the message owes no answer, and the
     // queue's own lock keeps each send whole.
-    const bool sent =
-        m_ownChannel && guarded(m_broken, [&] { return m_ownChannel->timedSendRequest(message, length, SendTimeoutMs); });
+    const bool sent = m_ownChannel &&
+                      sendWhilePeerLives([&](int ms) { return m_ownChannel->timedSendRequest(message, length, ms); });
     if (!sent)
     {
         m_broken = true;
@@ -307,6 +306,24 @@ bool ProxyBase::receiveAnswer(unsigned char* slot, uint32_t number, int32_t awai
     }
 }
 
+bool ProxyBase::sendWhilePeerLives(const std::function<bool(int ms)>& send)
+{
+    // A full queue is the peer's to empty: while it is, look at the peer
+    // now and then, so that a dead one's queue fails the send at once
+    // rather than after the whole wait.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(SendTimeoutMs);
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int slice = int(left < 0 ? 0 : left > PeerCheckIntervalMs ? PeerCheckIntervalMs : left);
+        if (guarded(m_broken, [&] { return send(slice); }))
+            return true;
+        if (slice == 0 || !isRemoteProcessRunning())
+            return false;
+    }
+}
+
 void ProxyBase::cancelWaitingCalls()
 {
     m_cancelled = true;
@@ -346,8 +363,8 @@ bool ProxyBase::exchange(const void* request, std::size_t requestLength, void* a
     alignas(8) unsigned char slot[CallNumber::SlotSize] = {};
     std::memcpy(slot, request, requestLength);
     CallNumber::stamp(slot, number);
-    const bool wentOut = m_ownChannel && guarded(m_broken, [&] {
-        return m_ownChannel->timedSendRequest(slot, sizeof(slot), SendTimeoutMs);
+    const bool wentOut = m_ownChannel && sendWhilePeerLives([&](int ms) {
+        return m_ownChannel->timedSendRequest(slot, sizeof(slot), ms);
     });
     if (!wentOut)
     {

@@ -34,8 +34,9 @@ public:
     using Handler = std::function<void(msgBase*)>;
 
     static constexpr int SendTimeoutMs = 10000;
-    // How often a caller waiting for an answer checks that the peer lives.
-    static constexpr int PeerCheckIntervalMs = 1000;
+    // How often a caller waiting for an answer, or for room in the peer's
+    // queue, checks that the peer lives.
+    static constexpr int PeerCheckIntervalMs = 250;
 
     virtual ~ProxyBase();
     ProxyBase(const ProxyBase&) = delete;
@@ -179,6 +180,10 @@ public:
     static constexpr int CancelCheckIntervalMs = 20;
 
 protected:
+    // send (a send that may wait the given milliseconds for room) tried for
+    // up to SendTimeoutMs while the peer lives; false when it never went out.
+    bool sendWhilePeerLives(const std::function<bool(int ms)>& send);
+
     // channelName must satisfy IPCNameRules::isValidChannelName
     // (std::runtime_error "Invalid channel name" otherwise).
     ProxyBase(const std::string& channelName, int peerProcessId);

@@ -308,7 +308,11 @@ Status readLayerSection(Cursor section, PsdDocument& document, const PsdReader::
     return Status::Ok;
 }
 
-Status readComposite(Cursor data, PsdDocument& document, int wanted)
+// keep: the planes stay in the document; without it the data are only
+// checked (their lengths, every run-length row decoded into one scratch row,
+// a deflate stream inflated through a small buffer) and the document holds
+// no plane.
+Status readComposite(Cursor data, PsdDocument& document, int wanted, bool keep)
 {
     uint16_t compression = 0;
     if (!data.u16(compression))
@@ -322,6 +326,8 @@ Status readComposite(Cursor data, PsdDocument& document, int wanted)
     if (compression == 0) {
         if (planeBytes * uint64_t(wanted) > data.remaining())
             return Status::Truncated;
+        if (!keep)
+            return Status::Ok;
         document.channels.assign(size_t(wanted), std::vector<uint8_t>());
         for (int c = 0; c < wanted; ++c) {
             document.channels[size_t(c)].assign(data.here(), data.here() + planeBytes);
@@ -346,18 +352,32 @@ Status readComposite(Cursor data, PsdDocument& document, int wanted)
         // bound the rows before any plane is allocated.
         if (planeBytes * uint64_t(wanted) > wantedTotal * 64)
             return Status::BadRunLength;
-        document.channels.assign(size_t(wanted), std::vector<uint8_t>());
+        document.channels.assign(size_t(keep ? wanted : 0), std::vector<uint8_t>());
+        std::vector<uint8_t> scratch(keep ? 0 : size_t(rowBytes));
         size_t row = 0;
         for (int c = 0; c < wanted; ++c) {
-            std::vector<uint8_t>& plane = document.channels[size_t(c)];
-            plane.resize(size_t(planeBytes));
+            uint8_t* plane = scratch.data();
+            if (keep) {
+                document.channels[size_t(c)].resize(size_t(planeBytes));
+                plane = document.channels[size_t(c)].data();
+            }
             for (uint32_t y = 0; y < document.height; ++y, ++row) {
                 const uint16_t length = lengths[row];
-                if (!PsdPackBits::decode(data.here(), length, plane.data() + size_t(y) * rowBytes, size_t(rowBytes)))
+                uint8_t* const out = keep ? plane + size_t(y) * rowBytes : plane;
+                if (!PsdPackBits::decode(data.here(), length, out, size_t(rowBytes))) {
+                    document.channels.clear();
                     return Status::BadRunLength;
+                }
                 data.skip(length);
             }
         }
+    } else if ((compression == 2 || compression == 3) && !keep) {
+        // Inflated through a small buffer of its own and dropped: no plane
+        // is made. Prediction does not change the stream's size.
+        const uint64_t total = planeBytes * uint64_t(document.channelCount);
+        if (total > PsdZip::maxInflatedSize(data.remaining()) ||
+            !PsdZip::inflateExact(data.here(), data.remaining(), nullptr, 0, size_t(total)))
+            return Status::BadZipData;
     } else if (compression == 2 || compression == 3) {
         // One stream holds every channel of the composite, one after another.
         document.channels.assign(size_t(wanted), std::vector<uint8_t>());
@@ -459,12 +479,12 @@ PsdReader::Status PsdReader::readBytes(const uint8_t* data, size_t size, PsdDocu
 
     if (!document.hasRealMergedData && document.hasLayerSection)
         return Status::NoCompositeImage;
-    if (!options.readComposite)
+    if (!options.readComposite && !options.checkComposite)
         return Status::Ok;
     const bool alpha = document.compositeHasAlpha();
     const int wanted = colors + (alpha ? 1 : 0);
-    status = readComposite(Cursor(cursor.here(), cursor.remaining()), document, wanted);
-    if (status == Status::Ok && alpha)
+    status = readComposite(Cursor(cursor.here(), cursor.remaining()), document, wanted, options.readComposite);
+    if (status == Status::Ok && alpha && options.readComposite)
         PsdWhiteMatte::remove(document.channels, colors, document.bytesPerSample());
     return status;
 }

@@ -42,6 +42,12 @@ public:
         int64_t maxPixels = 600000000;
         // Without it, everything but the composite channels is read.
         bool readComposite = true;
+        // Without readComposite: the composite's data are checked all the
+        // same (lengths, every run-length row decoded into a scratch row, a
+        // deflate stream inflated through a small buffer), so a damaged
+        // composite gives the status a full read would, while no plane is
+        // made.
+        bool checkComposite = false;
         // With it, the channels of the first layer are read as well.
         bool readFirstLayer = false;
     };

@@ -1,4 +1,4 @@
-#Version 58
+#Version 59
 CREATE TABLE AttributeValues (
     Id integer NOT NULL PRIMARY KEY,
     AttribId integer NOT NULL,
@@ -36,6 +36,7 @@ CREATE TABLE Media (
     Id integer NOT NULL PRIMARY KEY,
     MediaFileId integer NOT NULL,
     CaptureTime timestamp,
+    CaptureOffset integer,
     CachedAttributes text,
     WhiteX real,
     WhiteY real,

@@ -192,10 +192,12 @@ void CameraProfileManager::waitForLoad()
     loadFuture.waitForFinished();
 }
 
-void CameraProfileManager::initialize(const QString& folder)
+void CameraProfileManager::initialize(const QString& folder, const QString& earlierFolder)
 {
     waitForLoad();
-    loadFuture = QtConcurrent::run(BackgroundComputation::threadPool(), [this, folder] { load(folder); });
+    factoryDatabaseFile = QDir(folder).filePath(QStringLiteral("CameraProfiles.db"));
+    loadFuture = QtConcurrent::run(BackgroundComputation::threadPool(),
+                                   [this, folder, earlierFolder] { load(folder, earlierFolder); });
     loadWatcher->setFuture(loadFuture);
 }
 
@@ -291,9 +293,16 @@ bool CameraProfileManager::answersDcpAtOnce(const QString& fileName)
     return atOnce;
 }
 
-void CameraProfileManager::load(const QString& folder)
+void CameraProfileManager::load(const QString& folder, const QString& earlierFolder)
 {
-    factoryDatabase->open(QDir(folder).filePath(QStringLiteral("CameraProfiles.db")));
+    QString file = QDir(folder).filePath(QStringLiteral("CameraProfiles.db"));
+    const QString earlierFile =
+        earlierFolder.isEmpty() ? QString() : QDir(earlierFolder).filePath(QStringLiteral("CameraProfiles.db"));
+    if (!earlierFile.isEmpty() && !QFileInfo(file).isFile() && QFileInfo(earlierFile).isFile())
+        file = earlierFile;
+    // Read only: a start never makes or changes the factory database, which
+    // only a rebuild writes.
+    factoryDatabase->open(file, ProfileDatabase::Access::ReadOnly);
     if (!factoryDatabase->isUsable())
         LogToConsole(QStringLiteral("Camera profiles: factory database unusable, %1").arg(factoryDatabase->lastError()));
     userDatabase->open(QStringLiteral(":memory:"));
@@ -453,6 +462,8 @@ int CameraProfileManager::rebuild(const QString& cameraProfileFolder, const QStr
     QMutexLocker lock(&profileMutex);
     // Callers keep the profiles they hold; only the cache lets them go.
     profileCache.clear();
+    if (factoryDatabase->isReadOnly() || factoryDatabase->databasePath() != factoryDatabaseFile)
+        factoryDatabase->open(factoryDatabaseFile);
     QString logPath = factoryDatabase->databasePath();
     if (logPath.endsWith(QLatin1String(".db")))
         logPath.chop(3);

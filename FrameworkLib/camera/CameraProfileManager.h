@@ -37,11 +37,14 @@ public:
     explicit CameraProfileManager(const QString& name = QStringLiteral("main"), QObject* parent = nullptr);
     ~CameraProfileManager() override;
 
-    // Starts the background load of the databases and returns at once.
-    void initialize(const QString& folder);
-    // Refills the factory database from the two folders; the number of
-    // rejected camera profiles, or -1 when the database cannot be written
-    // (its file is then left as it was).
+    // Starts the background load of the databases and returns at once. The
+    // factory database is only read: a missing one is not made. When folder
+    // holds none, the one an earlier version kept in earlierFolder is read
+    // instead; a rebuild still writes only into folder.
+    void initialize(const QString& folder, const QString& earlierFolder = QString());
+    // Refills the factory database from the two folders (making its file
+    // when there is none); the number of rejected camera profiles, or -1
+    // when the database cannot be written (its file is then left as it was).
     int rebuildFactoryDatabase(const QString& cameraProfileFolder, const QString& dcpFolder);
     // The same rebuild, counted the other way: the number of camera profiles
     // the factory database now holds from the folders (rejected ones are
@@ -182,7 +185,7 @@ private:
     using DcpMap = QMap<QString, QMap<QString, QByteArray>>;
 
     void waitForLoad();
-    void load(const QString& folder);
+    void load(const QString& folder, const QString& earlierFolder);
     int scanProfileFolders(CameraProfileDatabase& database, const QString& cameraProfileFolder,
                            const QString& dcpFolder, const QString& logPath, const QStringList& disabled,
                            QStringList& found, int* stored = nullptr);
@@ -196,6 +199,8 @@ private:
 
     QString name;
     CameraProfileDatabase* factoryDatabase;
+    // The file a rebuild writes: the one of the folder initialize was given.
+    QString factoryDatabaseFile;
     CameraProfileDatabase* userDatabase;
     QStringList disabled;
     QStringList foundFilenames;

@@ -1,5 +1,6 @@
 #include "ProfileDatabase.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QVariant>
@@ -43,18 +44,25 @@ void ProfileDatabase::releaseConnection()
     connectionName.clear();
 }
 
-void ProfileDatabase::open(const QString& filePath)
+void ProfileDatabase::open(const QString& filePath, Access mode)
 {
     QMutexLocker lock(&mutex);
     releaseConnection();
     usable = false;
     error.clear();
     path = filePath;
+    access = mode;
+    if (access == Access::ReadOnly && !QFileInfo(filePath).isFile()) {
+        error = QStringLiteral("%1 does not exist").arg(filePath);
+        return;
+    }
     // The object's address keeps two owners of one file (tests, a second
     // manager) on connections of their own.
     connectionName = objectName() + filePath + QLatin1Char('#') + QString::number(quintptr(this), 16);
     database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     database.setDatabaseName(filePath);
+    if (access == Access::ReadOnly)
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!database.open()) {
         error = QStringLiteral("cannot open %1: %2").arg(filePath, database.lastError().text());
         return;
@@ -73,14 +81,19 @@ void ProfileDatabase::setUpOpenFile()
     int found = versionQuery.next() ? versionQuery.value(0).toInt() : -1;
     versionQuery.finish();
     const QString stamp = QStringLiteral("pragma user_version = %1").arg(schemaVersion);
-    if (found > 0) {
+    // An older file opened only to read is read as it stands when every
+    // query fits it.
+    const bool readOlder = access == Access::ReadOnly && found > 0 && found < schemaVersion;
+    if (access == Access::ReadOnly) {
+        // Neither made nor brought up to date here.
+    } else if (found > 0) {
         if (found < schemaVersion && upgrade(found) && run(stamp))
             found = schemaVersion;
     } else if (run(QStringLiteral("create table Attribute ( Key text primary key, Value text )")) &&
                createTables() && run(stamp)) {
         found = schemaVersion;
     }
-    if (found != schemaVersion) {
+    if (found != schemaVersion && !readOlder) {
         error = found > schemaVersion
                     ? QStringLiteral("%1 has schema version %2, newer than %3").arg(path).arg(found).arg(schemaVersion)
                     : QStringLiteral("%1 could not be set up as a profile database").arg(path);
@@ -90,7 +103,19 @@ void ProfileDatabase::setUpOpenFile()
     deleteAllAttributesQuery = prepared(QStringLiteral("delete from Attribute"));
     insertAttributeQuery = prepared(QStringLiteral("insert into Attribute ( Key, Value ) values ( :Key, :Value )"));
     selectAttributeQuery = prepared(QStringLiteral("select Value from Attribute where Key = :Key"));
+    unprepared.clear();
     prepareQueries();
+    if (readOlder && !unprepared.isEmpty()) {
+        error = QStringLiteral("%1 has schema version %2, older than %3, and cannot be read until an import brings "
+                               "it up to date: %4")
+                    .arg(path)
+                    .arg(found)
+                    .arg(schemaVersion)
+                    .arg(unprepared);
+        // The queries prepared so far find nothing on a closed connection.
+        database.close();
+        return;
+    }
     usable = true;
 }
 
@@ -102,8 +127,11 @@ bool ProfileDatabase::upgrade(int)
 QSqlQuery ProfileDatabase::prepared(const QString& statement) const
 {
     QSqlQuery query(database);
-    if (!query.prepare(statement))
+    if (!query.prepare(statement)) {
+        if (unprepared.isEmpty())
+            unprepared = query.lastError().text();
         return QSqlQuery();
+    }
     return query;
 }
 
@@ -118,6 +146,12 @@ bool ProfileDatabase::run(const QString& statement)
 QString ProfileDatabase::databasePath() const
 {
     return path;
+}
+
+bool ProfileDatabase::isReadOnly() const
+{
+    QMutexLocker lock(&mutex);
+    return access == Access::ReadOnly;
 }
 
 bool ProfileDatabase::isValid() const

@@ -24,11 +24,21 @@ public:
     ProfileDatabase(const QString& name, int schemaVersion, QObject* parent = nullptr);
     ~ProfileDatabase() override;
 
+    enum class Access
+    {
+        ReadWrite,
+        // For a file the program only reads (one machine-wide): a missing
+        // file is not made, nothing is ever written, and a file of an older
+        // version is read as it stands when the queries fit it.
+        ReadOnly,
+    };
+
     // Opens or creates the file (":memory:" for a database in memory),
     // stamps a new file with the schema version and prepares the queries
     // when the file's version is the expected one. A file that is not a
     // database, or of a newer version, is left untouched and unused.
-    void open(const QString& path);
+    void open(const QString& path, Access access = Access::ReadWrite);
+    bool isReadOnly() const;
 
     QString databasePath() const;
     // The connection is open.
@@ -88,5 +98,8 @@ private:
     QString path;
     QString connectionName;
     QString error;
+    // Why the first statement since the last set-up did not prepare.
+    mutable QString unprepared;
     bool usable = false;
+    Access access = Access::ReadWrite;
 };

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QMutexLocker>
+#include <QSqlDatabase>
 #include <QSqlError>
 
 CatalogErrorLog::CatalogErrorLog(Writer writer, Clock clock)
@@ -32,10 +33,10 @@ QString CatalogErrorLog::kindOf(const QSqlError& error)
     return error.nativeErrorCode() + QLatin1Char(' ') + error.databaseText();
 }
 
-void CatalogErrorLog::statementFailed(const QString& file, const QSqlError& error, const QString& text)
+void CatalogErrorLog::statementFailed(const QSqlDatabase& database, const QSqlError& error, const QString& text)
 {
-    CatalogDamage::reportIfDamage(file, error);
-    CatalogDiskFull::reportIfFull(file, error);
+    CatalogDamage::reportIfDamage(database.databaseName(), error);
+    CatalogDiskFull::reportIfFull(database, error);
     instance().write(kindOf(error), text);
 }
 

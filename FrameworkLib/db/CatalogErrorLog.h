@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QSqlDatabase;
 class QSqlError;
 
 // The catalog's error lines, held to one a minute for each kind of error: a
@@ -30,9 +31,10 @@ public:
     // without the statement, which differs from query to query.
     static QString kindOf(const QSqlError& error);
 
-    // A failed statement of a catalog file: the line goes to the process's
-    // log, and damage that SQLite found is reported (CatalogDamage).
-    static void statementFailed(const QString& file, const QSqlError& error, const QString& text);
+    // A failed statement of database's catalog file: the line goes to the
+    // process's log, and damage that SQLite found is reported (CatalogDamage),
+    // as is a refusal of room (CatalogDiskFull).
+    static void statementFailed(const QSqlDatabase& database, const QSqlError& error, const QString& text);
 
     // Writes text unless a line of this kind went out less than a minute
     // ago; true when it was written.

@@ -1,6 +1,7 @@
 #include "CatalogFileSet.h"
 
-#include <QDateTime>
+#include "BackupName.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -30,13 +31,7 @@ bool remove(const QString& path)
 
 QString moveToBackup(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
-    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(" backup ") + stamp;
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    QString target = stem + suffix;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = stem + QStringLiteral(" %1").arg(n) + suffix;
+    const QString target = BackupName::beside(path);
     if (!QFile::rename(path, target))
         return QString();
     for (const char* companion : kCompanions) {

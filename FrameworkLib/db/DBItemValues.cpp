@@ -103,6 +103,7 @@ void addCaptureValues(Values& values, const ImageMediaItem& image, DBIdProvider&
 {
     const ImageMediaItemMetadata& m = image.metadata();
     values.insert(QStringLiteral(":capturetime"), utc(m.captureTime));
+    values.insert(QStringLiteral(":captureoffset"), m.hasCaptureOffset ? QVariant(m.captureOffset) : QVariant(QVariant::Int));
     values.insert(QStringLiteral(":whitex"), m.hasWhitePoint ? QVariant(m.whiteX) : nullDouble());
     values.insert(QStringLiteral(":whitey"), m.hasWhitePoint ? QVariant(m.whiteY) : nullDouble());
     values.insert(QStringLiteral(":focusdistance"), m.focusDistance);

@@ -108,7 +108,7 @@ void DBManager::execQueryGroup(const DBQueryGroup& group)
 
 bool DBManager::isOpen()
 {
-    return g_manager && g_manager->mainDatabase.isOpen() && g_manager->extraDatabase.isOpen();
+    return g_manager && g_manager->catalogOpen;
 }
 
 bool DBManager::openFailed()

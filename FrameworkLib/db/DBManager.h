@@ -16,8 +16,9 @@ class DBThread;
 // The catalog's entry point: static functions over one process-wide
 // manager that owns the two catalog files ("lumivane.db" and "extra.db" in
 // the folder "db" of the application data folder), their threads and the
-// status object. Everything but the two query functions runs on the main
-// thread.
+// status object. Everything but the two query functions and isOpen runs on
+// the main thread. A catalog whose disk had no room at start is opened again
+// once it has, its files checked on a thread of their own.
 class DBManager
 {
 public:
@@ -34,6 +35,7 @@ public:
     static bool cancelAllProcessing();
     static void execQuery(const DBQuery& query);
     static void execQueryGroup(const DBQueryGroup& group);
+    // Both files are open and their threads started or starting; any thread.
     static bool isOpen();
     // Whether this process tried to open the catalog and could not.
     static bool openFailed();

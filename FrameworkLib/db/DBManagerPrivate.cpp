@@ -3,6 +3,8 @@
 #include "CatalogDamage.h"
 #include "CatalogDiskFull.h"
 #include "CatalogFileSet.h"
+#include "CatalogOpenThread.h"
+#include "CatalogRoomWatch.h"
 #include "DBManager.h"
 #include "DBConnection.h"
 #include "DBStatus.h"
@@ -11,6 +13,7 @@
 #include "PrivateFiles.h"
 #include "ProductFolders.h"
 #include "SingleInstanceLock.h"
+#include "WriteProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +23,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <cerrno>
 
 namespace {
 
@@ -78,6 +83,7 @@ DBManagerPrivate::DBManagerPrivate(int flags)
 
 DBManagerPrivate::~DBManagerPrivate()
 {
+    stopOpening();
     CatalogDiskFull::setListener({});
     CatalogDamage::setListener({});
     if (!shutDownDone && mainDatabase.isOpen() && extraDatabase.isOpen())
@@ -91,27 +97,118 @@ bool DBManagerPrivate::initialize()
 {
     status->addStatus(0x1);
     catalogFolder = defaultCatalogFolder();
-    if (!openDatabase(extraDatabase, QStringLiteral("extra.db"), QStringLiteral(":/sql/extra_init.sql"),
-                      QStringLiteral(":/sql/extra_preload.sql"), false))
-        return false;
-    const bool extraCreated = extraDatabase.created();
-    if (extraCreated)
-        status->addStatus(0x8);
-    // A main file that is whole is kept when only the extra file is new.
-    if (!openDatabase(mainDatabase, QStringLiteral("lumivane.db"), QStringLiteral(":/sql/main_init.sql"),
-                      QStringLiteral(":/sql/main_preload.sql"), false))
-        return false;
-    if (mainDatabase.created())
-        status->addStatus(0x4);
-    else if (extraCreated && !forgetLostVirtualPaths())
-        return false;
-    for (Database* database : { &extraDatabase, &mainDatabase }) {
-        if (!database->backupPath().isEmpty()) {
-            backups << database->backupPath();
-            backupReasons << database->backupReason();
-            status->addStatus(0x100);
-        }
+    return finishOpening(openCatalogFiles());
+}
+
+// A catalog its disk had no room for at start opens once there is room, as
+// the writer stores the changes a full disk refused: the window need not be
+// started again. The same files are tried again: a full disk is no damage.
+void DBManagerPrivate::waitForRoom(const QString& probed)
+{
+    if (!roomWatch)
+        roomWatch = std::make_unique<CatalogRoomWatch>([this] { openOnceThereIsRoom(); });
+    LogToConsole(QStringLiteral("DBManager: the disk holding the catalog (%1) is full; the catalog opens once it has "
+                                "room (looked at again within %2 s)")
+                     .arg(catalogFolder)
+                     .arg(roomWatch->waitMs() / 1000));
+    roomWatch->hold(probed);
+}
+
+// The window's thread never waits on the files: their checks, carry-over
+// and the disk's probe run on a thread of their own.
+void DBManagerPrivate::openOnceThereIsRoom()
+{
+    if (!opener)
+        opener = std::make_unique<CatalogOpenThread>();
+    auto attempt = std::make_shared<Attempt>();
+    opener->start([this, attempt] { *attempt = openCatalogFiles(); },
+                  [this, attempt] {
+                      if (finishOpening(*attempt)) {
+                          LogToConsole(QStringLiteral("DBManager: the disk holding the catalog has room again; the "
+                                                      "catalog is open"));
+                          roomWatch->stored();
+                      } else if (!roomWatch->isWaiting()) {
+                          LogToConsole(QStringLiteral("DBManager: the catalog could still not be opened, and its disk "
+                                                      "has room; it is not tried again (the lines above tell why)"));
+                      }
+                  });
+}
+
+void DBManagerPrivate::stopOpening()
+{
+    roomWatch.reset();
+    opener.reset();
+}
+
+// Touches the two files and what only this opening uses, never what the
+// window's thread reads: a late try runs it on the opener's thread. A file
+// that opened in a try before stays open.
+DBManagerPrivate::Attempt DBManagerPrivate::openCatalogFiles()
+{
+    Attempt attempt;
+    attempt.opened = openBothFiles(attempt);
+    if (attempt.opened)
+        return attempt;
+    const QString file = QDir(catalogFolder).filePath(QStringLiteral("lumivane.db"));
+    attempt.probed = QFileInfo::exists(catalogFolder) ? file : catalogFolder;
+    const int error = WriteProbe::errorBeside(attempt.probed, kRoomForAStart);
+    attempt.waitForRoom = error == ENOSPC || error == EDQUOT || mainDatabase.refusedForRoom()
+        || extraDatabase.refusedForRoom();
+    return attempt;
+}
+
+bool DBManagerPrivate::openBothFiles(Attempt& attempt)
+{
+    const auto noteBackup = [&attempt](const Database& database) {
+        if (database.backupPath().isEmpty())
+            return;
+        attempt.backups << database.backupPath();
+        attempt.backupReasons << database.backupReason();
+    };
+    if (!extraDatabase.isOpen()) {
+        const bool opened = openDatabase(extraDatabase, QStringLiteral("extra.db"), QStringLiteral(":/sql/extra_init.sql"),
+                                         QStringLiteral(":/sql/extra_preload.sql"), false);
+        noteBackup(extraDatabase);
+        if (!opened)
+            return false;
+        attempt.extraCreated = extraDatabase.created();
+        extraMadeAnew = extraMadeAnew || attempt.extraCreated;
     }
+    if (!mainDatabase.isOpen()) {
+        const bool opened = openDatabase(mainDatabase, QStringLiteral("lumivane.db"),
+                                         QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"),
+                                         false);
+        noteBackup(mainDatabase);
+        if (!opened)
+            return false;
+        attempt.mainCreated = mainDatabase.created();
+        if (attempt.mainCreated)
+            extraMadeAnew = false;
+    }
+    // A main file that is whole is kept when only the extra file is new,
+    // also when that was made in a try before.
+    if (extraMadeAnew && !forgetLostVirtualPaths())
+        return false;
+    extraMadeAnew = false;
+    return true;
+}
+
+bool DBManagerPrivate::finishOpening(const Attempt& attempt)
+{
+    backups << attempt.backups;
+    backupReasons << attempt.backupReasons;
+    if (!attempt.backups.isEmpty())
+        status->addStatus(0x100);
+    if (attempt.extraCreated)
+        status->addStatus(0x8);
+    if (attempt.mainCreated)
+        status->addStatus(0x4);
+    if (!attempt.opened) {
+        if (attempt.waitForRoom)
+            waitForRoom(attempt.probed);
+        return false;
+    }
+    catalogOpen = true;
     initDBThreads(mainDatabase);
     initDBThreads(extraDatabase);
     if (!initMediaItemsPool())
@@ -289,6 +386,10 @@ void DBManagerPrivate::flushPendingWrites()
 
 void DBManagerPrivate::shutdown()
 {
+    // A catalog waiting for room is not opened while it closes: an
+    // opening under way ends first.
+    stopOpening();
+    catalogOpen = false;
     status->addStatus(0x1000);
     if (mainDatabase.isAnyThreadRunning() || extraDatabase.isAnyThreadRunning())
         flushPendingWrites();

@@ -6,10 +6,13 @@
 #include <QMap>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 class AbstractMediaItemsPoolPrivate;
+class CatalogOpenThread;
+class CatalogRoomWatch;
 class DBStatus;
 class DBThread;
 class SingleInstanceLock;
@@ -50,10 +53,37 @@ public:
     QMap<int, std::function<void()>> pendingWritesFlushes;
     int nextFlushId = 1;
     bool shutDownDone = false;
+    // Both files are open, told by the window's thread once an opening has
+    // ended (DBManager::isOpen, for any thread).
+    std::atomic<bool> catalogOpen { false };
     // The catalog keeps the process's pool alive while it is open.
     std::shared_ptr<AbstractMediaItemsPoolPrivate> pool;
 
 private:
+    // A new catalog's schema and first rows fit in this.
+    static constexpr qint64 kRoomForAStart = 1024 * 1024;
+
+    // What one try to open the two files found.
+    struct Attempt
+    {
+        bool opened = false;
+        bool extraCreated = false;
+        bool mainCreated = false;
+        QStringList backups;
+        QStringList backupReasons;
+        // The disk has no room: the try is made again once it has.
+        bool waitForRoom = false;
+        QString probed;
+    };
+
+    Attempt openCatalogFiles();
+    bool openBothFiles(Attempt& attempt);
+    // On the window's thread: tells what the try found and starts the
+    // catalog's threads once both files are open.
+    bool finishOpening(const Attempt& attempt);
+    void waitForRoom(const QString& probed);
+    void openOnceThereIsRoom();
+    void stopOpening();
     bool openDatabase(Database& database, const QString& fileName, const QString& initScript,
                       const QString& preloadScript, bool reset);
     QString databaseFilePath(const QString& fileName);
@@ -64,4 +94,8 @@ private:
     bool initMediaItemsPool();
 
     std::unique_ptr<SingleInstanceLock> m_folderLock;
+    std::unique_ptr<CatalogRoomWatch> roomWatch;
+    std::unique_ptr<CatalogOpenThread> opener;
+    // The extra file was made anew in a try whose main file did not open.
+    bool extraMadeAnew = false;
 };

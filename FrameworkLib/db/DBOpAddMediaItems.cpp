@@ -216,10 +216,10 @@ QStringList DBOpAddMediaItems::queryStrings() const
         QStringLiteral("INSERT INTO MediaFiles(FileName, FileType, LastModified, ScannerVersion, SidecarLastModified, Hash, "
                        "MiniHash, FileSize, Validity, SidecarValidity) values(:filename, :filetype, :lastmodified, "
                        ":scannerversion, :sidecarlastmodified, :hash, :minihash, :filesize, :mfvalidity, :scvalidity)"),
-        QStringLiteral("INSERT INTO Media( MediaFileId, CaptureTime, CachedAttributes, WhiteX, WhiteY, FocusDistance, "
-                       "Brightness, CamNeutralR, CamNeutralG, CamNeutralB ) values ( :mediafileid, :capturetime, "
-                       ":cachedattributes, :whitex, :whitey, :focusdistance, :brightness, :camneutralr, :camneutralg, "
-                       ":camneutralb )"),
+        QStringLiteral("INSERT INTO Media( MediaFileId, CaptureTime, CaptureOffset, CachedAttributes, WhiteX, WhiteY, "
+                       "FocusDistance, Brightness, CamNeutralR, CamNeutralG, CamNeutralB ) values ( :mediafileid, "
+                       ":capturetime, :captureoffset, :cachedattributes, :whitex, :whitey, :focusdistance, :brightness, "
+                       ":camneutralr, :camneutralg, :camneutralb )"),
         QStringLiteral("INSERT INTO EditsSearch(EditId, Path, FileName, Attributes, VirtualPaths) VALUES (:id, "
                        ":searchpath, :searchfilename, :attributes, :searchvirtualpaths)"),
         QStringLiteral("INSERT INTO Edits(Id, Master, VirtualFileId, Deleted, HasEdits, EditedCaptureTime, EditTime, "

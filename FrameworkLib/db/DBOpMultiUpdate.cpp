@@ -15,11 +15,11 @@ DBOpMultiUpdate::DBOpMultiUpdate(const DBIdProvider& cache, const MediaList& ite
 }
 
 namespace {
-DBQueryGroup emptyGroup(int priority)
+DBQueryGroup emptyGroup(int priority, bool whole)
 {
     DBQueryGroup group;
     group.priority = priority;
-    group.splittable = true;
+    group.splittable = !whole;
     group.targetDatabases = 1;
     return group;
 }
@@ -27,7 +27,8 @@ DBQueryGroup emptyGroup(int priority)
 
 void DBOpMultiUpdate::start()
 {
-    DBQueryGroup group = emptyGroup(priority());
+    const bool whole = committedTogether();
+    DBQueryGroup group = emptyGroup(priority(), whole);
     const QStringList statements = queryStrings();
     const DBQuery::QueryLogic logic = queryLogic();
     const DBQuery::DirectLogic direct = directLogic();
@@ -64,9 +65,9 @@ void DBOpMultiUpdate::start()
         // The writer starts on the first items while the rest are built, in
         // the same order. Their outcomes are posted to this thread, so none
         // is heard before every item is pending.
-        if (group.size() >= kHandOnQueries) {
+        if (!whole && group.size() >= kHandOnQueries) {
             DBManager::execQueryGroup(group);
-            group = emptyGroup(priority());
+            group = emptyGroup(priority(), whole);
             handedOn = true;
         }
     }

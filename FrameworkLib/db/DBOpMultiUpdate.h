@@ -12,7 +12,9 @@ class DBQueryOutcomes;
 
 // A change written item by item: one query per item, all in one splittable
 // group for the main catalog file. done() follows once every item's query
-// has ended, committed or failed.
+// has ended, committed or failed. A change the user made to many items at
+// once (a rating of a selection) is one group the writer commits in one
+// transaction, so that a kill leaves it with all of them or none.
 class DBOpMultiUpdate : public DBOp
 {
     Q_OBJECT
@@ -29,6 +31,9 @@ public:
     MediaList failedMediaItems() const override { return m_failed; }
 
 protected:
+    // Whether the items' queries are committed together: built in full and
+    // handed to the writer as one group that is never split.
+    virtual bool committedTogether() const { return false; }
     virtual QStringList queryStrings() const = 0;
     // One of the two: statements run through the Qt driver, or prepared and
     // bound through SQLite itself (for the hot writes).

@@ -16,6 +16,8 @@ public:
     DBOpUpdateEditFieldsParamsType fields() const { return m_fields; }
 
 protected:
+    // The user's changes: those of a selection stand or fall together.
+    bool committedTogether() const override { return true; }
     QStringList queryStrings() const override;
     DBQuery::QueryLogic queryLogic() const override;
     QHash<QString, QVariant> queryValues(const MediaItemPtr& item) const override;

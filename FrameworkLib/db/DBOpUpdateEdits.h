@@ -12,6 +12,8 @@ public:
     DBOpUpdateEdits(const DBIdProvider& cache, const MediaList& items, QObject* parent = nullptr);
 
 protected:
+    // The user's changes: those of a selection stand or fall together.
+    bool committedTogether() const override { return true; }
     QStringList queryStrings() const override;
     DBQuery::QueryLogic queryLogic() const override;
     QHash<QString, QVariant> queryValues(const MediaItemPtr& item) const override;

@@ -37,7 +37,7 @@ int step(BasicQueryGroup& s, int p, Values& v)
         return bind(s, UpdateSearchRow, v, { ":searchid", ":attributes" });
     }
     case UpdateSearchRow:
-        bind(s, UpdateMedia, v, { ":mediaid", ":capturetime", ":whitex", ":whitey", ":focusdistance", ":brightness",
+        bind(s, UpdateMedia, v, { ":mediaid", ":capturetime", ":captureoffset", ":whitex", ":whitey", ":focusdistance", ":brightness",
                                   ":camneutralr", ":camneutralg", ":camneutralb" });
         bindAs(s, UpdateMedia, ":cachedattributes", v.value(QStringLiteral(":cachedmediaattributes")));
         return UpdateMedia;
@@ -69,7 +69,7 @@ QStringList DBOpUpdateMedias::queryStrings() const
     static const QStringList statements {
         QStringLiteral("SELECT M.Id, E.SearchId FROM Edits E, Media M WHERE E.Id = :editid AND E.MediaFileId=M.MediaFileId"),
         QStringLiteral("UPDATE EditsSearch SET Attributes = :attributes WHERE rowid = :searchid"),
-        QStringLiteral("UPDATE Media SET CaptureTime = :capturetime, CachedAttributes = :cachedattributes, WhiteX = :whitex, "
+        QStringLiteral("UPDATE Media SET CaptureTime = :capturetime, CaptureOffset = :captureoffset, CachedAttributes = :cachedattributes, WhiteX = :whitex, "
                        "WhiteY = :whitey, FocusDistance = :focusdistance, Brightness = :brightness, CamNeutralR = "
                        ":camneutralr, CamNeutralG = :camneutralg, CamNeutralB = :camneutralb  WHERE Id = :mediaid"),
         QStringLiteral("DELETE FROM MediaAttribs WHERE MediaId = :mediaid"),

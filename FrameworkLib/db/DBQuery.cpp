@@ -170,7 +170,7 @@ public:
     void checkForDamage(const QSqlError& error) const
     {
         CatalogDamage::reportIfDamage(connection.database().databaseName(), error);
-        CatalogDiskFull::reportIfFull(connection.database().databaseName(), error);
+        CatalogDiskFull::reportIfFull(connection.database(), error);
     }
 
     void releaseDirect()

@@ -129,7 +129,7 @@ DBDirectStatement* DBStatementCache::takeDirect(const QString& sql)
     if (!statement->isValid()) {
         const QSqlError error(QString(), statement->errorText(), QSqlError::StatementError,
                               QString::number(statement->errorCode()));
-        CatalogErrorLog::statementFailed(d->database.databaseName(), error,
+        CatalogErrorLog::statementFailed(d->database, error,
                                          QStringLiteral("Error preparing sql. SQL: %1  Error: %2").arg(sql, statement->errorText()));
         return nullptr;
     }

@@ -210,7 +210,7 @@ bool DBThread::execQueryRows(DBThread* thread, DBStatementCache* connection, con
         if (executed)
             break;
         const QSqlError error = query.lastError();
-        CatalogErrorLog::statementFailed(connection->database().databaseName(), error,
+        CatalogErrorLog::statementFailed(connection->database(), error,
                                          QStringLiteral("Error executing query: %1 Database error: %2 Driver error: %3 "
                                                         "Native error code: %4")
                                              .arg(query.executedQuery(), error.databaseText(), error.driverText(),
@@ -224,7 +224,7 @@ bool DBThread::execQueryRows(DBThread* thread, DBStatementCache* connection, con
             onRow(query);
         // The rows end early where a page of the file is damaged.
         if (query.lastError().isValid())
-            CatalogErrorLog::statementFailed(connection->database().databaseName(), query.lastError(),
+            CatalogErrorLog::statementFailed(connection->database(), query.lastError(),
                                              QStringLiteral("Error reading the rows of query: %1 Database error: %2")
                                                  .arg(query.executedQuery(), query.lastError().databaseText()));
     }

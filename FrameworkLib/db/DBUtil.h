@@ -106,7 +106,7 @@ QString cachedMediaAttributesString(const ImageMediaItem& item, DBIdProvider& id
 QString cachedEditAttributesString(const ImageMediaItem& item, DBIdProvider& ids, AttributeLists& lists);
 
 // Record conversion. The media-file look-up by hash gives 9 columns; the
-// item queries 32 (after firstColumn leading ones). A record of another
+// item queries 33 (after firstColumn leading ones). A record of another
 // width, or whose edit id is no UUID, gives a default result (null id). An
 // item already registered in ids is returned as it is; a new one is
 // registered there.

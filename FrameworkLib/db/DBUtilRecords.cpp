@@ -79,7 +79,7 @@ std::shared_ptr<ImageMediaItem> itemFromRow(const DBIdProvider& ids, const QStri
                                             int columnCount, int firstColumn, ItemRowCache* cache)
 {
     auto empty = [] { return std::make_shared<ImageMediaItem>(QUuid(), 0, 0, QSize(-1, -1)); };
-    if (columnCount - firstColumn != 32)
+    if (columnCount - firstColumn != 33)
         return empty();
     auto column = [&](int i) { return record.value(firstColumn + i); };
     const QUuid id(column(0).toString());
@@ -111,6 +111,8 @@ std::shared_ptr<ImageMediaItem> itemFromRow(const DBIdProvider& ids, const QStri
 
     ImageMediaItemMetadata m = item->metadata();
     m.captureTime = utcTime(column(10));
+    m.hasCaptureOffset = !column(32).isNull();
+    m.captureOffset = m.hasCaptureOffset ? column(32).toInt() : 0;
     if (!column(11).isNull() && !column(12).isNull()) {
         bool ok = false;
         m.whiteX = column(11).toDouble(&ok);
@@ -180,7 +182,7 @@ QString itemsOfFolderStatement()
         "MF.FileSize, MF.Validity, MF.SidecarValidity, M.CaptureTime, M.WhiteX, M.WhiteY, M.FocusDistance, M.Brightness, "
         "M.CamNeutralR, M.CamNeutralG, M.CamNeutralB, E.Deleted, E.Master, E.VirtualFileId, E.EditedCaptureTime, "
         "E.EditTime, RP.Value, RP.History, E.UncroppedWidth, E.UncroppedHeight, E.Width, E.Height, M.CachedAttributes, "
-        "E.CachedAttributes, E.CachedVirtualPaths FROM FolderEdits FE CROSS JOIN Edits E, MediaFiles MF, Media M, "
+        "E.CachedAttributes, E.CachedVirtualPaths, M.CaptureOffset FROM FolderEdits FE CROSS JOIN Edits E, MediaFiles MF, Media M, "
         "RenderParams RP WHERE FE.FolderId = :folderId AND FE.EditId=E.Id AND MF.Id=E.MediaFileId AND "
         "MF.Id=M.MediaFileId AND E.Id=RP.EditId");
 }

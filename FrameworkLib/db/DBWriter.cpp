@@ -2,6 +2,7 @@
 
 #include "CatalogDiskFull.h"
 #include "CatalogErrorLog.h"
+#include "CatalogRoomWatch.h"
 #include "DBConnection.h"
 #include "DBSlotTable.h"
 #include "DBThread.h"
@@ -155,9 +156,9 @@ bool DBWriter::commitTransaction()
     QSqlDatabase database = thread->connection()->database();
     if (database.commit())
         return true;
-    if (CatalogDiskFull::isFull(database.lastError()))
+    if (CatalogDiskFull::isFull(database.lastError(), database))
         m_commitRefusedForRoom = true;
-    CatalogErrorLog::statementFailed(database.databaseName(), database.lastError(),
+    CatalogErrorLog::statementFailed(database, database.lastError(),
                                      QStringLiteral("DBWriter::execQueryGroup() commit failed: %1")
                                          .arg(database.lastError().text()));
     return false;
@@ -278,7 +279,10 @@ void DBWriter::runEachInSavepoint(const DBQueryGroup& group, const QSet<const vo
             extractResults(query);
             runStatement(QStringLiteral("RELEASE dbquery"));
         } else {
-            if (!query.isCanceled() && CatalogDiskFull::isFull(query.lastError()))
+            const auto thread = m_thread.lock();
+            const QSqlDatabase database =
+                thread && thread->connection() ? thread->connection()->database() : QSqlDatabase();
+            if (!query.isCanceled() && CatalogDiskFull::isFull(query.lastError(), database))
                 m_refusedForRoom.insert(query.identity());
             if (!query.isCanceled())
                 CatalogErrorLog::instance().write(CatalogErrorLog::kindOf(query.lastError()),
@@ -367,10 +371,9 @@ int DBWriter::execQueryGroup(const DBQueryGroup& group)
                 refused.queries.append(entry);
         }
         holdForRoom(refused);
-    } else if (m_roomWaitMs != kRoomWaitFirstMs && committed) {
+    } else if (m_room && committed && m_room->stored()) {
         LogToConsole(QStringLiteral("DBWriter: the catalog's disk has room again; the changes it refused are stored"));
-        CatalogDiskFull::roomAgain(m_heldFile);
-        m_roomWaitMs = kRoomWaitFirstMs;
+        CatalogDiskFull::roomAgain(m_room->file());
     }
     m_sinceGroup.start();
     if (errors > 0)
@@ -381,42 +384,28 @@ int DBWriter::execQueryGroup(const DBQueryGroup& group)
 
 void DBWriter::holdForRoom(const DBQueryGroup& refused)
 {
+    if (!m_room)
+        m_room = new CatalogRoomWatch([this] { retryForRoom(); }, this);
+    QString file;
     if (auto thread = m_thread.lock(); thread && thread->connection())
-        m_heldFile = thread->connection()->database().databaseName();
-    if (!m_roomTimer) {
-        m_roomTimer = new QTimer(this);
-        m_roomTimer->setInterval(kRoomLookMs);
-        connect(m_roomTimer, &QTimer::timeout, this, &DBWriter::lookForRoom);
-    }
-    LogToConsole(QStringLiteral("DBWriter: the catalog's disk is full; %1 changes wait for room (looked at again within %2 s)")
+        file = thread->connection()->database().databaseName();
+    const QString why = CatalogDiskFull::isReportedPastSizeLimit(file)
+                            ? QStringLiteral("the catalog file may not grow past the file-size limit (ulimit -f)")
+                            : QStringLiteral("the catalog's disk is full");
+    LogToConsole(QStringLiteral("DBWriter: %1; %2 changes wait for room (looked at again within %3 s)")
+                     .arg(why)
                      .arg(refused.size())
-                     .arg(m_roomWaitMs / 1000));
-    m_roomWhenHeld = catalogRoom();
-    m_sinceHeld.start();
+                     .arg(m_room->waitMs() / 1000));
     {
         QMutexLocker lock(&m_queueMutex);
         m_queue.prepend(refused);
         m_waitingForRoom = true;
     }
-    m_roomTimer->start();
+    m_room->hold(file);
 }
 
-qint64 DBWriter::catalogRoom()
+void DBWriter::retryForRoom()
 {
-    if (m_heldFile.isEmpty())
-        return 0;
-    QStorageInfo disk(QFileInfo(m_heldFile).absolutePath());
-    return disk.isValid() ? disk.bytesAvailable() : 0;
-}
-
-void DBWriter::lookForRoom()
-{
-    const bool grown = catalogRoom() > m_roomWhenHeld;
-    if (!grown && m_sinceHeld.elapsed() < m_roomWaitMs)
-        return;
-    m_roomTimer->stop();
-    // A try that finds the disk full again waits longer the next time.
-    m_roomWaitMs = std::min(kRoomWaitLastMs, m_roomWaitMs * 2);
     QMutexLocker lock(&m_queueMutex);
     m_waitingForRoom = false;
     invokeIfIdle();
@@ -424,8 +413,8 @@ void DBWriter::lookForRoom()
 
 void DBWriter::onAboutToFinish()
 {
-    if (m_roomTimer)
-        m_roomTimer->stop();
+    if (m_room)
+        m_room->stop();
     {
         QMutexLocker lock(&m_queueMutex);
         m_waitingForRoom = false;

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 class CatalogLogLimit;
+class CatalogRoomWatch;
 class QTimer;
 
 // Runs every group that writes, each in one transaction; groups that wait in
@@ -55,12 +56,8 @@ public:
     // and a fold begun then (the log's copy and two syncs) held up the
     // items that came meanwhile.
     static constexpr int kIdleBeforeFoldMs = 100;
-    // While a full disk holds the queue, its room is looked at this often;
-    // the refused queries run again as soon as it has grown, and at the
-    // latest after the wait, which doubles from the first to the last.
-    static constexpr int kRoomLookMs = 1000;
-    static constexpr int kRoomWaitFirstMs = 5000;
-    static constexpr int kRoomWaitLastMs = 60000;
+    // While a full disk holds the queue, the refused queries wait for room
+    // (CatalogRoomWatch) and then run again.
 
 protected slots:
     void onAboutToFinish() override;
@@ -98,8 +95,7 @@ private:
     // Puts the queries a full disk refused back at the head of the queue and
     // waits for room.
     void holdForRoom(const DBQueryGroup& refused);
-    void lookForRoom();
-    qint64 catalogRoom();
+    void retryForRoom();
 
     // Sets m_batchQueries from the frames the last commit of `queries`
     // queries added to the log.
@@ -119,9 +115,5 @@ private:
     bool m_commitRefusedForRoom = false;
     // The queue's head waits for room (queue mutex held to change it).
     bool m_waitingForRoom = false;
-    QTimer* m_roomTimer = nullptr;
-    QElapsedTimer m_sinceHeld;
-    qint64 m_roomWhenHeld = 0;
-    int m_roomWaitMs = kRoomWaitFirstMs;
-    QString m_heldFile;
+    CatalogRoomWatch* m_room = nullptr;
 };

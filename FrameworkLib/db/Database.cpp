@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "CatalogDamage.h"
+#include "CatalogDiskFull.h"
 #include "CatalogFileSet.h"
 #include "DBConnection.h"
 #include "DBQuery.h"
@@ -20,12 +21,44 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 static void initSqlResources()
 {
     Q_INIT_RESOURCE(sql);
 }
+
+namespace {
+
+// What the system refused a statement (room, a read or write, memory, a
+// lock) says nothing of the file's content: the file is kept for a later
+// try.
+bool isSystemRefusal(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (!ok)
+        return false;
+    switch (code) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 Database::Database(const QString& name, const DBOperationParams& params)
     : m_name(name)
@@ -92,7 +125,7 @@ QStringList Database::readPreloadScript(const QString& path)
     return statements;
 }
 
-bool Database::executeStatements(const QStringList& statements)
+bool Database::executeStatements(const QStringList& statements, QSqlError* failed)
 {
     QSqlQuery query(m_connection->database());
     for (const QString& raw : statements) {
@@ -101,10 +134,14 @@ bool Database::executeStatements(const QStringList& statements)
             continue;
         if (!query.prepare(statement)) {
             LogToConsole(QStringLiteral("Error preparing sql. SQL: %1  Error: %2").arg(statement, query.lastError().text()));
+            if (failed)
+                *failed = query.lastError();
             return false;
         }
         if (!query.exec()) {
             LogToConsole(QStringLiteral("Error executing sql. SQL: %1  Error: %2").arg(statement, query.lastError().text()));
+            if (failed)
+                *failed = query.lastError();
             return false;
         }
     }
@@ -128,16 +165,17 @@ bool Database::runScripts()
 
 // Makes the schema in a file that does not exist yet. The version is stamped
 // only after every statement succeeded; a file that failed is removed.
-bool Database::createFile()
+bool Database::createFile(bool replacing)
 {
     m_created = true;
     CatalogDamage::removeMark(m_filePath);
     // SQLite gives its log and index files the mode of the file itself.
     if (!PrivateFiles::createFile(m_filePath))
         LogToConsole(QStringLiteral("The catalog file %1 could not be made private to its user.").arg(m_filePath));
-    if (!m_connection->open())
+    const bool opened = m_connection->open();
+    if (!opened && !replacing)
         return false;
-    if (!runScripts()) {
+    if (!opened || !runScripts()) {
         LogToConsole(QStringLiteral("Init DB %1 Failed.").arg(m_filePath));
         m_connection->close();
         CatalogFileSet::remove(m_filePath);
@@ -145,6 +183,41 @@ bool Database::createFile()
     }
     m_connection->applyUserVersion();
     return true;
+}
+
+QString Database::stepScriptPath(int version) const
+{
+    static const QLatin1String kSchemaEnd("_init.sql");
+    if (!m_initScriptPath.endsWith(kSchemaEnd))
+        return QString();
+    return m_initScriptPath.left(m_initScriptPath.size() - kSchemaEnd.size()) + QStringLiteral("_to_%1.sql").arg(version);
+}
+
+QString Database::carryOver(int from, int to, QSqlError& failed)
+{
+    initSqlResources();
+    QSqlDatabase database = m_connection->database();
+    for (int step = from + 1; step <= to; ++step) {
+        const QString script = stepScriptPath(step);
+        if (script.isEmpty() || !QFile::exists(script))
+            return QStringLiteral("no step leads from schema %1 to %2").arg(step - 1).arg(step);
+        int stated = -1;
+        const QStringList statements = readSchemaScript(script, stated);
+        if (stated != step || statements.isEmpty())
+            return QStringLiteral("the step to schema %1 is unreadable").arg(step);
+        // The commit by a statement of its own keeps SQLite's code: a full
+        // disk refuses the step's pages only there.
+        QStringList run = statements;
+        run << QStringLiteral("PRAGMA user_version = %1").arg(step) << QStringLiteral("COMMIT");
+        database.transaction();
+        const bool ok = executeStatements(run, &failed);
+        if (!ok) {
+            database.rollback();
+            return QStringLiteral("the step to schema %1 failed (%2)").arg(step).arg(failed.text());
+        }
+        LogToConsole(QStringLiteral("The catalog file %1 was carried over to schema %2.").arg(m_filePath).arg(step));
+    }
+    return QString();
 }
 
 bool Database::replaceWithNewFile(const QString& reason)
@@ -159,16 +232,21 @@ bool Database::replaceWithNewFile(const QString& reason)
     m_backupReason = reason;
     LogToConsole(QStringLiteral("The catalog file %1 %2; it was moved to %3 and a new one is created.")
                      .arg(m_filePath, reason, backup));
-    return createFile();
+    return createFile(true);
 }
 
-QString Database::quickCheck()
+QString Database::quickCheck(QSqlError& notRun)
 {
     QSqlQuery check(m_connection->database());
-    if (!check.exec(QStringLiteral("PRAGMA quick_check")))
-        return check.lastError().databaseText();
-    if (!check.next())
-        return check.lastError().isValid() ? check.lastError().databaseText() : QStringLiteral("no answer");
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()) {
+        const QSqlError error = check.lastError();
+        if (!error.isValid())
+            return QStringLiteral("no answer");
+        if (CatalogDamage::isDamage(error))
+            return error.databaseText();
+        notRun = error;
+        return QString();
+    }
     const QString first = check.value(0).toString();
     if (first == QLatin1String("ok"))
         return QString();
@@ -190,17 +268,38 @@ bool Database::initialize(bool reset)
 {
     if (m_connection)
         return true;
-    if (!openFile(reset))
+    if (!openFile(reset)) {
+        // A later try starts from the file, not from this try's connection.
+        closeConnection();
         return false;
+    }
     // Only for speed: a file that keeps the default still works.
     SearchIndexSettings::apply(DBUtil::sqliteHandle(m_connection->database()));
     return true;
+}
+
+int Database::readStoredVersion(QSqlError& error)
+{
+    QSqlQuery query(m_connection->database());
+    if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next())
+        return query.value(0).toInt();
+    error = query.lastError();
+    return -1;
+}
+
+bool Database::keepFile(const QString& what, const QSqlError& error)
+{
+    m_refusedForRoom = CatalogDiskFull::isFull(error);
+    LogToConsole(QStringLiteral("The catalog file %1 %2 (%3); it is kept as it is, to be opened again")
+                     .arg(m_filePath, what, error.text()));
+    return false;
 }
 
 bool Database::openFile(bool reset)
 {
     m_backupPath.clear();
     m_backupReason.clear();
+    m_refusedForRoom = false;
     int version = -1;
     readSchemaScript(m_initScriptPath, version);
     if (version < 0) {
@@ -231,26 +330,44 @@ bool Database::openFile(bool reset)
     // Files of earlier runs were made readable to everyone.
     for (const char* companion : { "", "-wal", "-shm" })
         PrivateFiles::restrictFile(m_filePath + QLatin1String(companion));
+    // Only a file SQLite finds damaged, or none of its own, is set aside:
+    // a full disk (no room for its shared-memory index, say) or another
+    // refusal of the system says nothing of the file, which is kept.
     if (!m_connection->open())
-        return replaceWithNewFile(QStringLiteral("could not be opened"));
+        return keepFile(QStringLiteral("could not be opened"), m_connection->database().lastError());
     if (CatalogDamage::isMarked(m_filePath))
         return replaceWithNewFile(QStringLiteral("was found damaged while it was in use"));
-    bool readable = false;
-    const int stored = m_connection->readUserVersion(&readable);
-    if (!readable)
+    QSqlError unread;
+    const int stored = readStoredVersion(unread);
+    if (stored < 0 && !CatalogDamage::isDamage(unread))
+        return keepFile(QStringLiteral("could not be read"), unread);
+    if (stored < 0)
         return replaceWithNewFile(QStringLiteral("is unreadable or corrupt"));
-    if (stored == version) {
-        // A file with damaged pages would fail query after query all run
-        // long; it is caught here, before anything uses it.
-        const QString damage = quickCheck();
-        if (damage.isEmpty())
-            return true;
+    if (stored > version)
+        return replaceWithNewFile(QStringLiteral("was written by a newer version of the program (schema %1, this one %2)")
+                                      .arg(stored)
+                                      .arg(version));
+    // A file with damaged pages would fail query after query all run long;
+    // it is caught here, before anything uses or changes it.
+    QSqlError unchecked;
+    const QString damage = quickCheck(unchecked);
+    if (unchecked.isValid())
+        return keepFile(QStringLiteral("could not be checked"), unchecked);
+    if (!damage.isEmpty())
         return replaceWithNewFile(QStringLiteral("is damaged (%1)").arg(damage));
-    }
-    const QString why = stored > version
-                            ? QStringLiteral("was written by a newer version of the program (schema %1, this one %2)")
-                            : QStringLiteral("has an older schema (%1, this one %2) that cannot be carried over");
-    return replaceWithNewFile(why.arg(stored).arg(version));
+    if (stored == version)
+        return true;
+    QSqlError stepFailed;
+    const QString left = carryOver(stored, version, stepFailed);
+    if (left.isEmpty())
+        return true;
+    // The step was rolled back: the file stays at its schema until a later
+    // try has the room.
+    if (isSystemRefusal(stepFailed))
+        return keepFile(QStringLiteral("could not be carried over from schema %1 to %2 yet").arg(stored).arg(version),
+                        stepFailed);
+    return replaceWithNewFile(
+        QStringLiteral("has an older schema (%1, this one %2) that cannot be carried over: %3").arg(stored).arg(version).arg(left));
 }
 
 std::shared_ptr<DBThread> Database::createThread(int kind, const QString& name, const StartedFlag& started)
@@ -389,9 +506,14 @@ void Database::shutdown()
     m_dbWriter.reset();
     m_dbReader.reset();
     m_threads.clear();
-    if (m_connection) {
-        m_connection->close();
-        delete m_connection;
-        m_connection = nullptr;
-    }
+    closeConnection();
+}
+
+void Database::closeConnection()
+{
+    if (!m_connection)
+        return;
+    m_connection->close();
+    delete m_connection;
+    m_connection = nullptr;
 }

@@ -15,14 +15,20 @@ class DBQuery;
 class DBReader;
 class DBThread;
 class DBWriter;
+class QSqlError;
 
 // One catalog file: creates or checks it from its scripts, owns the
 // connection used for that (the template of its threads' connections),
 // creates its writer and reader threads, routes queries to them and shuts
-// them down. A file it cannot use (another schema version, unreadable,
-// damaged or marked as found damaged in use) is moved aside to a dated
-// backup beside it, never deleted. The files it makes are private to the
-// user (0600).
+// them down. A file of an older schema is carried over one version at a time
+// by the step scripts beside the schema script ("main_init.sql" has
+// "main_to_59.sql" for 58 to 59), each step in a transaction of its own. A
+// file it cannot use (a newer schema, an older one without its steps or
+// whose step does not fit it, none of SQLite's, damaged or marked as found
+// damaged in use) is moved aside to a dated backup beside it, never deleted.
+// A file the system refused to open, read, check or carry over (a full disk,
+// an I/O error) is kept as it is and not opened: a later initialize tries the
+// same file again. The files it makes are private to the user (0600).
 class Database
 {
 public:
@@ -42,12 +48,16 @@ public:
     QString backupPath() const { return m_backupPath; }
     // Why the file was moved there, as the log says it ("is damaged (...)").
     QString backupReason() const { return m_backupReason; }
+    // The last initialize kept the file unopened because SQLite found its
+    // disk full.
+    bool refusedForRoom() const { return m_refusedForRoom; }
     DBConnection* connection() const { return m_connection; }
     bool isOpen() const;
     DBOperationParams params() const { return m_params; }
 
     // reset moves an existing file aside first (its partner file was created
-    // anew); false when that fails.
+    // anew); false when that fails. A false leaves no connection: initialize
+    // may be called again.
     bool initialize(bool reset);
 
     void createWriter(const QString& name, const StartedFlag& started = StartedFlag());
@@ -70,12 +80,27 @@ public:
 private:
     bool openFile(bool reset);
     bool runScripts();
-    bool executeStatements(const QStringList& statements);
-    bool createFile();
+    // Stops at the first statement that fails, whose error goes to `failed`.
+    bool executeStatements(const QStringList& statements, QSqlError* failed = nullptr);
+    // `replacing`: the file takes the place of one moved aside, so that a
+    // new file that cannot be opened either is the catalog's failure too.
+    bool createFile(bool replacing = false);
+    // Takes the open file from schema `from` to `to` through the step
+    // scripts; the reason when a step is missing or fails, the file then
+    // left at the last step that ran whole, and the failed statement's
+    // error in `failed`.
+    QString carryOver(int from, int to, QSqlError& failed);
+    QString stepScriptPath(int version) const;
     bool replaceWithNewFile(const QString& reason);
+    // Logs why the file is kept unopened; false.
+    bool keepFile(const QString& what, const QSqlError& error);
+    // The file's user_version; -1 with SQLite's error when it is not read.
+    int readStoredVersion(QSqlError& error);
     // SQLite's quick check of the open file: empty when it passes, else the
-    // first problem it names.
-    QString quickCheck();
+    // first problem it names. A check that could not run for another cause
+    // than damage gives its error in `notRun`.
+    QString quickCheck(QSqlError& notRun);
+    void closeConnection();
 
     QString m_name;
     DBOperationParams m_params;
@@ -84,6 +109,7 @@ private:
     QString m_preloadScriptPath;
     QString m_backupPath;
     QString m_backupReason;
+    bool m_refusedForRoom = false;
     bool m_created = false;
     DBConnection* m_connection = nullptr;
     QHash<QString, std::shared_ptr<DBThread>> m_threads;

@@ -1,12 +1,20 @@
 #include "DirCopyThreadWorker.h"
 
 #include "FilePathString.h"
+#include "LogToConsole.h"
 #include "MediaLock.h"
+#include "SharedFolderLinks.h"
 #include "Util.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,6 +22,18 @@ namespace {
 bool isAtOrBelow(const QString& inner, const QString& outer)
 {
     return inner == outer || inner.startsWith(outer + QLatin1Char('/'));
+}
+
+// Renames the folder at `source` to `name` in `folder` (a descriptor),
+// never onto an entry that has the name.
+bool renameInto(const QString& source, int folder, const QString& name)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(name);
+    if (::renameat2(AT_FDCWD, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system without the no-replace rename: the name was looked at.
+    return errno == EINVAL && ::renameat(AT_FDCWD, from.constData(), folder, to.constData()) == 0;
 }
 
 } // namespace
@@ -34,6 +54,25 @@ void DirCopyThreadWorker::execute()
     const QString source = QDir::cleanPath(QFileInfo(source_).absoluteFilePath());
     const QString target = QDir::cleanPath(destination_ + QLatin1Char('/') + QFileInfo(source_).fileName());
 
+    // Another user's link on the way to the destination in a shared folder
+    // is not followed: nothing is moved or copied through it. The folder so
+    // reached is the one a move renames into.
+    QString refused;
+    const int folder = SharedFolderLinks::openFolder(destination_, false, &refused);
+    const auto closeFolder = qScopeGuard([folder] {
+        if (folder >= 0)
+            ::close(folder);
+    });
+    if (!refused.isEmpty()) {
+        const QString why = SharedFolderLinks::refusal(refused);
+        LogToConsole(QStringLiteral("%1 %2 into %3: %4").arg(move_ ? QStringLiteral("Moving") : QStringLiteral("Copying"),
+                                                             source_, destination_, why));
+        recordFailure(QFileInfo(source_), target, QFileDevice::PermissionsError);
+        emit failed();
+        reportStatus((move_ ? tr("Cannot move the folder into %1: %2") : tr("Cannot copy the folder into %1: %2"))
+                         .arg(QDir::toNativeSeparators(destination_), why));
+        return;
+    }
     if (!isDirectoryWritable(QDir(destination_))) {
         emit failed();
         reportStatus(tr("Cannot copy the folder. The permissions for %1 won't allow copying")
@@ -60,9 +99,9 @@ void DirCopyThreadWorker::execute()
     }
 
     bool renamed = false;
-    if (move_ && !Util::pathExists(target)) {
+    if (move_ && folder >= 0 && !Util::pathExists(target)) {
         muteWatcher();
-        renamed = QDir().rename(source, target);
+        renamed = renameInto(source, folder, QFileInfo(target).fileName());
         if (renamed) {
             scanner_.onFolderRenamed(source, target);
             emit folderMoved(source, target);
@@ -100,7 +139,19 @@ bool DirCopyThreadWorker::copyRecursively(const QString& source, const QString& 
 
     suspendWatching(source);
     suspendWatching(target);
-    if (!QFileInfo(target).isDir() && QDir().mkpath(target))
+    // Another user's link under the folder's name in a shared folder is not
+    // copied into.
+    const bool existed = QFileInfo(target).isDir();
+    QString refused;
+    if (!SharedFolderLinks::makeFolder(target, &refused)) {
+        if (!refused.isEmpty())
+            LogToConsole(QStringLiteral("Copying %1: %2").arg(source, SharedFolderLinks::refusal(refused)));
+        recordFailure(sourceInfo, target, QFileDevice::PermissionsError);
+        resumeWatching(source);
+        resumeWatching(target);
+        return false;
+    }
+    if (!existed)
         emit folderAdded(target);
     const QStringList entries = QDir(source).entryList(
         QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
@@ -114,12 +165,8 @@ bool DirCopyThreadWorker::copyRecursively(const QString& source, const QString& 
                                             QDir::cleanPath(target + QLatin1Char('/') + entry));
         allCopied = allCopied && copied && !isCanceled();
     }
-    if (entries.isEmpty()) {
-        if (!QDir().mkpath(target))
-            allCopied = false;
-        else
-            emit folderAdded(target);
-    }
+    if (entries.isEmpty())
+        emit folderAdded(target);
     if (allCopied && (!move_ || isCanceled()))
         emit folderAdded(target);
     if (move_ && allCopied && !isCanceled() && trashRetrying(source, false)) {

@@ -189,6 +189,7 @@ bool Exporter::startRun(int files)
     writeFailed_ = false;
     exportedPaths_.clear();
     failedPaths_.clear();
+    failedCauses_.clear();
     const int mode = launchMode();
     if (mode == PluginServer)
         return startPluginRun();
@@ -745,6 +746,7 @@ void Exporter::submitLockedRenders(const ExportBatch& batch, bool last)
             LogToConsole(QStringLiteral("Export: the render of %1 could not be requested").arg(job.readPath));
             --pending_;
             failedPaths_.append(job.writePath);
+            failedCauses_.append(tr("its render could not be started"));
             writeFailed_ = true;
         }
     }
@@ -806,7 +808,11 @@ void Exporter::handleRender(const QVariant& result, const QVariant& identifier)
         // A failed render is a failed file; nothing is written for it.
         LogToConsole(QStringLiteral("Export: %1 could not be rendered").arg(job.readPath));
         QMetaObject::invokeMethod(
-            this, [this, job] { writeThreadFinished(job.readPath, job.writePath, job.item, nullptr, false); },
+            this,
+            [this, job] {
+                writeThreadFinished(job.readPath, job.writePath, job.item, nullptr, false,
+                                    tr("it could not be rendered"));
+            },
             Qt::QueuedConnection);
         emit renderDelivered(job.writePath, false);
         return;
@@ -829,6 +835,7 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
         MediaItemPtr item;
         std::shared_ptr<BFImageBuffer> image;
         bool success = false;
+        QString failure;
     };
     auto outcome = std::make_shared<Outcome>();
     outcome->readPath = job.readPath;
@@ -836,16 +843,18 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
     outcome->item = job.item;
     connect(
         writer, &ImageIOWriteThreadWorker::result, writer,
-        [outcome](QString, QString writtenPath, MediaItemPtr, std::shared_ptr<BFImageBuffer> left, bool success) {
+        [outcome](QString, QString writtenPath, MediaItemPtr, std::shared_ptr<BFImageBuffer> left, bool success,
+                  QString failure) {
             outcome->writePath = writtenPath;
             outcome->image = std::move(left);
             outcome->success = success;
+            outcome->failure = failure;
         },
         Qt::DirectConnection);
     connect(writer, &FileOp::folderAdded, this, &Exporter::folderAdded, Qt::QueuedConnection);
     auto ended = [this, outcome] {
         writeThreadFinished(outcome->readPath, outcome->writePath, outcome->item, std::move(outcome->image),
-                            outcome->success);
+                            outcome->success, outcome->failure);
     };
     // Through the manager, the folder listeners (the folders panel) hear of
     // a folder the writer makes.
@@ -856,12 +865,12 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
 }
 
 void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,
-                                   std::shared_ptr<BFImageBuffer> image_buffer, bool result)
+                                   std::shared_ptr<BFImageBuffer> image_buffer, bool result, QString failure)
 {
     image_buffer.reset();
     --writersInFlight_;
     --writesUnderWay_;
-    emit writeFinished(read_path, write_path, mi && result);
+    emit writeFinished(read_path, write_path, mi && result, failure);
     if (!delegate_ || delegate_->AbortRequested()) {
         // The run ended (cancelled) and its FinishedRendering went out already.
         if (delegate_) {
@@ -877,6 +886,7 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
         informScannerNewFile(write_path);
     } else {
         failedPaths_.append(write_path);
+        failedCauses_.append(failure.isEmpty() ? tr("the writer gave no reason") : failure);
         writeFailed_ = true;
     }
     if (progress_) {
@@ -887,13 +897,8 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
     }
     if (done_ >= pending_) {
         if (writeFailed_) {
-            QStringList names;
-            for (const QString& path : qAsConst(failedPaths_))
-                names.append(QFileInfo(path).fileName());
-            const QString text = tr("Could not export %1 file(s): %2")
-                                     .arg(failedPaths_.size())
-                                     .arg(names.join(QStringLiteral(", ")));
-            LogToConsole(text);
+            const QString text = failureNotice(failedPaths_, failedCauses_);
+            LogToConsole(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             if (progress_)
                 progress_->showFailure(text);
         } else {
@@ -909,6 +914,26 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
         }
     }
     takeNextWaiting();
+}
+
+QString Exporter::failureNotice(const QStringList& paths, const QStringList& causes)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names.append(QFileInfo(path).fileName());
+    QString text = tr("Could not export %1 file(s): %2").arg(paths.size()).arg(names.join(QStringLiteral(", ")));
+    if (paths.isEmpty())
+        return text;
+    const QString cause = causes.value(0);
+    const int sharing = int(causes.count(cause)) - 1;
+    text += QLatin1Char('\n') + tr("%1: %2").arg(names.first(), cause);
+    if (sharing > 0)
+        text += tr(", as for %n other file(s)", nullptr, sharing);
+    text += QLatin1Char('.');
+    const int others = int(paths.size()) - 1 - sharing;
+    if (others > 0)
+        text += QLatin1Char('\n') + tr("%n other file(s) failed for other reasons, which the log names.", nullptr, others);
+    return text;
 }
 
 void Exporter::takeNextWaiting()
@@ -1112,6 +1137,8 @@ void Exporter::informScannerNewFile(QString path)
 
 void Exporter::createRawSidecars(const QList<MediaItemPtr>& items)
 {
+    if (!writesRawSidecars_)
+        return;
     for (const MediaItemPtr& item : items) {
         if (!isUsable(item) || !isRawOrDngType(fileTypeForPath(item->filePath().toString())))
             continue;
@@ -1163,6 +1190,7 @@ void Exporter::delayedEmitFinishedRendering()
     const QStringList paths = exportedPaths_;
     exportedPaths_.clear();
     failedPaths_.clear();
+    failedCauses_.clear();
     emit FinishedRendering();
     emit finishedRenderingPaths(paths);
 }

@@ -86,6 +86,10 @@ public:
     const ImageSaveOptions& options() const { return options_; }
     // The paths that failed in the run that ended last.
     QStringList lastFailedPaths() const { return lastFailedPaths_; }
+    // The notice of a run whose files failed: their names, then the first
+    // one's cause with the number of others that share it, and how many
+    // failed otherwise. One cause for each path.
+    static QString failureNotice(const QStringList& paths, const QStringList& causes);
 
     // A still image with an identifier, a usable media file and sidecar, and
     // a pixel size that is not negative.
@@ -114,6 +118,10 @@ public:
     // none without one: nobody watches there, and batch mode starts the next
     // preset of a file only on FinishedRendering, so each would cost 2 s.
     void setFinishDelayMs(int ms) { finishDelayMs_ = ms; }
+    // Whether a raw or DNG original without a sidecar gets one holding the
+    // edit exported (by default it does); a batch writes only into its
+    // output folder.
+    void setWritesRawSidecars(bool writes) { writesRawSidecars_ = writes; }
 
     // The side of a plug-in host in a run: its progress and abort flag (not
     // owned), an object whose cancelled() signal cancels the run, its bytes
@@ -161,8 +169,9 @@ signals:
     void finishedRenderingPaths(QStringList rendered_path_list);
     // Every write's outcome as it comes, also in a run that was cancelled
     // meanwhile: the file rendered from readPath, the file made (or meant to
-    // be made, when written is false) and whether it was.
-    void writeFinished(QString readPath, QString writePath, bool written);
+    // be made, when written is false), whether it was and, when the writer
+    // failed, why (empty for a render that failed).
+    void writeFinished(QString readPath, QString writePath, bool written, QString failure);
     // A render's outcome as it comes, before its file is written: the file
     // it is meant for and whether there is an image to write.
     void renderDelivered(QString plannedPath, bool rendered);
@@ -174,7 +183,7 @@ public slots:
     // The image is the writer's when it did not hand it on (the run keeps no
     // use for it; it goes with the call).
     void writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,
-                             std::shared_ptr<BFImageBuffer> image_buffer, bool result);
+                             std::shared_ptr<BFImageBuffer> image_buffer, bool result, QString failure = QString());
     // Tells the folder scanner of a written file (with a main window).
     void informScannerNewFile(QString path);
 
@@ -242,6 +251,8 @@ private:
     std::atomic<int> writersInFlight_{0};
     QStringList exportedPaths_;
     QStringList failedPaths_;
+    // Why each of failedPaths_ failed.
+    QStringList failedCauses_;
     QStringList lastFailedPaths_;
     bool writeFailed_ = false;
     bool finishScheduled_ = false;
@@ -251,6 +262,7 @@ private:
     std::function<bool()> hasMainWindow_;
     RequestServer* server_ = nullptr;
     int finishDelayMs_ = -1;
+    bool writesRawSidecars_ = true;
     FileConflictDispositionCallback* conflictCallback_ = nullptr;
     std::function<PluginHost()> pluginHost_;
     // The plug-in host of the run under way.

@@ -200,7 +200,7 @@ FOExport::RawExportResult FOExport::copyToDestination(const QFileInfo& source, c
     const QString target = destination.absoluteFilePath();
     suspendWatching(target);
     RawExportResult result = Exported;
-    const std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(target);
+    const std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(target, source.absoluteFilePath());
     if (!FileTransfer::copyInto(*temporary, source.absoluteFilePath(), error.code)) {
         result = CopyFailed;
     } else {

@@ -24,6 +24,7 @@
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
 #include "MediaCache.h"
+#include "SharedFolderLinks.h"
 #include "SidecarFileOperations.h"
 #include "Util.h"
 
@@ -217,7 +218,7 @@ bool FileBatchController::copyFromCard(bool* stopped, QWidget* parent)
     for (int attempt = 0; attempt < 9 && !destination.isEmpty() && !QFileInfo(destination).isDir(); ++attempt) {
         if (attempt > 0)
             QThread::msleep(125);
-        QDir().mkpath(destination);
+        SharedFolderLinks::makeFolder(destination);
     }
     if (progress_) {
         progress_->setDestination(batch_->destinationFolder());

@@ -4,6 +4,7 @@
 #include "MediaLock.h"
 #include "PathLock.h"
 #include "PlatformHelpers.h"
+#include "SharedFolderLinks.h"
 #include "Util.h"
 
 #include <QAbstractEventDispatcher>
@@ -42,7 +43,8 @@ bool FileOp::makeParentFolder(const QFileInfo& file)
     const QDir folder = file.dir();
     int attempts = 0;
     while (!folder.exists() && attempts < 10) {
-        QDir().mkpath(file.absolutePath());
+        // Never made through another user's link in a shared folder.
+        SharedFolderLinks::makeFolder(file.absolutePath());
         ++attempts;
         if (folder.exists())
             break;

@@ -1,8 +1,10 @@
 #include "FileTransfer.h"
 
 #include "BFXmpPathInfo.h"
+#include "LogToConsole.h"
 #include "OutputFileClaim.h"
 #include "PlatformHelpers.h"
+#include "SharedFolderLinks.h"
 #include "Util.h"
 
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 #include <vector>
@@ -64,17 +67,17 @@ bool copyInto(OutputFileClaim& temporary, const QString& source, QFileDevice::Fi
     return copied;
 }
 
-std::unique_ptr<OutputFileClaim> newTemporary(const QString& target)
+std::unique_ptr<OutputFileClaim> newTemporary(const QString& target, const QString& describes)
 {
     const QString folder = QFileInfo(target).absolutePath();
     const QString userFolder = BFXmpPathInfo::userFolderOf(folder);
     return std::make_unique<OutputFileClaim>(target, OutputFileClaim::Existing::Replace,
-                                             userFolder == folder ? QString() : userFolder);
+                                             userFolder == folder ? QString() : userFolder, describes);
 }
 
 bool copyOnto(const QString& source, const QString& target, QFileDevice::FileError& error)
 {
-    const std::unique_ptr<OutputFileClaim> temporary = newTemporary(target);
+    const std::unique_ptr<OutputFileClaim> temporary = newTemporary(target, source);
     if (!copyInto(*temporary, source, error))
         return false;
     if (temporary->commit().isEmpty()) {
@@ -84,16 +87,35 @@ bool copyOnto(const QString& source, const QString& target, QFileDevice::FileErr
     return true;
 }
 
-bool renameOnto(const QString& temporary, const QString& target)
+bool renameOnto(const QString& temporary, const QString& target, int folder)
 {
-    return ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
+    const QByteArray into = QFile::encodeName(folder < 0 ? target : QFileInfo(target).fileName());
+    return ::renameat(AT_FDCWD, QFile::encodeName(temporary).constData(), folder < 0 ? AT_FDCWD : folder,
+                      into.constData()) == 0;
 }
 
-bool moveFile(const QString& source, const QString& target, QFileDevice::FileError& error)
+bool moveFile(const QString& source, const QString& target, QFileDevice::FileError& error, QString* refusedLink)
+{
+    QString refused;
+    const int folder = SharedFolderLinks::openFolder(QFileInfo(target).absolutePath(), false, &refused);
+    if (refusedLink)
+        *refusedLink = refused;
+    if (folder < 0) {
+        if (!refused.isEmpty())
+            LogToConsole(QStringLiteral("Move of %1: %2").arg(source, SharedFolderLinks::refusal(refused)));
+        error = refused.isEmpty() ? QFileDevice::RenameError : QFileDevice::PermissionsError;
+        return false;
+    }
+    const bool moved = moveInto(source, folder, target, error);
+    ::close(folder);
+    return moved;
+}
+
+bool moveInto(const QString& source, int folder, const QString& target, QFileDevice::FileError& error)
 {
     // Not QFile::rename: between volumes it copies and removes the source
     // without looking at the copy.
-    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) {
+    if (renameOnto(source, target, folder)) {
         error = QFileDevice::NoError;
         return true;
     }
@@ -101,7 +123,7 @@ bool moveFile(const QString& source, const QString& target, QFileDevice::FileErr
         error = QFileDevice::RenameError;
         return false;
     }
-    const std::unique_ptr<OutputFileClaim> temporary = newTemporary(target);
+    const std::unique_ptr<OutputFileClaim> temporary = newTemporary(target, source);
     if (!copyInto(*temporary, source, error))
         return false;
     if (!Util::sameFileContent(source, temporary->descriptorPath()) || temporary->commit().isEmpty()) {
@@ -112,6 +134,27 @@ bool moveFile(const QString& source, const QString& target, QFileDevice::FileErr
         QFile::remove(source);
     error = QFileDevice::NoError;
     return true;
+}
+
+bool trashOrRemoveIn(int folder, const QString& path, QString* reason)
+{
+    const QFileInfo file(path);
+    struct stat checked;
+    struct stat reached;
+    if (::fstat(folder, &checked) != 0 || ::stat(QFile::encodeName(file.absolutePath()).constData(), &reached) != 0 ||
+        checked.st_dev != reached.st_dev || checked.st_ino != reached.st_ino) {
+        if (reason)
+            *reason = QStringLiteral("its folder is no longer the one it was in");
+        return false;
+    }
+    if (moveToTrash(file))
+        return true;
+    // The trash refused it: removed from the checked folder itself.
+    if (::unlinkat(folder, QFile::encodeName(file.fileName()).constData(), 0) == 0 || errno == ENOENT)
+        return true;
+    if (reason)
+        *reason = qt_error_string(errno);
+    return false;
 }
 
 } // namespace FileTransfer

@@ -11,14 +11,49 @@
 #include "MediaCache.h"
 #include "PathLock.h"
 #include "PipelineRunHelpers.h"
+#include "SharedFolderLinks.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 constexpr int kHostImageType = 6;
+// The file types whose samples may have 16 bits.
+constexpr int kTiffType = 4;
+constexpr int kPsdType = 9;
+
+// A render has no more bits than its source: a JPEG's gives 8. A TIFF or
+// PSD chosen at 16 bits is written at 16, each sample widened to the whole
+// 16-bit range (v * 257 for 8-bit full scale), so that the file has the
+// depth its export asked for. An export in the original format keeps the
+// depth of its render.
+std::shared_ptr<BFImageBuffer> atChosenDepth(std::shared_ptr<BFImageBuffer> image, const ImageSaveOptions& options,
+                                             int type)
+{
+    const bool chosen = options.fileType == type && (type == kTiffType || type == kPsdType);
+    if (!image || image->bytesPerSample != 1 || options.bytesPerChannel != 2 || !chosen)
+        return image;
+    auto wide = std::make_shared<BFImageBuffer>(image->organization, image->area, 2, image->userFlag);
+    wide->maxValue = 65535;
+    const int full = image->maxValue > 0 ? image->maxValue : 255;
+    uint16_t widened[256];
+    for (int v = 0; v < 256; ++v)
+        widened[v] = uint16_t(std::min(65535, (v * 65535 + full / 2) / full));
+    const IntRect& a = image->area;
+    const int channels = image->organization.totalChannels;
+    for (int y = a.top; y < a.bottom; ++y) {
+        for (int x = a.left; x < a.right; ++x) {
+            for (int c = 0; c < channels; ++c)
+                *TypedSample<uint16_t>(*wide, x, y, c) = widened[*TypedSample<uint8_t>(*image, x, y, c)];
+        }
+    }
+    return wide;
+}
 
 // An 8-bit RGB copy without alpha in sRGB, for the JPEG encoder.
 std::shared_ptr<BFImageBuffer> toEightBitRgb(const std::shared_ptr<BFImageBuffer>& image)
@@ -84,11 +119,16 @@ void ImageIOWriteThreadWorker::execute()
     try {
         success = write(type);
     } catch (const std::exception& error) {
-        LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, QString::fromLocal8Bit(error.what())));
+        failure_ = QString::fromLocal8Bit(error.what());
+        LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, failure_));
     } catch (...) {
+        failure_ = QStringLiteral("the writer failed");
         LogToConsole(QStringLiteral("Writing %1 failed").arg(writePath_));
     }
-    emit result(readPath_, success && !writtenPath_.isEmpty() ? writtenPath_ : writePath_, item_, image_, success);
+    if (!success && failure_.isEmpty())
+        failure_ = QStringLiteral("the writer failed");
+    emit result(readPath_, success && !writtenPath_.isEmpty() ? writtenPath_ : writePath_, item_, image_, success,
+                success ? QString() : failure_);
 }
 
 QString ImageIOWriteThreadWorker::failureText(const WriteImageResult& written)
@@ -107,8 +147,8 @@ bool ImageIOWriteThreadWorker::write(int type)
 {
     std::shared_ptr<ImageIO2> writer = ImageIO2::createForType(type);
     if (!writer || !image_ || !item_) {
-        LogToConsole(QStringLiteral("Writing %1: %2").arg(writePath_, writer ? QStringLiteral("no image")
-                                                                             : QStringLiteral("no writer for this type")));
+        failure_ = writer ? QStringLiteral("no image") : QStringLiteral("no writer for this type");
+        LogToConsole(QStringLiteral("Writing %1: %2").arg(writePath_, failure_));
         return false;
     }
     writer->setSaveOptions(options_);
@@ -117,12 +157,14 @@ bool ImageIOWriteThreadWorker::write(int type)
     ImageIO2::ThumbnailMaker makePreviews;
     if (type != kHostImageType && writer->usesThumbnails())
         makePreviews = [shown = image_, options = options_] { return makePreview(shown, options); };
+    image_ = atChosenDepth(std::move(image_), options_, type);
 
     const bool toHost = writePath_ == ImageIO2::kHostImagePath;
     PathLock writeLock(writePath_);
     PathLock readLock(readPath_);
     if (!toHost && (!lockPath(writeLock) || (readPath_ != writePath_ && !lockPath(readLock)))) {
-        LogToConsole(QStringLiteral("Writing %1: cancelled while the file was in use").arg(writePath_));
+        failure_ = QStringLiteral("cancelled while the file was in use");
+        LogToConsole(QStringLiteral("Writing %1: %2").arg(writePath_, failure_));
         return false;
     }
     suspendWatching(readPath_);
@@ -130,7 +172,10 @@ bool ImageIOWriteThreadWorker::write(int type)
     bool success = false;
     const QFileInfo destination(writePath_);
     if (type != kHostImageType && !AppEnvironment::instance().makePath(destination.absolutePath())) {
-        LogToConsole(QStringLiteral("Writing %1: the folder cannot be made").arg(writePath_));
+        const QString link = SharedFolderLinks::refusedLinkOn(destination.absolutePath());
+        failure_ = link.isEmpty() ? QStringLiteral("the folder cannot be made")
+                                  : QStringLiteral("the folder cannot be made: ") + SharedFolderLinks::refusal(link);
+        LogToConsole(QStringLiteral("Writing %1: %2").arg(writePath_, failure_));
     } else {
         if (type != kHostImageType)
             emit folderAdded(destination.absolutePath());
@@ -140,8 +185,10 @@ bool ImageIOWriteThreadWorker::write(int type)
         writtenPath_ = written.writtenPath;
         // File creation times cannot be set on this platform's file systems,
         // so the written file keeps the time of writing.
-        if (!success)
-            LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, failureText(written)));
+        if (!success) {
+            failure_ = failureText(written);
+            LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, failure_));
+        }
         else if (!writtenPath_.isEmpty() && writtenPath_ != writePath_)
             LogToConsole(QStringLiteral("Writing %1: the name was taken meanwhile; written as %2")
                              .arg(writePath_, writtenPath_));

@@ -16,7 +16,8 @@ class BFImageBuffer;
 // type, with the item's metadata and, for large images, an embedded JPEG
 // preview. The outcome goes back only through `result`, whose write path is
 // the file the writer made: the one asked for, or the next free name beside
-// it when the options keep existing files and the name was taken meanwhile.
+// it when the options keep existing files and the name was taken meanwhile;
+// a failed write comes with why, in the words of its log line.
 // The image is handed to the file's writer, which may let it go as soon as
 // it is coded: the worker keeps no reference of its own, and `result` carries
 // the image only when the write stopped before the writer took it.
@@ -45,8 +46,9 @@ public:
     static ThumbnailDataList makePreview(const std::shared_ptr<BFImageBuffer>& image, const ImageSaveOptions& options);
 
 signals:
+    // failure: why the file was not written, in words; empty on success.
     void result(QString read_path, QString write_path, MediaItemPtr mi, std::shared_ptr<BFImageBuffer> image_buffer,
-                bool result);
+                bool result, QString failure);
 
 protected:
     void execute() override;
@@ -59,6 +61,7 @@ private:
     QString readPath_;
     QString writePath_;
     QString writtenPath_;
+    QString failure_;
     ImageSaveOptions options_;
     std::shared_ptr<BFImageBuffer> image_;
     MediaItemPtr item_;

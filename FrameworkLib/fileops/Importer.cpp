@@ -287,8 +287,12 @@ std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file, con
     // Reads run on workers, where a throw would end the program: a file
     // that makes a reader throw is one that cannot be read.
     try {
-        if (std::shared_ptr<ImageIO2> reader = ImageIO2::create(path))
+        if (std::shared_ptr<ImageIO2> reader = ImageIO2::create(path)) {
+            // The item's thumbnail or render reads the image and judges its
+            // data: its size is the header's.
+            reader->setSizeReadChecksData(false);
             readable = reader->readImageSize(size, true).Succeeded() && size.width() > 0 && size.height() > 0;
+        }
     } catch (const std::exception& error) {
         LogToConsole(QStringLiteral("Importer: the size of %1 could not be read: %2")
                          .arg(path, QString::fromLocal8Bit(error.what())));

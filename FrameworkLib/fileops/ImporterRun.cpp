@@ -6,6 +6,7 @@
 #include "FileUtils.h"
 #include "ImageMediaItem.h"
 #include "Importer.h"
+#include "SkippedSubfolder.h"
 
 #include <QFile>
 #include <QSet>
@@ -75,9 +76,12 @@ void ImporterRun::walkFolder(const QDir& folder)
         if (isStopped())
             return;
         const bool named = supported.contains(file.suffix().toLower());
-        if (named && !file.isFile()) {
-            const QString problem = FileEntryProblem::of(file.absoluteFilePath());
-            if (problem.isEmpty() || problem == QLatin1String("a folder"))
+        // A link is looked at too: another user's in a shared folder is
+        // named, never read through.
+        const QString problem =
+            named && (!file.isFile() || file.isSymLink()) ? FileEntryProblem::of(file.absoluteFilePath()) : QString();
+        if (!problem.isEmpty()) {
+            if (problem == QLatin1String("a folder"))
                 continue;
             report_.unreadableEntries.append(file.absoluteFilePath());
             report_.unreadableReasons.append(problem);
@@ -91,8 +95,16 @@ void ImporterRun::walkFolder(const QDir& folder)
     for (const QFileInfo& sub : folders) {
         if (isStopped())
             return;
-        if (sub.isSymLink())
+        if (sub.isSymLink() || SkippedSubfolder::isSkipped(folder.absolutePath(), sub.fileName()))
             continue;
+        // One that cannot be looked at (its path longer than the system
+        // takes, say) is named with why, as such a file is.
+        const QString problem = FileEntryProblem::of(sub.absoluteFilePath());
+        if (problem != QLatin1String("a folder")) {
+            report_.unreadableEntries.append(sub.absoluteFilePath());
+            report_.unreadableReasons.append(problem);
+            continue;
+        }
         walkFolder(QDir(sub.absoluteFilePath()));
     }
 }

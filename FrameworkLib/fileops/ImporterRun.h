@@ -32,8 +32,10 @@ public:
     // A folder with everything below it, or one file.
     void walkPath(const QString& path);
     // The folder's supported files, then its subfolders. Links to folders
-    // are not followed, so a link cycle cannot make the walk endless. Other
-    // files (sidecars and hidden files aside) go to the report's passedOver.
+    // are not followed, so a link cycle cannot make the walk endless; the
+    // folders the window's folder tree leaves out (SkippedSubfolder) are
+    // left out. Other files (sidecars and hidden files aside) go to the
+    // report's passedOver.
     void walkFolder(const QDir& folder);
     void walkFile(const QFileInfo& file);
 

@@ -10,6 +10,7 @@
 #include "FileUtils.h"
 #include "MediaLock.h"
 #include "PathLock.h"
+#include "SharedFolderLinks.h"
 #include "Util.h"
 
 #include <QDir>
@@ -117,13 +118,18 @@ void IngestCopyThreadWorker::execute()
         PathLock pathLock(destination.absoluteFilePath());
         if (!lockPath(pathLock))
             break;
-        if (!QDir(destination.absolutePath()).exists()) {
-            if (!QDir().mkpath(destination.absolutePath())) {
+        // Never made or entered through another user's link in a shared folder.
+        const bool existed = QDir(destination.absolutePath()).exists();
+        QString refused;
+        if (!SharedFolderLinks::makeFolder(destination.absolutePath(), &refused)) {
+            if (refused.isEmpty())
                 emit fatalError(tr("Cannot create folder for copying photos from card."));
-                break;
-            }
-            emit folderAdded(destination.absolutePath());
+            else
+                emit fatalError(tr("Cannot copy photos from card: %1").arg(SharedFolderLinks::refusal(refused)));
+            break;
         }
+        if (!existed)
+            emit folderAdded(destination.absolutePath());
         if (i == 0 && !isDirectoryWritable(QDir(destination.absolutePath()))) {
             emit fatalError(tr("Cannot copy photos from card. Can't copy to %1").arg(destination.absolutePath()));
             break;

@@ -90,7 +90,8 @@ bool SimpleCopyThreadWorker::copyOne(const FileCopyEntry& job)
     makeParentFolder(destination);
     emit folderAdded(destination.absolutePath());
 
-    const std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(destination.absoluteFilePath());
+    const std::unique_ptr<OutputFileClaim> temporary =
+        FileTransfer::newTemporary(destination.absoluteFilePath(), job.source.absoluteFilePath());
     QFileDevice::FileError error = QFileDevice::NoError;
     if (!FileTransfer::copyInto(*temporary, job.source.absoluteFilePath(), error)) {
         fail(job, error);
@@ -135,13 +136,13 @@ void SimpleCopyThreadWorker::copySidecar(const QFileInfo& source, const QFileInf
         return;
     for (const QString& path : {sourceSidecar, target})
         suspendWatching(path);
-    std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(target);
+    std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(target, destination.absoluteFilePath());
     bool written = batch_->stripVirtualCopies && temporary->isOpen()
         && writeSidecarWithoutVirtualCopies(sourceSidecar, temporary->descriptorPath());
     QFileDevice::FileError error = QFileDevice::NoError;
     if (!written) {
         // What a stripped write left goes with its temporary.
-        temporary = FileTransfer::newTemporary(target);
+        temporary = FileTransfer::newTemporary(target, destination.absoluteFilePath());
         written = FileTransfer::copyInto(*temporary, sourceSidecar, error);
     }
     if (written && temporary->commit().isEmpty())

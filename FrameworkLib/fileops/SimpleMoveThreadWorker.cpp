@@ -9,9 +9,11 @@
 #include "OwnFolders.h"
 #include "PathLock.h"
 #include "PlatformHelpers.h"
+#include "SharedFolderLinks.h"
 #include "Util.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cerrno>
@@ -69,6 +71,12 @@ void SimpleMoveThreadWorker::execute()
                                  : text("None of your files could be renamed.", "None of your files could be moved.");
         else
             message = text("Some of your files couldn't be renamed", "Some of your files couldn't be moved");
+        // The cause the user can act on: no permission bit would tell it.
+        if (!refusedLink_.isEmpty()) {
+            if (message.endsWith(QLatin1Char('.')))
+                message.chop(1);
+            message += QStringLiteral(": ") + SharedFolderLinks::refusal(refusedLink_);
+        }
         reportFailure();
         reportStatus(message);
     }
@@ -86,20 +94,31 @@ void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
     MediaLock lock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
     const bool locked = lockFolders(lock, toFolderPath(source.absolutePath()), true, false,
                                     toFolderPath(destination.absolutePath()), true, false);
-    QDir folder(destination.absolutePath());
-    for (int look = 0; look < 25 && !folder.exists(); ++look) {
-        if (look == 24)
-            break;
-        QDir().mkpath(destination.absolutePath());
-        QThread::msleep(125);
+    // The destination's folder, made where missing, is reached without
+    // another user's link in a shared folder; the move goes into the folder
+    // so reached, whatever its path leads to by then.
+    QString refused;
+    int folder = -1;
+    for (int look = 0; look < 24 && folder < 0 && refused.isEmpty(); ++look) {
+        if (look > 0)
+            QThread::msleep(125);
+        folder = SharedFolderLinks::openFolder(destination.absolutePath(), true, &refused);
     }
+    const auto closeFolder = qScopeGuard([folder] {
+        if (folder >= 0)
+            ::close(folder);
+    });
 
     const auto fail = [&](QFileDevice::FileError error) {
         failedJobs_.append({source, destination});
         reportProblem(source, destination, error);
     };
 
-    if (!folder.exists()) {
+    if (!refused.isEmpty()) {
+        LogToConsole(QStringLiteral("Move of %1: %2").arg(sourcePath, SharedFolderLinks::refusal(refused)));
+        refusedLink_ = refused;
+        fail(QFileDevice::PermissionsError);
+    } else if (folder < 0) {
         fail(QFileDevice::FatalError);
     } else {
         emit folderAdded(destination.absolutePath());
@@ -112,7 +131,7 @@ void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
         if (held && Util::pathExists(destinationPath) && !itself) {
             // The batch chose to replace it; it stays recoverable where the
             // volume has a trash.
-            ready = moveToTrashOrRemove(destination);
+            ready = FileTransfer::trashOrRemoveIn(folder, destinationPath);
             if (ready)
                 scanner_.onFileDeleted(FilePathString(destinationPath));
         }
@@ -121,7 +140,7 @@ void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
             fail(held ? QFileDevice::RemoveError : QFileDevice::AbortError);
         } else if (sourcePath == destinationPath) {
             // Nothing to do.
-        } else if (!FileTransfer::moveFile(sourcePath, destinationPath, error)) {
+        } else if (!FileTransfer::moveInto(sourcePath, folder, destinationPath, error)) {
             fail(error);
         } else {
             const bool carried = moveSidecar(source, destination);
@@ -151,7 +170,8 @@ bool SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInf
     const QString to =
         BFXmpPathInfo::xmpPathForVersion(FilePathString(destination.absoluteFilePath()), BFXmpPathInfo::XmpVersion7)
             .toString();
-    // The program's own folders in the photo folder, never taken through a link.
+    // The program's own folders in the photo folder, never taken through a
+    // link: the sidecar goes into the folder so reached.
     const QString toFolder = QFileInfo(to).absolutePath();
     const int folder = OwnFolders::open(BFXmpPathInfo::userFolderOf(toFolder), toFolder, true);
     if (folder < 0) {
@@ -159,7 +179,7 @@ bool SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInf
                          .arg(from, toFolder, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
-    ::close(folder);
+    const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
     PathLock fromLock(from);
     PathLock toLock(to);
     if (!lockPath(fromLock) || (to != from && !lockPath(toLock))) {
@@ -173,14 +193,14 @@ bool SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInf
     if (Util::isSameFile(from, to))
         // Only the letter case differs (a case-insensitive volume): the
         // sidecar takes the new spelling too.
-        followed = from == to || FileTransfer::renameOnto(from, to);
+        followed = from == to || FileTransfer::renameOnto(from, to, folder);
     else if (Util::pathExists(to))
-        followed = moveToTrashOrRemove(QFileInfo(to));
+        followed = FileTransfer::trashOrRemoveIn(folder, to);
     if (followed && from != to && !Util::pathExists(to)) {
         // Migration and base-name sidecars may serve other files of the
         // folder too (IMG.xmp for IMG.CR2 and IMG.JPG): those stay and the
         // moved file takes a copy.
-        followed = sidecar.isProductSidecar() ? FileTransfer::moveFile(from, to, error)
+        followed = sidecar.isProductSidecar() ? FileTransfer::moveInto(from, folder, to, error)
                                               : FileTransfer::copyOnto(from, to, error);
     }
     if (!followed)

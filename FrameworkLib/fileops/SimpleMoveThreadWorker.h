@@ -12,7 +12,8 @@ struct FileBatch;
 
 // Moves or renames files, each with its sidecar. A file at the target that
 // the batch chose to replace goes to the trash first; between volumes a
-// source is removed only after its copy holds the same bytes.
+// source is removed only after its copy holds the same bytes. Nothing goes
+// through another user's link in a shared folder on the way to a target.
 class SimpleMoveThreadWorker : public FileOp
 {
     Q_OBJECT
@@ -32,5 +33,8 @@ private:
     Scanner scanner_;
     FileCopyList jobs_;
     QList<QPair<QFileInfo, QFileInfo>> failedJobs_;
+    // The last link on the way to a destination that another user made in
+    // a shared folder, which no file was moved through.
+    QString refusedLink_;
     std::shared_ptr<FileBatch> batch_;
 };

@@ -14,6 +14,7 @@
 #include "QPSDImageIO.h"
 #include "RawImageIO2.h"
 #include "TiffImageIO2.h"
+#include "UnreadableFiles.h"
 #include "VideoIO2.h"
 #include "VudivoderPluginImageIO2.h"
 
@@ -189,6 +190,26 @@ void ImageIO2::finishRead(ReadImageResult& result, BFImageBufferPtr& output, con
         const bool aborted = options.progress && options.progress->AbortRequested();
         result.set(aborted ? GenericResultCode::Aborted : GenericResultCode::Failed);
     }
+}
+
+bool ImageIO2::fitsMemoryBudget(const QString& path, uint64_t bytes, const ReadImageOptions& options,
+                                ReadImageResult& result)
+{
+    if (options.memoryBudget == 0 || bytes <= options.memoryBudget)
+        return true;
+    const QString why = memoryBudgetReason(bytes, options.memoryBudget);
+    if (!path.isEmpty())
+        UnreadableFiles::report(path, why);
+    result.fail(ReadImageFailReason::SizeLimit, ReadImageFailInfo::OverMemoryBudget);
+    result.failureDetail = why;
+    return false;
+}
+
+QString ImageIO2::memoryBudgetReason(uint64_t bytes, uint64_t budget)
+{
+    const auto megabytes = [](uint64_t value) { return QString::number((value + 1048575) / 1048576); };
+    return QStringLiteral("decoding it needs %1 MB, more than the %2 MB of the Image RAM Cache")
+        .arg(megabytes(bytes), megabytes(budget));
 }
 
 WriteImageResult ImageIO2::unreadableSourceMetadata(const QString& source, const QString& why,

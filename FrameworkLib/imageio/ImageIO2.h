@@ -49,6 +49,11 @@ public:
     // applyOrientation swaps width and height for orientations 5 to 8 where a
     // reader honours it. Unsupported here: {Failed, 0, 0, 0}.
     virtual ReadImageResult readImageSize(QSize& size, bool applyOrientation);
+    // Off, a size read trusts the header where a reader would otherwise
+    // check the image data as well (so that a size is given only for a file
+    // a whole read takes): for a caller whose next read of the image
+    // judges them anyway. On unless set.
+    void setSizeReadChecksData(bool checks) { sizeReadChecksData = checks; }
 
     // ---- Writing; readers that cannot write return {Failed, 0, 0, 0}.
     virtual WriteImageResult writeImageWithItemMetadata(BFImageBufferPtr image,
@@ -125,12 +130,23 @@ public:
     // and turns an empty outcome into Aborted or Failed; when it failed,
     // clears the output.
     static void finishRead(ReadImageResult& result, BFImageBufferPtr& output, const ReadImageOptions& options);
+    // Whether a read of path that holds bytes while it decodes keeps within
+    // the options' memory budget; when it does not, result fails (SizeLimit,
+    // OverMemoryBudget) with the reason in its detail, and the file is
+    // reported with it.
+    static bool fitsMemoryBudget(const QString& path, uint64_t bytes, const ReadImageOptions& options,
+                                 ReadImageResult& result);
+    // Why a read needing bytes does not fit budget bytes, in the program's words.
+    static QString memoryBudgetReason(uint64_t bytes, uint64_t budget);
     // The failed write of destination whose source's metadata cannot be
     // read (why, in words), with a log line naming both.
     static WriteImageResult unreadableSourceMetadata(const QString& source, const QString& why,
                                                      const QString& destination);
 
     const QString path;
+
+protected:
+    bool sizeReadChecksData = true;
 };
 
 using ImageIO2Ptr = std::shared_ptr<ImageIO2>;

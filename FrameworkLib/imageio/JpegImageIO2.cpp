@@ -213,7 +213,7 @@ ReadImageResult JpegImageIO2::decodeFile(BFImageBufferPtr& output, const ReadIma
         result.fail(Reason::CorruptData, Info::HeaderUnreadable);
         return result;
     }
-    return decodeJpeg(QVariant(bytes), output, options, false);
+    return decodeNamedJpeg(QVariant(bytes), path, output, options, false);
 }
 
 ReadImageResult JpegImageIO2::decodeJpegBytes(const QByteArray& bytes,
@@ -228,6 +228,13 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
                                          BFImageBufferPtr& output,
                                          const ReadImageOptions& options,
                                          bool requireRequestedSize)
+{
+    const QString name = source.type() == QVariant::ByteArray ? QString() : source.toString();
+    return decodeNamedJpeg(source, name, output, options, requireRequestedSize);
+}
+
+ReadImageResult JpegImageIO2::decodeNamedJpeg(const QVariant& source, const QString& name, BFImageBufferPtr& output,
+                                              const ReadImageOptions& options, bool requireRequestedSize)
 {
     ReadImageResult result;
     const bool fromMemory = source.type() == QVariant::ByteArray;
@@ -349,6 +356,18 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
     if (!dataCanHoldImage(cinfo, dataSize)) {
         result.fail(Reason::CorruptData, Info::DecoderError);
         return result;
+    }
+    // Scaling spares the image, not the coefficients of a file coded in
+    // several scans, which are all held until the last scan.
+    if (options.memoryBudget != 0) {
+        uint64_t needed = uint64_t(std::max<int64_t>(0, dataSize)) +
+                          uint64_t(cinfo.output_width) * cinfo.output_height * uint64_t(cinfo.output_components);
+        if (jpeg_has_multiple_scans(&cinfo))
+            for (int i = 0; i < cinfo.num_components; ++i)
+                needed += uint64_t(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks *
+                          sizeof(JBLOCK);
+        if (!ImageIO2::fitsMemoryBudget(name, needed, options, result))
+            return result;
     }
 
     DecodingMonitor monitor;

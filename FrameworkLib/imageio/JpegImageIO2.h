@@ -88,6 +88,10 @@ public:
 
 private:
     ReadImageResult decodeFile(BFImageBufferPtr& output, const ReadImageOptions& options) const;
+    // decodeJpeg of a source known by name (empty: none), which a read over
+    // its memory budget names in its reason.
+    static ReadImageResult decodeNamedJpeg(const QVariant& source, const QString& name, BFImageBufferPtr& output,
+                                           const ReadImageOptions& options, bool requireRequestedSize);
 
     ImageSaveOptions saveOptions_;
 };

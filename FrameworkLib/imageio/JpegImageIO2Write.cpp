@@ -6,6 +6,7 @@
 #include "ColorManager.h"
 #include "ColorProfileWrapper.h"
 #include "ExifTagsForFormat.h"
+#include "WrittenImageXmp.h"
 #include "FileTypes.h"
 #include "JpegErrorManager.h"
 #include "JpegIccMarkers.h"
@@ -200,6 +201,7 @@ void stampImageFacts(Exiv2::Image& metadata, const BFImageBuffer& image, const I
     Exiv2::XmpData& xmp = metadata.xmpData();
     exif["Exif.Image.Orientation"] = uint16_t(1);
     ExifTagsForFormat::fitForJpeg(exif, image.Width(), image.Height());
+    WrittenImageXmp::describe(xmp, image.Width(), image.Height());
     const std::string resolution = std::to_string(options.resolution);
     xmp["Xmp.tiff.XResolution"] = resolution;
     xmp["Xmp.tiff.YResolution"] = resolution;

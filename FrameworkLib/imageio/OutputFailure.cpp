@@ -1,5 +1,7 @@
 #include "OutputFailure.h"
 
+#include "SharedFolderLinks.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,8 +31,17 @@ QString OutputFailure::text(int error, const QString& destination)
 {
     if (error == ENOSPC || error == EDQUOT)
         return QString::fromLatin1(kDiskFull);
+    // The system's "File too large" names neither limit.
+    if (error == EFBIG)
+        return QStringLiteral("the file would be larger than the file-size limit (ulimit -f) or the file system allows");
     // Writers that go through a library (libtiff) lose the errno; the disk tells.
     if (diskIsFull(QFileInfo(destination).absolutePath()))
         return QString::fromLatin1(kDiskFull);
+    // The kernel's word for a refused link: the link is named instead.
+    if (error == EACCES) {
+        const QString link = SharedFolderLinks::refusedLinkOn(QFileInfo(destination).absolutePath());
+        if (!link.isEmpty())
+            return SharedFolderLinks::refusal(link);
+    }
     return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString();
 }

@@ -7,7 +7,9 @@
 namespace OutputFailure {
 
 // "the disk is full" for ENOSPC and EDQUOT, or when the destination's disk
-// has no room left; the system's words for another errno; empty otherwise.
+// has no room left; for EACCES met at another user's link on the way to the
+// destination's folder, that link named (SharedFolderLinks); the file-size
+// limits for EFBIG; the system's words for another errno; empty otherwise.
 QString text(int error, const QString& destination);
 // Whether the disk holding the folder has less room than a small file needs.
 bool diskIsFull(const QString& folder);

@@ -2,6 +2,7 @@
 
 #include "OwnFolders.h"
 #include "SafeFileName.h"
+#include "SharedFolderLinks.h"
 #include "StaleOutputTemporaries.h"
 #include "UniqueFilePath.h"
 
@@ -46,10 +47,15 @@ bool notSupportedHere(int error)
 
 } // namespace
 
-OutputFileClaim::OutputFileClaim(const QString& destination, Existing existing, const QString& ownFoldersBelow)
+OutputFileClaim::OutputFileClaim(const QString& destination, Existing existing, const QString& ownFoldersBelow,
+                                 const QString& describes)
     : destination_(QFileInfo(destination).absoluteFilePath())
     , existing_(existing)
 {
+    if (!describes.isEmpty()) {
+        struct stat photo;
+        othersMay_ = ::stat(encoded(describes).constData(), &photo) == 0 ? (photo.st_mode & 0077) : 0;
+    }
     if (!openFolder(ownFoldersBelow))
         return;
     StaleOutputTemporaries::removeOnce(QFileInfo(destination_).absolutePath());
@@ -88,9 +94,10 @@ bool OutputFileClaim::wasRefused() const
 bool OutputFileClaim::openFolder(const QString& ownFoldersBelow)
 {
     const QString folder = QFileInfo(destination_).absolutePath();
-    // The user's folder may be reached through links; the program's own
-    // folders below it never are.
-    folderFd_ = ownFoldersBelow.isEmpty() ? ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+    // The user's folder may be reached through links, though not through
+    // another user's in a shared folder; the program's own folders below it
+    // never are.
+    folderFd_ = ownFoldersBelow.isEmpty() ? SharedFolderLinks::openFolder(folder, false)
                                           : OwnFolders::open(ownFoldersBelow, folder, true);
     if (folderFd_ < 0) {
         error_ = errno;
@@ -105,9 +112,11 @@ bool OutputFileClaim::open()
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = temporaryName(fileName, randomSuffix());
         const QByteArray bytes = encoded(name);
-        // 0666 before the umask, as any new file of the user's. Read and
-        // write: libtiff reads back what it wrote.
-        const int fd = ::openat(folderFd_, bytes.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // 0666 before the umask, as any new file of the user's, less what
+        // the photograph it describes keeps from others: never readable by
+        // them for a moment. Read and write: libtiff reads back what it wrote.
+        const int fd = ::openat(folderFd_, bytes.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                0666 & (0700 | othersMay_));
         if (fd < 0) {
             error_ = errno;
             if (error_ == EEXIST)
@@ -207,7 +216,7 @@ QString OutputFileClaim::commit()
         // A link under the name is replaced as a link, never followed.
         struct stat existing;
         if (::fstatat(folderFd_, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode))
-            ::fchmod(fd_, existing.st_mode & 07777);
+            ::fchmod(fd_, existing.st_mode & 07777 & ~(0077 & ~othersMay_));
         if (::renameat(folderFd_, temporaryName_.constData(), folderFd_, name.constData()) != 0) {
             error_ = errno;
             return QString();

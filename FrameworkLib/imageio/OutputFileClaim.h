@@ -31,8 +31,16 @@ public:
     // ownFoldersBelow, when given, is a folder of the user's above the
     // destination's folder: the folders between them are the program's own
     // (the sidecar folder inside a photo folder), made when missing and never
-    // taken through a link (OwnFolders).
-    OutputFileClaim(const QString& destination, Existing existing, const QString& ownFoldersBelow = QString());
+    // taken through a link (OwnFolders). Otherwise the destination's folder
+    // is reached without another user's link in a shared folder
+    // (SharedFolderLinks).
+    //
+    // describes, when given, is the photograph the file describes or copies:
+    // the file is made no more readable by others than it (a 0600 photo's
+    // sidecar is 0600 too, whatever the umask or the file replaced), and
+    // private when the photograph cannot be looked at.
+    OutputFileClaim(const QString& destination, Existing existing, const QString& ownFoldersBelow = QString(),
+                    const QString& describes = QString());
     ~OutputFileClaim();
     OutputFileClaim(const OutputFileClaim&) = delete;
     OutputFileClaim& operator=(const OutputFileClaim&) = delete;
@@ -90,6 +98,8 @@ private:
     Existing existing_;
     QString temporary_;
     QByteArray temporaryName_;
+    // The permission bits of the group and others the file may have.
+    unsigned othersMay_ = 0077;
     int folderFd_ = -1;
     int fd_ = -1;
     int error_ = 0;

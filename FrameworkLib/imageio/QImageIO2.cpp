@@ -1,5 +1,6 @@
 #include "QImageIO2.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -15,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "BoxReduction.h"
 #include "CheckedSaveFile.h"
 #include "ColorManager.h"
 #include "EmbeddedProfile.h"
@@ -26,6 +28,9 @@
 #include "UnreadableFiles.h"
 
 namespace {
+
+// The file type whose writer this is (ImageIO2::createForType).
+constexpr int kPngFileType = 5;
 
 // 16-bit to 8-bit with rounding: 65535 gives 255, 32896 gives 128.
 inline unsigned char to8(unsigned v)
@@ -280,6 +285,24 @@ ReadImageResult QImageIO2::readImage(BFImageBufferPtr& output, const ReadImageOp
     if (!passesChecks(path, result))
         return result;
     {
+        // A layout the reader refuses is refused from the header, before Qt
+        // decodes the picture; a read of at most half the picture's size
+        // reduces it as the rows come. Both give the verdict of a whole read.
+        PngRowReader png(path, PngRowReader::Layouts::Every);
+        ReadImageFailReason::Reason reason = ReadImageFailReason::NoReason;
+        ReadImageFailInfo::Info info = ReadImageFailInfo::NoInfo;
+        if (png.refuses(reason, info)) {
+            result.fail(reason, info);
+            return result;
+        }
+        const QSize wanted = options.requestedSizeBefore(options.orientation);
+        const int factor = options.hasRequestedSize()
+            ? BoxReduction::factorFor(png.width(), png.height(), wanted.width(), wanted.height())
+            : 1;
+        if (png.takes() && factor > 1)
+            return readPngReduced(png, factor, output, options);
+    }
+    {
         PngRowReader png(path);
         if (png.takes())
             return readPngRows(png, output, options);
@@ -415,6 +438,73 @@ ReadImageResult QImageIO2::readPngRows(PngRowReader& png, BFImageBufferPtr& outp
     return result;
 }
 
+ReadImageResult QImageIO2::readPngReduced(PngRowReader& png, int factor, BFImageBufferPtr& output,
+                                          const ReadImageOptions& options)
+{
+    ReadImageResult result;
+    result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecode);
+    const int channels = png.channels();
+    const int width = BoxReduction::reducedLength(png.width(), factor);
+    const int height = BoxReduction::reducedLength(png.height(), factor);
+    const bool wide = png.bitDepth() == 16;
+    // An interlaced file's passes each cover the whole picture: the sums of
+    // every box are held until the last one.
+    const bool anyOrder = png.interlaced();
+    const uint64_t pixels = uint64_t(width) * uint64_t(height) * uint64_t(channels);
+    const uint64_t needed = BoxReduction::sumBytes(png.width(), png.height(), factor, channels, anyOrder) +
+                            pixels * (wide ? 3 : 1) + uint64_t(png.rowBytes());
+    if (!fitsMemoryBudget(path, needed, options, result))
+        return result;
+    const PngProfile profile{png.iccProfile(), png.profileRejected()};
+    const BFImageBufferPtr buffer =
+        makeBuffer(path, profile, channels == 1, channels == 4, width, height, options, result);
+    if (!buffer)
+        return result;
+    // 16-bit samples are averaged before they become 8 bits.
+    BFImageBufferPtr sixteen;
+    try {
+        if (wide)
+            sixteen = std::make_shared<BFImageBuffer>(buffer->organization, buffer->area, 2);
+    } catch (const std::bad_alloc&) {
+        result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::OutOfMemory);
+        return result;
+    }
+    BoxReduction reduction(wide ? *sixteen : *buffer, png.width(), png.height(), factor, anyOrder);
+    ProgressAbortDelegate* const progress = options.progress.get();
+    bool aborted = false;
+    const bool decoded = png.decodePixels([&](int y, int x, int step, int count, const unsigned char* samples) {
+        if (wide)
+            reduction.add(y, x, step, count, reinterpret_cast<const uint16_t*>(samples), channels);
+        else
+            reduction.add(y, x, step, count, samples, channels);
+        if (progress && y % 64 == 63 && progress->AbortRequested())
+            aborted = true;
+        return !aborted;
+    });
+    if (aborted) {
+        result.set(GenericResultCode::Aborted);
+        return result;
+    }
+    if (!decoded) {
+        result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::LoadFailed);
+        return result;
+    }
+    reduction.finish();
+    if (wide) {
+        const int64_t samples = int64_t(width) * channels;
+        for (int y = 0; y < height; ++y) {
+            const auto* in = reinterpret_cast<const uint16_t*>(static_cast<const unsigned char*>(sixteen->data) +
+                                                               int64_t(y) * sixteen->rowStride);
+            unsigned char* out = static_cast<unsigned char*>(buffer->data) + int64_t(y) * buffer->rowStride;
+            for (int64_t i = 0; i < samples; ++i)
+                out[i] = to8(in[i]);
+        }
+    }
+    output = buffer;
+    finishRead(result, output, options);
+    return result;
+}
+
 ReadImageResult QImageIO2::readImageSize(QSize& size, bool)
 {
     ReadImageResult result;
@@ -446,8 +536,28 @@ WriteImageResult QImageIO2::writeImage(BFImageBufferPtr image, const QString& de
 {
     WriteImageResult result;
     std::shared_ptr<QImage> qimage = toQImage(image);
+    // A render deeper than 8 bits (an export in the original format) or a
+    // planar one is first brought to the 8-bit RGB that Qt's writers take.
+    if (!qimage && image && image->data && !image->area.IsEmpty()
+        && (image->IsPlanar() || image->bytesPerSample == 2 || image->bytesPerSample == 4))
+        return writeImageFile(*image, destination, kPngFileType);
     if (!qimage)
         return result;
+    // The pixels' own profile goes with them; a file without one is read as
+    // sRGB. Qt takes matrix profiles only: pixels in another one are not
+    // written as if they were sRGB.
+    const int space = image->organization.colorSpace;
+    const QByteArray icc = space == ColorManager::kSRGB || space == PixelOrganization::kColorSpaceUnassigned
+                               ? QByteArray()
+                               : EmbeddedProfile::forWriting(image->organization);
+    if (!icc.isEmpty()) {
+        const QColorSpace profile = QColorSpace::fromIccProfile(icc);
+        if (!profile.isValid()) {
+            result.failureDetail = QStringLiteral("its colour profile cannot be embedded in this format; export it in sRGB");
+            return result;
+        }
+        qimage->setColorSpace(profile);
+    }
     if (progress && progress->AbortRequested()) {
         result.set(GenericResultCode::Aborted);
         return result;

@@ -7,7 +7,9 @@ class PngRowReader;
 // Reads and writes the formats of Qt's image plug-ins (PNG, Qt resources).
 // Reads give 8-bit buffers (sRGB or the file's profile); it keeps no save
 // options. PNG files of the common layouts are decoded row by row straight
-// into the buffer (PngRowReader), others through a whole image of Qt's.
+// into the buffer (PngRowReader), others through a whole image of Qt's. A
+// read with a requested size at most half the picture's decodes every PNG
+// row by row into a picture reduced as the rows come (BoxReduction).
 class QImageIO2 : public ImageIO2
 {
 public:
@@ -38,4 +40,6 @@ public:
 
 private:
     ReadImageResult readPngRows(PngRowReader& png, BFImageBufferPtr& output, const ReadImageOptions& options);
+    ReadImageResult readPngReduced(PngRowReader& png, int factor, BFImageBufferPtr& output,
+                                   const ReadImageOptions& options);
 };

@@ -80,11 +80,16 @@ ReadImageResult resultForStatus(PsdReader::Status status, const PsdDocument& doc
     return readFailure(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
 }
 
-PsdReader::Status readDocument(const QString& path, PsdDocument& document, bool composite)
+// Without the composite its data are checked all the same unless check is
+// off: a thumbnail or a size is given only for a document a full read takes,
+// so the window and a batch give one verdict on a damaged file. The check
+// holds a row (a deflated composite: a small buffer) at a time.
+PsdReader::Status readDocument(const QString& path, PsdDocument& document, bool composite, bool check = true)
 {
     PsdReader::Options options;
     options.maxPixels = ImageIO2::kMaxPixels;
     options.readComposite = composite;
+    options.checkComposite = check;
     try {
         return PsdReader::readFile(QFile::encodeName(path).toStdString(), document, options);
     } catch (const std::bad_alloc&) {
@@ -500,7 +505,7 @@ ReadImageResult QPSDImageIO::readImageSize(QSize& size, bool)
     if (!QFileInfo::exists(path))
         return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::FileNotFound);
     PsdDocument document;
-    const PsdReader::Status status = readDocument(path, document, false);
+    const PsdReader::Status status = readDocument(path, document, false, sizeReadChecksData);
     if (status != PsdReader::Status::Ok && status != PsdReader::Status::NoCompositeImage)
         return resultForStatus(status, document);
     size = QSize(int(document.width), int(document.height));

@@ -18,7 +18,8 @@ struct PsdDocument;
 // transparency (or a grey document has exactly two channels), the embedded
 // ICC profile attached, 16-bit samples with maximum 65535. A sized request
 // with allowThumbnail is answered from the embedded JPEG thumbnail when there
-// is one. A layered document saved without its composite gives
+// is one and the composite's data pass the check of a full read (a damaged
+// composite gives no thumbnail and no size either: one verdict). A layered document saved without its composite gives
 // NoCompositeImage. Every length, count and size is checked before anything
 // is allocated; damaged files give CorruptData. While the application runs
 // as a host's external editor (see setLaunchModeQuery) every read is refused.

@@ -22,6 +22,9 @@ enum Info : int32_t
     NoCompositeImage = 60,
     RefusedInHostMode = 61,
     // The disk that holds very large images' temporary files has no room.
-    NoRoomForImageFile = 62
+    NoRoomForImageFile = 62,
+    // The decode would not fit the window's memory budget: not the file's
+    // fault, so it marks nothing.
+    OverMemoryBudget = 63
 };
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 class ProgressAbortDelegate;
@@ -25,6 +27,18 @@ struct ReadImageOptions
     // Carried for the media cache; not read by the readers.
     float aux = -1.0f;
     QString auxName;
+    // The most bytes a read with a requested size may hold while it decodes
+    // (its output included); 0 sets no bound. The window's thumbnails and
+    // previews are bounded so; a read needing more fails (SizeLimit,
+    // OutOfMemory) and says why (UnreadableFiles).
+    uint64_t memoryBudget = 0;
 
     bool hasRequestedSize() const { return requestedWidth != -1 && requestedHeight != -1; }
+    // The requested size in the file's own rows and columns: swapped for
+    // the orientations 5 to 8, which turn the picture.
+    QSize requestedSizeBefore(int orientation) const
+    {
+        return orientation >= 5 && orientation <= 8 ? QSize(requestedHeight, requestedWidth)
+                                                    : QSize(requestedWidth, requestedHeight);
+    }
 };

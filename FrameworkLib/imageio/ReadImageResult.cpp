@@ -10,6 +10,7 @@ int ReadImageResult::validityCode() const
     case ReadImageFailInfo::FileNotFound:
         return 4;
     case ReadImageFailInfo::OutOfMemory:
+    case ReadImageFailInfo::OverMemoryBudget:
     case ReadImageFailInfo::NoRoomForImageFile:
         return 7;
     case ReadImageFailInfo::NoCompositeImage:
@@ -25,6 +26,8 @@ QString ReadImageResult::failureText() const
 {
     if (Succeeded())
         return QString();
+    if (!failureDetail.isEmpty())
+        return failureDetail;
     switch (failInfo) {
     case ReadImageFailInfo::UnsupportedColorLayout:
         return QStringLiteral("unsupported colour layout");

@@ -24,4 +24,8 @@ public:
     // Why it failed, in a few words for the log ("its header is unreadable",
     // "unsupported colour layout"); empty when it succeeded.
     QString failureText() const;
+
+    // The reader's own words for why, where it has them (the memory a
+    // refused decode needs); empty otherwise.
+    QString failureDetail;
 };

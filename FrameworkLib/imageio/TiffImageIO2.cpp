@@ -2,6 +2,7 @@
 #include "IImageMetadata.h"
 
 #include "AbortTester.h"
+#include "BoxReduction.h"
 #include "ColorManager.h"
 #include "ColorProfileWrapper.h"
 #include "FileTypes.h"
@@ -298,8 +299,20 @@ ReadImageResult TiffImageIO2::readTiffFile(const QString& filePath, BFImageBuffe
     TiffHandle handle;
     ReadImageResult result;
     // Mapped: libtiff 4.5 misreads uncompressed tiles through its RGBA
-    // interface when it has to read them with plain reads.
-    if (!handle.openFile(filePath, "r"))
+    // interface when it has to read them with plain reads. A reduced read
+    // of any other layout reads plainly, so that the pages of a file many
+    // times the size of what it gives do not pile up in the process.
+    bool opened = false;
+    if (options.hasRequestedSize() && handle.openFile(filePath, "rm")) {
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(handle.tiff(), TIFFTAG_COMPRESSION, &compression);
+        opened = !(TIFFIsTiled(handle.tiff()) && compression == COMPRESSION_NONE);
+        if (!opened)
+            handle.close();
+    }
+    if (!opened)
+        opened = handle.openFile(filePath, "r");
+    if (!opened)
         result.fail(ReadImageFailReason::Unavailable);
     else
         result = decodeTiff(handle, output, options);
@@ -524,10 +537,44 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
     if (!stripsCanHold(tif, uint64_t(width) * length * samplesPerPixel * (bitsPerSample / 8), compression))
         return readFailure(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
 
+    // A read for a thumbnail or a preview reduces the rows as they come: a
+    // line, or a band of strips or tiles, at a time.
+    const QSize wanted = options.requestedSizeBefore(orientation);
+    const int factor = options.hasRequestedSize()
+        ? BoxReduction::factorFor(int(width), int(length), wanted.width(), wanted.height())
+        : 1;
+    const bool reduced = factor > 1;
+    const IntRect area = reduced ? IntRect(0, 0, BoxReduction::reducedLength(int(width), factor),
+                                           BoxReduction::reducedLength(int(length), factor))
+                                 : IntRect(0, 0, int(width), int(length));
+    uint32_t bandRows = 1;
+    if (readPath == ReadPath::Rgba) {
+        uint32_t rows = 0;
+        if (TIFFIsTiled(tif))
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &rows);
+        else
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+        bandRows = std::max<uint32_t>(1, std::min(rows, length));
+    }
+    if (reduced) {
+        // The target and its sums, and a band as libtiff decodes it.
+        const uint64_t chunk = TIFFIsTiled(tif) ? uint64_t(TIFFTileSize64(tif)) : uint64_t(TIFFStripSize64(tif));
+        const uint64_t band = readPath == ReadPath::Rgba
+            ? uint64_t(width) * bandRows * 4 + chunk
+            : 2 * uint64_t(BFImageBuffer::calculateRowStride(organization, IntRect(0, 0, int(width), 1),
+                                                             bytesPerSample));
+        const uint64_t needed = BFImageBuffer::CalculateBufferSize(organization, area, bytesPerSample) +
+                                BoxReduction::sumBytes(int(width), int(length), factor,
+                                                       organization.totalChannels, false) +
+                                band;
+        ReadImageResult refused;
+        if (!ImageIO2::fitsMemoryBudget(QString::fromUtf8(TIFFFileName(tif)), needed, options, refused))
+            return refused;
+    }
+
     BFImageBufferPtr image;
     try {
-        image = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, int(width), int(length)), bytesPerSample,
-                                                false);
+        image = std::make_shared<BFImageBuffer>(organization, area, bytesPerSample, false);
     } catch (const std::bad_alloc&) {
         return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::OutOfMemory);
     } catch (const std::length_error&) {
@@ -547,7 +594,7 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
             LogToConsole(QStringLiteral("TiffImageIO2::decodeTiff: %1").arg(QString::fromUtf8(message)));
             return decoderError;
         }
-        if (image->rowStride != int64_t(width) * 4)
+        if (!reduced && image->rowStride != int64_t(width) * 4)
             return decoderError;
         TIFFRGBAImage rgba;
         if (!TIFFRGBAImageBegin(&rgba, tif, 1, message)) {
@@ -559,8 +606,35 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
         // A memory fault inside libtiff ends this read, not the process.
         ScopedSignalHandler guard(SIGSEGV);
         int ok = 0;
-        const bool ran =
-            guard.run([&] { ok = TIFFRGBAImageGet(&rgba, static_cast<uint32_t*>(image->data), width, length); });
+        bool ran = true;
+        if (!reduced) {
+            ran = guard.run([&] { ok = TIFFRGBAImageGet(&rgba, static_cast<uint32_t*>(image->data), width, length); });
+        } else {
+            std::vector<uint32_t> band;
+            try {
+                band.resize(size_t(width) * bandRows);
+            } catch (const std::bad_alloc&) {
+                TIFFRGBAImageEnd(&rgba);
+                return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::OutOfMemory);
+            }
+            BoxReduction reduction(*image, int(width), int(length), factor, false);
+            AbortTester* abortTester = options.progress.get();
+            ok = 1;
+            for (uint32_t top = 0; top < length && ran && ok; top += bandRows) {
+                const uint32_t rows = std::min(bandRows, length - top);
+                rgba.row_offset = int(top);
+                rgba.col_offset = 0;
+                ran = guard.run([&] { ok = TIFFRGBAImageGet(&rgba, band.data(), width, rows); });
+                for (uint32_t r = 0; ran && ok && r < rows; ++r)
+                    reduction.add(int(top + r), 0, 1, int(width),
+                                  reinterpret_cast<const unsigned char*>(band.data() + size_t(r) * width), 4);
+                if (abortTester && abortTester->AbortRequested()) {
+                    TIFFRGBAImageEnd(&rgba);
+                    return ReadImageResult(GenericResultCode::Aborted, ReadImageSuccessInfo::FullDecode);
+                }
+            }
+            reduction.finish();
+        }
         TIFFRGBAImageEnd(&rgba);
         if (!ran)
             LogToConsole(QStringLiteral("TiffImageIO2::decodeTiff: a memory fault inside libtiff ended the read"));
@@ -576,15 +650,26 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
         const int64_t expected = int64_t(width) * samples * fileBytes;
         if (lineSize <= 0 || lineSize != expected)
             return decoderError;
-        if (!throughLine && lineSize > image->rowStride)
+        // A reduced read decodes each line into a row of its own.
+        const int64_t rowStride = reduced ? BFImageBuffer::calculateRowStride(
+                                                organization, IntRect(0, 0, int(width), 1), bytesPerSample)
+                                          : image->rowStride;
+        if (!throughLine && lineSize > rowStride)
             return readFailure(ReadImageFailReason::Unsupported, ReadImageFailInfo::UnsupportedBitDepth);
         std::vector<unsigned char> line;
+        std::vector<unsigned char> reducedRow;
         try {
             if (throughLine)
                 line.resize(size_t(lineSize));
+            if (reduced)
+                reducedRow.resize(size_t(rowStride));
         } catch (const std::bad_alloc&) {
             return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::OutOfMemory);
         }
+        std::unique_ptr<BoxReduction> reduction;
+        if (reduced)
+            reduction = std::make_unique<BoxReduction>(*image, int(width), int(length), factor, false);
+        const int pixelSamples = int(image->pixelStride / bytesPerSample);
         AbortTester* abortTester = options.progress.get();
         const int64_t filePixelBytes = int64_t(samples) * bytesPerSample;
         const int64_t keptBytes = int64_t(3) * bytesPerSample;
@@ -592,7 +677,7 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
         // A memory fault inside libtiff ends this read, not the process.
         ScopedSignalHandler guard(SIGSEGV);
         for (uint32_t row = 0; row < length; ++row) {
-            unsigned char* target = base + int64_t(row) * image->rowStride;
+            unsigned char* target = reduced ? reducedRow.data() : base + int64_t(row) * image->rowStride;
             unsigned char* into = throughLine ? line.data() : target;
             int read = -1;
             if (!guard.run([&] { read = TIFFReadScanline(tif, into, row, 0); })) {
@@ -615,11 +700,19 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
                     std::memcpy(target + int64_t(x) * image->pixelStride, line.data() + int64_t(x) * filePixelBytes,
                                 size_t(keptBytes));
             }
+            if (reduction && bytesPerSample == 1)
+                reduction->add(int(row), 0, 1, int(width), target, pixelSamples);
+            else if (reduction && bytesPerSample == 2)
+                reduction->add(int(row), 0, 1, int(width), reinterpret_cast<const uint16_t*>(target), pixelSamples);
+            else if (reduction)
+                reduction->add(int(row), 0, 1, int(width), reinterpret_cast<const float*>(target), pixelSamples);
             if (abortTester && row % 2 == 0 && abortTester->AbortRequested())
                 return ReadImageResult(GenericResultCode::Aborted, ReadImageSuccessInfo::FullDecode);
         }
         if (handle.errorCount() != errorsBefore)
             return decoderError;
+        if (reduction)
+            reduction->finish();
         if (associated)
             unpremultiply(*image);
     }

@@ -4,6 +4,7 @@
 #include "IImageMetadata.h"
 
 #include "ExifTagsForFormat.h"
+#include "WrittenImageXmp.h"
 #include "FilePathString.h"
 #include "ImageIO2.h"
 #include "ImageSaveOptions.h"
@@ -168,6 +169,7 @@ void TiffMetadataCarrier::stamp(Exiv2::Image* image, int width, int length, int 
         Exiv2::ExifData& exif = image->exifData();
         exif["Exif.Image.Orientation"] = uint16_t(1);
         ExifTagsForFormat::fitForTiff(exif, width, length);
+        WrittenImageXmp::describe(image->xmpData(), width, length);
         exif["Exif.Image.XResolution"] = Exiv2::URational(uint32_t(resolution), 1);
         exif["Exif.Image.YResolution"] = Exiv2::URational(uint32_t(resolution), 1);
         exif["Exif.Image.ResolutionUnit"] = uint16_t(resolutionUnit);

@@ -58,7 +58,10 @@ DiskCache* DiskCache::instance()
 }
 
 DiskCache::DiskCache(const QString& folder, bool standalone, QObject* parent)
-    : QObject(parent), m_folder(withTrailingSeparator(folder)), m_standalone(standalone)
+    : QObject(parent)
+    , m_folder(withTrailingSeparator(folder))
+    , m_standalone(standalone)
+    , m_startedAt(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()))
 {
     setObjectName(QStringLiteral("DiskCache"));
     PrivateFiles::makeFolder(m_folder);
@@ -336,6 +339,16 @@ void DiskCache::subtractUsedBytes(quint64 bytes)
 
 // ---- Pruning
 
+void DiskCache::setItemOwners(DiskCachePruner::ItemOwners owners)
+{
+    if (m_pruner->setItemOwners(std::move(owners), m_startedAt))
+        return;
+    // No run will take them: a run that has just made its last check only
+    // leaves its thread, which takes no time; then one is started for them.
+    m_pruner->wait();
+    launchDiskPrunner();
+}
+
 void DiskCache::launchDiskPrunner()
 {
     bool invalidPending = false;
@@ -343,8 +356,10 @@ void DiskCache::launchDiskPrunner()
         QReadLocker locker(&m_invalidLock);
         invalidPending = !m_invalidEntries.isEmpty();
     }
-    if ((isWorking() || invalidPending) && !m_pruner->isRunning())
+    if ((isWorking() || invalidPending) && !m_pruner->isRunning()) {
+        m_pruner->willStart();
         m_pruner->start();
+    }
 }
 
 void DiskCache::onDoneCleaningUpInvalidatedItem(QUuid ID, QDateTime dateTime)

@@ -12,9 +12,8 @@
 #include <memory>
 
 #include "BFImageBuffer.h"
+#include "DiskCachePruner.h"
 #include "MediaCompressor.h"
-
-class DiskCachePruner;
 
 // Compressed copies of items' source rasters on disk, so that a later job or
 // run takes a thumbnail-, preview- or full-size source from a file instead of
@@ -85,6 +84,12 @@ public:
     // Forgets the item: its keys become absent, reads are refused until the
     // pruner reports its files cleaned, and the pruner is started.
     void invalidate(const QUuid& id);
+
+    // Which items there are, told by the catalog's owner once the catalog is
+    // open. The pruner's next run asks once and deletes the files that
+    // earlier runs of the program wrote for items no one owns any more (a
+    // catalog made anew gives its items new ids); it is started for that.
+    void setItemOwners(DiskCachePruner::ItemOwners owners);
 
     // While a hold is on, rasters of earlier runs are not served: their
     // camera and lens profiles may have changed, which a start-up check
@@ -160,6 +165,8 @@ private:
 
     QString m_folder;
     bool m_standalone;
+    // Whole seconds, as the pruner's listing has the files' times.
+    QDateTime m_startedAt;
     std::unique_ptr<DiskCachePruner> m_pruner;
     std::atomic<bool> m_enabled{false};
     std::atomic<bool> m_globalAllow{true};

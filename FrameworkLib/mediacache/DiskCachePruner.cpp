@@ -6,8 +6,10 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <utility>
 
 #include "DiskCache.h"
+#include "LogToConsole.h"
 #include "PlatformHelpers.h"
 
 namespace
@@ -37,6 +39,56 @@ void DiskCachePruner::setInvalidEntries(const QHash<QUuid, QDateTime>& entries)
     m_invalidEntries = entries;
 }
 
+bool DiskCachePruner::setItemOwners(ItemOwners owners, const QDateTime& writtenBefore)
+{
+    QMutexLocker locker(&m_mutex);
+    m_owners = std::move(owners);
+    m_ownersBefore = writtenBefore;
+    return m_takesOwners;
+}
+
+void DiskCachePruner::willStart()
+{
+    QMutexLocker locker(&m_mutex);
+    m_takesOwners = true;
+}
+
+bool DiskCachePruner::ownersLeft()
+{
+    QMutexLocker locker(&m_mutex);
+    m_takesOwners = bool(m_owners) && !stopRequested();
+    return m_takesOwners;
+}
+
+void DiskCachePruner::removeOrphans(QVector<Util::FileEntry>& listing, const ItemOwners& owners,
+                                    const QDateTime& writtenBefore)
+{
+    QSet<QUuid> owned;
+    if (!owners(owned)) {
+        LogToConsole(QStringLiteral("Disk cache: the items' owner cannot tell its items; no file is taken for "
+                                    "an orphan"));
+        return;
+    }
+    QSet<QUuid> orphans;
+    int removed = 0;
+    for (int i = listing.size() - 1; i >= 0; --i) {
+        const Util::FileEntry& entry = listing.at(i);
+        // "{uuid} <key>.dng"; a file of another name is none of the cache's.
+        const QUuid id(entry.path.fileName().section(QLatin1Char(' '), 0, 0));
+        if (id.isNull() || owned.contains(id) || !(entry.modified < writtenBefore))
+            continue;
+        if (QFile::remove(entry.path.toString())) {
+            orphans.insert(id);
+            ++removed;
+            listing.removeAt(i);
+        }
+    }
+    if (removed > 0)
+        LogToConsole(QStringLiteral("Disk cache: removed %1 files of %2 items that no item owns any more")
+                         .arg(removed)
+                         .arg(orphans.size()));
+}
+
 float DiskCachePruner::scoreOf(qint64 sizeBytes, qint64 ageSeconds)
 {
     const float age = float(ageSeconds);
@@ -47,6 +99,19 @@ float DiskCachePruner::scoreOf(qint64 sizeBytes, qint64 ageSeconds)
 }
 
 void DiskCachePruner::run()
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_takesOwners = true;
+    }
+    // Owners told while a pass runs, after it asked, get a pass of their
+    // own before the run ends: none waits for a later trigger.
+    do
+        prune();
+    while (ownersLeft());
+}
+
+void DiskCachePruner::prune()
 {
     if (stopRequested())
         return;
@@ -60,6 +125,16 @@ void DiskCachePruner::run()
     listFolderEntriesNative(QDir(folder).absolutePath(), cacheFileFilter(),
                             [&listing](const Util::FileEntry& entry) { listing.append(entry); }, nullptr);
     const QDateTime now = QDateTime::currentDateTime();
+
+    ItemOwners owners;
+    QDateTime ownersBefore;
+    {
+        QMutexLocker locker(&m_mutex);
+        owners = std::exchange(m_owners, ItemOwners());
+        ownersBefore = m_ownersBefore;
+    }
+    if (owners)
+        removeOrphans(listing, owners, ownersBefore);
 
     m_cache->resetUsedBytes();
     // Every file of one score is a candidate, so equal scores do not keep

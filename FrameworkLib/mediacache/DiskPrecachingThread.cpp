@@ -103,7 +103,12 @@ void DiskPrecachingThread::run()
         keep(key);
     };
 
-    if (!aborted() && !full) {
+    // A whole picture is decoded ahead only while it takes at most half the
+    // window's decode budget; a larger one is decoded when a full-size view
+    // asks for it, and its smaller classes are read reduced from the file.
+    const uint64_t budget = m_cache->decodeMemoryBudget();
+    const bool wholeAhead = budget == 0 || MediaCache::fullDecodeBytes(*item) <= budget / 2;
+    if (!aborted() && !full && wholeAhead) {
         current = load(fullRect);
         keep(fullKey);
     }

@@ -15,7 +15,8 @@ class MediaCache;
 // Fills the disk cache while the user does nothing: for one item per run it
 // renders the standard sources not yet on disk ("OneToOne", "Preview",
 // "Thumb"), each smaller one resized from the larger one of the same run,
-// compresses them and stores them. The media cache starts it for one item at
+// compresses them and stores them. A picture whose whole decode would take
+// more than half the cache's decode budget gets no "OneToOne" ahead. The media cache starts it for one item at
 // a time and joins it before it goes.
 class DiskPrecachingThread : public QThread
 {

@@ -710,8 +710,9 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
             BFImageBufferPtr source;
             PixelOrganization readOrganization;
             int readMaxValue = sourceMaxValue;
+            QString refusal;
             m_cache->loadSourceImage(item, edit, geometry.frame, geometry.frame, kind, source, entry.abortDelegate,
-                                     request.countsAsPrecache, readOrganization, readMaxValue, true);
+                                     request.countsAsPrecache, readOrganization, readMaxValue, true, &refusal);
             const bool read = bool(source);
             // The lens correction the edit asks for, after noise reduction;
             // an edit that is not applied gets none. A source cropped at the
@@ -730,8 +731,9 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                 if (!raster && !entry.aborted() && !entry.results.contains(MediaCacheJobEntry::ErrorResult))
                     recordFailure(entry, QStringLiteral("render failed"));
             } else if (!entry.aborted()) {
-                recordFailure(entry, read ? QStringLiteral("lens correction failed")
-                                          : QStringLiteral("source could not be read"));
+                recordFailure(entry, read                ? QStringLiteral("lens correction failed")
+                                     : !refusal.isEmpty() ? refusal
+                                                          : QStringLiteral("source could not be read"));
             }
         } else {
             sourceOrganization = raster->organization;

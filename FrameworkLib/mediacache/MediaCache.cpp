@@ -526,6 +526,9 @@ void MediaCache::checkCacheFill()
 
 void MediaCache::setValidityFromReadResult(ImageMediaItem& item, const ReadImageResult& result)
 {
+    // The window's budget refused the decode; the file may be sound.
+    if (result.failInfo == ReadImageFailInfo::OverMemoryBudget)
+        return;
     item.setMediaFileValidity(result.validityCode());
     // Memory is not the file's fault.
     if (!result.Succeeded() && result.failInfo != ReadImageFailInfo::OutOfMemory)

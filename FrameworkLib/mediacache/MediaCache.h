@@ -229,15 +229,23 @@ public:
     void setReaderFactory(ReaderFactory factory);
     std::shared_ptr<ImageIO2> createReader(const QString& path) const;
     // Reads the file into the size classes the flags ask for, storing them
-    // in the source lane; result receives the last one produced.
+    // in the source lane; result receives the last one produced. A read
+    // the window's memory budget refuses leaves result empty and says why
+    // in refusal (when given), the file's validity untouched.
     // Whether a request of kind for the item reads only the thumbnail class,
-    // decoded at a reduced scale from the file's own pixels (JPEG grid
-    // thumbnails).
+    // decoded at a reduced scale from the file's own pixels (thumbnails of
+    // JPEG, TIFF and PNG files, whose readers scale down as they decode).
     static bool thumbnailFromScaledDecode(const ImageMediaItem& item, int kind, bool needsThumb, bool needsPreview);
     void readStandardImageFromDisk(ImageMediaItem& item, int kind, bool allowThumbnail, BFImageBufferPtr& result,
                                    bool needsThumb, bool needsPreview, bool needsOneToOne,
                                    const std::shared_ptr<ProgressAbortDelegate>& abort, const MediaParams& edit,
-                                   bool storeInSourceLane);
+                                   bool storeInSourceLane, QString* refusal = nullptr);
+    // The memory the window may give one decode of a picture: the RAM
+    // cache's size (0: no bound). Final renderings are not bounded so.
+    uint64_t decodeMemoryBudget() const { return uint64_t(std::max<int64_t>(0, m_ramCacheBytes)); }
+    // Bytes a decode of the item's whole picture holds: the decoded image
+    // and its 16-bit working copy.
+    static uint64_t fullDecodeBytes(const ImageMediaItem& item);
     void countSourceRead() { m_sourceReadsSinceCompression.fetch_add(1); }
     // Starts the full-size decode a final rendering of the item will ask
     // for, on a thread of its own, so that it runs while the render before
@@ -257,7 +265,8 @@ public:
     static MediaParams sourceReadEdit(const ImageMediaItem& item, const MediaParams& params);
     void loadSourceImage(ImageMediaItem& item, const MediaParams& params, const IntRect& area, const IntRect& target,
                          int kind, BFImageBufferPtr& image, const std::shared_ptr<ProgressAbortDelegate>& abort,
-                         bool allowThumbnail, PixelOrganization& organization, int& maxValue, bool store);
+                         bool allowThumbnail, PixelOrganization& organization, int& maxValue, bool store,
+                         QString* refusal = nullptr);
     // Forgets everything cached for the item: lanes, disk cache, pre/post
     // read cache (defined with the invalidation).
     void invalidate(const ImageMediaItem& item);

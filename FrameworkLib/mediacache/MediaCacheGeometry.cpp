@@ -105,10 +105,14 @@ void MediaCache::outputPixelOrganization(const PixelOrganization& raster, const 
         colorSpace = source.colorSpace;
         if (colorSpace == ColorManager::kCameraNative)
             colorSpace = ColorManager::kProPhotoRGB;
-        else if (colorSpace == PixelOrganization::kColorSpaceEmbeddedProfile)
-            out.iccProfile = source.iccProfile;
     }
-    out.SetColorSpace(colorSpace);
+    // The source's own profile: SetColorSpace would drop the bytes of a
+    // raster that is already in 5000, as an unedited render is.
+    if (colorSpace == PixelOrganization::kColorSpaceEmbeddedProfile
+        && request.colorSpace == PixelOrganization::kColorSpaceUnassigned)
+        out.SetEmbeddedProfile(source.iccProfile);
+    else
+        out.SetColorSpace(colorSpace);
     profile = ColorManager::instance().profileFor(out);
     if (profile && profile->handle()
         && !cmsIsIntentSupported(static_cast<cmsHPROFILE>(profile->handle()), INTENT_PERCEPTUAL,

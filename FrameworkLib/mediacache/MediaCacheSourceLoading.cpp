@@ -25,9 +25,11 @@ QString itemReadKey(const ImageMediaItem& item, bool allowThumbnail)
 
 bool MediaCache::thumbnailFromScaledDecode(const ImageMediaItem& item, int kind, bool needsThumb, bool needsPreview)
 {
-    // 3: JPEG.
-    return kind == MediaCacheRequest::BatchThumbnail && needsThumb && !needsPreview &&
-           fileTypeForPath(item.filePath()) == 3;
+    // 3 JPEG, 4 TIFF, 5 PNG. A final rendering reads the whole picture,
+    // and the disk cache's precaching asks for each class itself.
+    const int type = fileTypeForPath(item.filePath());
+    return kind != MediaCacheRequest::FinalRendering && kind != MediaCacheRequest::DiskCaching && needsThumb &&
+           !needsPreview && (type == 3 || type == 4 || type == 5);
 }
 
 MediaParams MediaCache::sourceReadEdit(const ImageMediaItem& item, const MediaParams& params)
@@ -40,7 +42,7 @@ MediaParams MediaCache::sourceReadEdit(const ImageMediaItem& item, const MediaPa
 void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params, const IntRect& area,
                                  const IntRect& target, int kind, BFImageBufferPtr& image,
                                  const std::shared_ptr<ProgressAbortDelegate>& abort, bool allowThumbnail,
-                                 PixelOrganization& organization, int& maxValue, bool store)
+                                 PixelOrganization& organization, int& maxValue, bool store, QString* refusal)
 {
     // The reader gets a private copy of the edit, its lens modes those of
     // this file.
@@ -73,8 +75,8 @@ void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params
         if (!raster) {
             if (aborted(abort))
                 return;
-            // A grid thumbnail of a JPEG needs no more than its size class:
-            // the decoder scales down while it decodes, at a small part of a
+            // A thumbnail needs no more than its size class where the
+            // decoder scales down while it decodes, at a small part of a
             // whole decode. A full-size raster waits for a preview's read.
             if (thumbnailFromScaledDecode(item, kind, needsThumb, needsPreview))
                 needsOneToOne = false;
@@ -86,7 +88,7 @@ void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params
             // for running out of memory), and only while the item passes
             // the usability test of the cache's reads.
             readStandardImageFromDisk(item, kind, allowThumbnail, raster, needsThumb, needsPreview, needsOneToOne,
-                                      abort, edit, kind != MediaCacheRequest::FinalRendering);
+                                      abort, edit, kind != MediaCacheRequest::FinalRendering, refusal);
             if (raster) {
                 frame = raster->area;
                 exact = raster->area == area && frame == target;

@@ -79,10 +79,18 @@ void MediaCache::decodeAhead(const ImageMediaItem& item)
         LogToConsole(QStringLiteral("Decoding %1 ahead").arg(path));
 }
 
+uint64_t MediaCache::fullDecodeBytes(const ImageMediaItem& item)
+{
+    // Up to four 8-bit samples a pixel as decoded, four 16-bit ones after.
+    constexpr uint64_t kBytesPerPixel = 4 + 8;
+    const QSize size = item.imageSize();
+    return uint64_t(std::max(0, size.width())) * uint64_t(std::max(0, size.height())) * kBytesPerPixel;
+}
+
 void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool allowThumbnail,
                                            BFImageBufferPtr& result, bool needsThumb, bool needsPreview,
                                            bool needsOneToOne, const std::shared_ptr<ProgressAbortDelegate>& abort,
-                                           const MediaParams& edit, bool storeInSourceLane)
+                                           const MediaParams& edit, bool storeInSourceLane, QString* refusal)
 {
     const QString path = item.filePath();
     // A file that is gone, has no reader or fails to read says so whatever
@@ -134,6 +142,10 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
         if (!fullSize) {
             options.requestedWidth = readRect.Width();
             options.requestedHeight = readRect.Height();
+            // What the window shows is decoded within its budget; a final
+            // rendering takes what it needs.
+            if (!finalRendering)
+                options.memoryBudget = decodeMemoryBudget();
         }
         options.allowThumbnail = optionsAllowThumbnail;
         LogToConsoleIfDebug(QStringLiteral("readStandardImageFromDisk for File %1 and job %2 AllowThumbnail %3")
@@ -156,6 +168,9 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
             return false;
         }
         setValidityFromReadResult(item, outcome);
+        // A view hears why it stays empty, as for a whole decode.
+        if (outcome.failInfo == ReadImageFailInfo::OverMemoryBudget && refusal && refusal->isEmpty())
+            *refusal = QStringLiteral("the image is too large to show: %1").arg(outcome.failureDetail);
         return false;
     };
     // Decoded rasters are offered to the read cache (it keeps only the
@@ -220,7 +235,22 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
             bool thumbFromDisk = false;
             if (needsOneToOne) {
                 const MediaCompressorPtr compressedFull = fromDisk(QStringLiteral("OneToOne"), result);
-                if (!result) {
+                // A whole picture beyond the budget is not decoded for the
+                // window: a smaller class serves where one is asked for, and
+                // a full-size view is told why it stays empty. A camera
+                // file's embedded preview is no whole decode.
+                const int type = fileTypeForPath(path);
+                const bool embedded = allowThumbnail && (type == 1 || type == 2 || type == 7);
+                const uint64_t budget = decodeMemoryBudget();
+                const bool tooLarge = !result && !embedded && budget != 0 && fullDecodeBytes(item) > budget;
+                if (tooLarge) {
+                    const QString why = ImageIO2::memoryBudgetReason(fullDecodeBytes(item), budget);
+                    LogToConsole(QStringLiteral("readStandardImageFromDisk: %1 is not decoded at full size: %2")
+                                     .arg(path, why));
+                    if (refusal && !needsThumb && !needsPreview)
+                        *refusal = QStringLiteral("the image is too large to show at full size: %1").arg(why);
+                }
+                if (!result && !tooLarge) {
                     BFImageBufferPtr raster;
                     const ReadImageResult outcome = readFile(fullFrame, true, allowThumbnail, threadCount, raster);
                     if (aborted(abort)) {

@@ -134,6 +134,8 @@ ImageMediaItemMetadata ImageMediaItem::metadata() const
     m.contactEmail = t.contactEmail;
     const Data &r = m_record;
     m.captureTime = r.captureTime;
+    m.hasCaptureOffset = r.hasCaptureOffset;
+    m.captureOffset = r.captureOffset;
     m.editedCaptureTime = r.editedCaptureTime;
     m.exposureTime = r.exposureTime;
     m.fNumber = r.fStop;
@@ -172,6 +174,8 @@ void ImageMediaItem::setMetadata(const ImageMediaItemMetadata &m)
     setTexts(t);
     Data &r = m_record;
     r.captureTime = m.captureTime;
+    r.hasCaptureOffset = m.hasCaptureOffset;
+    r.captureOffset = m.hasCaptureOffset ? m.captureOffset : 0;
     r.editedCaptureTime = m.editedCaptureTime;
     r.exposureTime = m.exposureTime;
     r.fStop = m.fNumber;

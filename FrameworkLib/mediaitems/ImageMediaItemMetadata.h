@@ -15,6 +15,10 @@ struct ImageMediaItemMetadata
     QString description;
     QString name;                 // the item's own name
     QDateTime captureTime;
+    // The capture clock's offset from UTC in seconds, where the file records
+    // one (Exif's OffsetTimeOriginal).
+    bool hasCaptureOffset = false;
+    int captureOffset = 0;
     QDateTime editedCaptureTime;  // invalid unless the user changed it
     QString exposureTime;         // as read from the file, e.g. "1/250 s"
     float fNumber = 0.0f;

@@ -39,6 +39,7 @@ const int kProperties[] = {
     MPR_Orientation,   MPR_CameraMake,   MPR_CameraModel,       MPR_LensName,      MPR_35mmFocalLength,
     MPR_FocalLength,   MPR_ExposureTime, MPR_ISO,               MPR_FStop,         MPR_CameraSerial,
     MPR_AuxiliaryText, MPR_Flash,        MPR_FocusDistance,     MPR_Brightness,    MPR_CamNeutral,
+    MPR_CaptureOffset,
 };
 
 }  // namespace
@@ -56,6 +57,7 @@ QVariant ImageMediaItemRecord::property(int id) const
     switch (id)
     {
     case MPR_CaptureTime: return captureTime;
+    case MPR_CaptureOffset: return hasCaptureOffset ? QVariant(captureOffset) : QVariant();
     case MPR_WhiteXY: return whitePoint(whiteXY);
     case MPR_EditedCaptureTime: return editedCaptureTime.isNull() ? captureTime : editedCaptureTime;
     case MPR_UncroppedSize: return uncroppedSize;
@@ -87,6 +89,11 @@ QVariant ImageMediaItemRecord::setProperty(int id, const QVariant& value)
     case MPR_CaptureTime:
         previous = captureTime;
         captureTime = value.toDateTime();
+        break;
+    case MPR_CaptureOffset:
+        previous = hasCaptureOffset ? QVariant(captureOffset) : QVariant();
+        hasCaptureOffset = value.isValid();
+        captureOffset = hasCaptureOffset ? intFrom(value) : 0;
         break;
     case MPR_WhiteXY:
         previous = whitePoint(whiteXY);

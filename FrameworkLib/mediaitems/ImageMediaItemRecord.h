@@ -17,6 +17,9 @@
 struct ImageMediaItemRecord
 {
     QDateTime captureTime;           // read from the file
+    // The camera clock's offset from UTC, in seconds, where the file records it.
+    bool hasCaptureOffset = false;
+    int captureOffset = 0;
     QString cameraMake;
     QString cameraModel;
     QString lensName;

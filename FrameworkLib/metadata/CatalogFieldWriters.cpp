@@ -4,6 +4,7 @@
 #include "MediaItem.h"
 #include "OwnPropertyKeys.h"
 #include "RemoveVirtualCopies.h"
+#include "UtcOffsetText.h"
 #include "VirtualCopyFields.h"
 #include "XmpValues.h"
 
@@ -244,9 +245,18 @@ void setXmpCameraSerial(Exiv2::XmpData& xmp, const QString& serial)
     ReplaceXmpText(xmp, kCameraSerialKey, utf8(serial));
 }
 
-void setXmpCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time)
+void setXmpCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time, const QVariant& offset)
 {
-    setOrEraseTime(xmp, kCaptureTimeKey, time);
+    if (!time.isValid() || !offset.isValid()) {
+        setOrEraseTime(xmp, kCaptureTimeKey, time);
+        return;
+    }
+    // The camera's clock itself, never this computer's: its wall time may
+    // not exist here (a gap). Qt writes an offset of 0 as "Z", which names
+    // no camera's clock.
+    const QDateTime clock = time.toOffsetFromUtc(offset.toInt());
+    ReplaceXmpText(xmp, kCaptureTimeKey,
+                   utf8(clock.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + UtcOffsetText::of(offset.toInt())));
 }
 
 void setXmpFocusDistance(Exiv2::XmpData& xmp, float distance)

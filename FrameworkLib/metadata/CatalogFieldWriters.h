@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 namespace Exiv2 {
 class ExifData;
@@ -53,8 +54,11 @@ void WriteRenderParamsHistory(Exiv2::XmpData& xmp, const QByteArray& history);
 // The own properties of the sidecar.
 void setXmpLensName(Exiv2::XmpData& xmp, const QString& lens);
 void setXmpCameraSerial(Exiv2::XmpData& xmp, const QString& serial);
-// ISO 8601; an invalid time removes the key.
-void setXmpCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time);
+// ISO 8601; an invalid time removes the key. With the camera clock's
+// offset (seconds east of UTC) the time is written on that clock with the
+// offset ("2024-06-13T10:02:00+02:00", "+00:00" for 0), so that a reader
+// gets the offset back; without one it is written as it is.
+void setXmpCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time, const QVariant& offset = QVariant());
 // Six significant digits; a value that is not finite removes the key.
 void setXmpFocusDistance(Exiv2::XmpData& xmp, float distance);
 void setXmpBrightness(Exiv2::XmpData& xmp, float brightness);

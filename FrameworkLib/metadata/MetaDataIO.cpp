@@ -2,6 +2,7 @@
 #include "XmpDecodeLock.h"
 
 #include "BlockFileIo.h"
+#include "BFXmpPathInfo.h"
 #include "CameraLensHelpers.h"
 #include "CanUseBlockIO.h"
 #include "EmbeddedXmp.h"
@@ -15,6 +16,7 @@
 #include "MaskedImageIo.h"
 #include "MetadataException.h"
 #include "ScopedSignalHandler.h"
+#include "SidecarBytes.h"
 #include "TiffImageIO2.h"
 #include "XmpPropertyCount.h"
 
@@ -35,7 +37,9 @@
 #include <string>
 #include <utility>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,15 +136,22 @@ bool startsAsXml(const QByteArray& bytes)
 }
 
 // By its name, or by its text: the program's own sidecars have suffixes of
-// their own.
+// their own. The text is looked at without following a link.
 bool isSidecar(const QFileInfo& info)
 {
-    if (info.suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0)
+    if (info.suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0 ||
+        BFXmpPathInfo::isSidecarPath(FilePathString(info.absoluteFilePath())))
         return true;
-    QFile file(info.filePath());
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+    if (!info.isFile())
         return false;
-    return startsAsXml(file.read(68));
+    const int fd =
+        ::open(QFile::encodeName(info.filePath()).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char start[68];
+    const ssize_t got = ::read(fd, start, sizeof start);
+    ::close(fd);
+    return got > 0 && startsAsXml(QByteArray(start, int(got)));
 }
 
 // Only non-empty regular files are handed to the parser: a FIFO or device
@@ -222,6 +233,37 @@ MetaDataIO::ImagePtr noteLeftOut(MetaDataIO::ImagePtr image, QString leftOut, co
     return image;
 }
 
+// A sidecar's metadata: its text read from a regular file only
+// (SidecarBytes), counted, then parsed.
+MetaDataIO::ImagePtr openSidecar(const QString& path, MetaDataIO::OpenNotes* notes)
+{
+    QByteArray bytes;
+    QString why;
+    if (!SidecarBytes::read(path, kLargestSidecar, bytes, &why)) {
+        if (notes)
+            notes->refusal = why;
+        return nullptr;
+    }
+    if (!XmpPropertyCount::bytesWithinBound(bytes, path, notes != nullptr)) {
+        if (notes)
+            notes->refusal =
+                QStringLiteral("the sidecar ") + XmpPropertyCount::excess(bytes.constData(), size_t(bytes.size()));
+        return nullptr;
+    }
+    MetaDataIO::ImagePtr image;
+    try {
+        image = guardedOpen(path, [&] {
+            // A copy of its own: the image outlives these bytes.
+            Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo);
+            io->write(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+            return Exiv2::ImageFactory::open(io);
+        });
+    } catch (...) {
+        return nullptr;
+    }
+    return noteLeftOut(unlessCutShort(readOpened(std::move(image), path)), QString(), path, notes);
+}
+
 template <typename Container, typename Key>
 void addMissing(const Container& from, Container& to)
 {
@@ -246,27 +288,14 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path, OpenNotes* notes)
     if (path.isEmpty())
         return nullptr;
     const QFileInfo info(path);
-    const bool sidecar = isSidecar(info);
-    if (sidecar && info.isFile() && info.size() > kLargestSidecar) {
-        if (notes)
-            notes->refusal = QStringLiteral("the sidecar is larger than %1 MB").arg(kLargestSidecar / (1024 * 1024));
-        return nullptr;
-    }
+    if (isSidecar(info))
+        return openSidecar(path, notes);
     if (!info.isFile() || info.size() <= 0)
         return nullptr;
-    if (sidecar) {
-        if (!notes && !XmpPropertyCount::fileWithinBound(path))
-            return nullptr;
-        const QString excess = notes ? XmpPropertyCount::fileExcess(path) : QString();
-        if (!excess.isEmpty()) {
-            notes->refusal = QStringLiteral("the sidecar ") + excess;
-            return nullptr;
-        }
-    }
     ImagePtr image;
     QString leftOut;
     try {
-        const EmbeddedXmp::Check embedded = sidecar ? EmbeddedXmp::Check() : EmbeddedXmp::check(path);
+        const EmbeddedXmp::Check embedded = EmbeddedXmp::check(path);
         if (embedded.refused()) {
             image = openMasked(MaskedImageIo::forFile(path, embedded.masks), path);
             leftOut = leftOutAsTooLarge(embedded);

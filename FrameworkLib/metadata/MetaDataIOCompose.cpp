@@ -5,6 +5,7 @@
 #include "BFXmpPathInfo.h"
 #include "CameraLensHelpers.h"
 #include "CatalogFieldWriters.h"
+#include "CaptureDateTexts.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
 #include "FileSystemWatcher.h"
@@ -14,6 +15,7 @@
 #include "OwnPropertyKeys.h"
 #include "PathLock.h"
 #include "SidecarBackup.h"
+#include "SidecarBytes.h"
 #include "SidecarCrop.h"
 
 #include <QDir>
@@ -34,6 +36,7 @@
 #pragma GCC diagnostic pop
 
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace {
@@ -80,11 +83,12 @@ bool samePath(const QString& a, const QString& b)
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
-// The errno of opening the file to read it, never through a link; 0 when it
-// opens.
+// The errno of opening the sidecar to read it as its read does, never
+// through a link, there or in the program's own folders (ELOOP), nor
+// through another user's in a shared folder (EACCES); 0 when it opens.
 int openError(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd = SidecarBytes::open(path);
     if (fd < 0)
         return errno;
     ::close(fd);
@@ -141,23 +145,32 @@ void writeCrop(Exiv2::XmpData& xmp, const ImageMediaItem& image)
     setXmpFloat(xmp, "Xmp.crs.CropAngle", float(-stored.angle));
 }
 
-// Exif dates the source lacks: the capture, in the colon form Exif dates
-// take (an ISO text in an Exif date cannot be written, and the date would
-// be lost from sidecars and exported files). A date the source carries is
-// never replaced.
-void fillExifDates(Exiv2::ExifData& exif, const QString& capture)
+// The orientation and the uncropped size in the file's orientation, in Exif
+// and in XMP: the sidecar keeps an XMP value over the one Exiv2 converts
+// from Exif, so both are set. A source without a valid orientation gets none.
+void writeOrientationAndSize(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcData& iptc,
+                             const ImageMediaItem& image)
 {
-    if (capture.isEmpty())
-        return;
-    const std::string text = utf8(capture);
-    for (const char* key : {"Exif.Image.DateTime", "Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized"}) {
-        const auto it = exif.findKey(Exiv2::ExifKey(key));
-        if (exif.empty() || it == exif.end() || it->size() == 0)
-            exif[key] = text;
+    const int orientation = validOrientation(image.orientation());
+    const QSize size = sizeInFileOrientation(image.imageSize(), orientation);
+    if (orientation == 0) {
+        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (it != exif.end())
+            exif.erase(it);
+        eraseKey(xmp, "Xmp.tiff.Orientation");
+    } else {
+        WriteStandardAttributeInt(xmp, exif, iptc, SA_Orientation, orientation);
+        xmp["Xmp.tiff.Orientation"] = std::to_string(orientation);
     }
+    WriteStandardAttributeInt(xmp, exif, iptc, SA_Width, size.width());
+    WriteStandardAttributeInt(xmp, exif, iptc, SA_Height, size.height());
+    xmp["Xmp.tiff.ImageWidth"] = std::to_string(size.width());
+    xmp["Xmp.tiff.ImageLength"] = std::to_string(size.height());
 }
 
-void compose(Exiv2::Image& image, const VirtualMediaItem& items)
+// `dates` are those of the image file itself; without them (the file did not
+// open) the source's dates stay as they are.
+void compose(Exiv2::Image& image, const VirtualMediaItem& items, const CaptureDateTexts* dates)
 {
     const MediaItem& item = *items.item();
     const auto* imageItem = dynamic_cast<const ImageMediaItem*>(&item);
@@ -172,7 +185,7 @@ void compose(Exiv2::Image& image, const VirtualMediaItem& items)
     WritePickFlag(xmp, item.pickFlag());
     setXmpLensName(xmp, values.lensName);
     setXmpCameraSerial(xmp, values.cameraSerial);
-    setXmpCaptureTime(xmp, values.captureTime);
+    setXmpCaptureTime(xmp, values.captureTime, values.hasCaptureOffset ? QVariant(values.captureOffset) : QVariant());
     WriteEditedCaptureTime(xmp, values.editedCaptureTime);
     setXmpFocusDistance(xmp, values.focusDistance);
     setXmpBrightness(xmp, values.brightness);
@@ -185,18 +198,8 @@ void compose(Exiv2::Image& image, const VirtualMediaItem& items)
     WriteStandardAttributeText(xmp, exif, iptc, SA_Description, values.description);
     setVirtualCopies(xmp, items.copies());
     xmp["Xmp.xmp.MetadataDate"] = utf8(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    // The catalog's capture time; without one there is no date to give.
-    const QString capture = values.captureTime.isValid() ? values.captureTime.toString(Qt::ISODate) : QString();
-    // Exif dates name no zone: the wall clock of the capture's own offset,
-    // or of this computer's zone for a time kept in UTC.
-    const QDateTime wallClock =
-        values.captureTime.timeSpec() == Qt::UTC ? values.captureTime.toLocalTime() : values.captureTime;
-    fillExifDates(exif, wallClock.isValid() ? wallClock.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) : QString());
-    // Without a capture time the dates the file or other programs wrote stay.
-    if (!capture.isEmpty()) {
-        for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.exif.DateTimeDigitized", "Xmp.tiff.DateTime"})
-            xmp[key] = utf8(capture);
-    }
+    if (dates)
+        dates->apply(exif, xmp);
     setWhitePoint(xmp, values.whiteX, values.whiteY, values.hasWhitePoint);
     setCameraNeutral(xmp, values.camNeutral[0], values.camNeutral[1], values.camNeutral[2], values.hasCamNeutral);
     WriteContactName(xmp, exif, iptc, values.contactName);
@@ -212,11 +215,7 @@ void compose(Exiv2::Image& image, const VirtualMediaItem& items)
     xmp["Xmp.crs.AlreadyApplied"] = "False";
     if (imageItem) {
         writeCrop(xmp, *imageItem);
-        const int orientation = validOrientation(imageItem->orientation());
-        const QSize size = sizeInFileOrientation(imageItem->imageSize(), orientation);
-        WriteStandardAttributeInt(xmp, exif, iptc, SA_Orientation, orientation);
-        WriteStandardAttributeInt(xmp, exif, iptc, SA_Width, size.width());
-        WriteStandardAttributeInt(xmp, exif, iptc, SA_Height, size.height());
+        writeOrientationAndSize(xmp, exif, iptc, *imageItem);
     }
     xmp["Xmp.brackenfoldlumivane.bf_version"] = std::to_string(kOwnSidecarVersion);
 }
@@ -283,6 +282,8 @@ int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& d
         const QString readPath = info.metadataReadPath();
         bool fromSidecar = info.version() != BFXmpPathInfo::XmpNone;
         ImagePtr image;
+        // The image file's own metadata, where a sidecar is the source.
+        ImagePtr own;
         OpenNotes notes;
         {
             PathLock readLock(readPath);
@@ -331,9 +332,10 @@ int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& d
                 fromSidecar = false;
                 image = OpenExiv(mediaPath, &notes);
             }
+            if (image && fromSidecar)
+                own = OpenExiv(mediaPath);
             if (image && fromSidecar && info.version() == BFXmpPathInfo::XmpBaseName) {
                 // This kind of sidecar may lack what the image file holds.
-                ImagePtr own = OpenExiv(mediaPath);
                 if (own && own->good()) {
                     addMissingIptc(own->iptcData(), image->iptcData());
                     addMissingXmp(own->xmpData(), image->xmpData());
@@ -349,7 +351,15 @@ int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& d
             log(QStringLiteral("no metadata of %1 to start from").arg(mediaPath));
             return SideCarNotWritten;
         }
-        compose(*image, items);
+        // The dates come from the image file: a sidecar's were made from it,
+        // and those of earlier versions were not always its own.
+        std::unique_ptr<CaptureDateTexts> dates;
+        const ImagePtr& file = fromSidecar ? own : image;
+        if (file && file->good())
+            dates = std::make_unique<CaptureDateTexts>(file->exifData(), file->xmpData());
+        else
+            log(QStringLiteral("%1 does not open; the sidecar keeps its dates as they are").arg(mediaPath));
+        compose(*image, items, dates.get());
 
         PathLock writeLock(destinationPath);
         if (!writeLock.tryLock(kPathLockWaitMs)) {

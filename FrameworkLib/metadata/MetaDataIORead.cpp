@@ -5,6 +5,7 @@
 #include "CameraLensHelpers.h"
 #include "CameraProfileManager.h"
 #include "CaptureDataFromMetadata.h"
+#include "CaptureDateTexts.h"
 #include "CaptureFieldReaders.h"
 #include "CropRotateValue.h"
 #include "ExifEasyAccess.h"
@@ -25,6 +26,7 @@
 #include "RawCaptureValues.h"
 #include "RawColourQuery.h"
 #include "SidecarCrop.h"
+#include "UtcOffsetText.h"
 #include "VideoIO2.h"
 #include "VirtualCopiesFromSidecar.h"
 #include "VirtualMediaItem.h"
@@ -390,6 +392,7 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
     ImageMediaItemMetadata values = read.metadata();
     if (exif.empty() && !raw.ok) {
         values.captureTime = read.imageBirthTime();
+        values.hasCaptureOffset = false;
         read.store(values);
         return;
     }
@@ -418,28 +421,55 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
     if (raw.ok && isCr3Path(read.source->imagePath) && values.lensName.isEmpty())
         values.lensName = QString::fromLocal8Bit(raw.lensName);
 
-    const Exiv2::Exifdatum* modifiedDatum = presentExif(exif, "Exif.Image.DateTime");
-    QDateTime modified = modifiedDatum ? parseMetadataDate(datumText(*modifiedDatum)) : QDateTime();
-    QDateTime original;
-    if (const Exiv2::Exifdatum* datum = presentExif(exif, "Exif.Photo.DateTimeOriginal"))
-        original = parseMetadataDate(datumText(*datum));
-    if (!original.isValid()) {
-        if (const Exiv2::Exifdatum* datum = presentExif(exif, "Exif.Image.DateTimeOriginal"))
-            original = parseMetadataDate(datumText(*datum));
-    }
-    if (!original.isValid() && raw.ok && raw.timestamp >= 1)
-        original = QDateTime::fromSecsSinceEpoch(raw.timestamp, Qt::UTC);
-    if (!original.isValid() && modified.isValid())
-        original = modified;
+    // The camera's clock is read at the offset it recorded beside a date; a
+    // clock without one is taken as this computer's. A sidecar's Exif is
+    // made from its XMP, and Exiv2 turns an XMP date with a zone into UTC on
+    // the way: such a date is taken from the XMP, with its offset.
+    const bool fromSidecar = read.source->readPath != read.source->imagePath;
+    struct Dated
+    {
+        QDateTime time;
+        bool hasOffset = false;
+        int offset = 0;
+    };
+    const auto readDate = [&](const char* key, int which) {
+        Dated date;
+        const Exiv2::Exifdatum* datum = presentExif(exif, key);
+        date.time = datum ? parseMetadataDate(datumText(*datum)) : QDateTime();
+        if (!date.time.isValid() || which < 0)
+            return date;
+        const auto dateOf = CaptureDateTexts::Which(which);
+        QDateTime instant;
+        QString zone;
+        if (fromSidecar && CaptureDateTexts::zonedXmpDate(xmp, dateOf, instant, zone)) {
+            date.time = instant;
+            date.hasOffset = UtcOffsetText::parse(zone, date.offset);
+        } else if (CaptureDateTexts::atRecordedOffset(exif, dateOf, instant, date.offset)) {
+            date.time = instant;
+            date.hasOffset = true;
+        }
+        return date;
+    };
+    const Dated modifiedDate = readDate("Exif.Image.DateTime", CaptureDateTexts::Modified);
+    QDateTime modified = modifiedDate.time;
+    Dated original = readDate("Exif.Photo.DateTimeOriginal", CaptureDateTexts::Capture);
+    if (!original.time.isValid())
+        original = readDate("Exif.Image.DateTimeOriginal", -1);
+    if (!original.time.isValid() && raw.ok && raw.timestamp >= 1)
+        original.time = QDateTime::fromSecsSinceEpoch(raw.timestamp, Qt::UTC);
+    if (!original.time.isValid() && modified.isValid())
+        original = modifiedDate;
+    values.hasCaptureOffset = original.hasOffset;
+    values.captureOffset = original.hasOffset ? original.offset : 0;
     // The file's own dates stand in only for the date the metadata lack: a
     // photograph without a modified date (phones, scanners) keeps the date
     // it was taken.
     if (!modified.isValid())
         modified = read.imageLastModified();
-    if (!original.isValid())
-        original = read.imageBirthTime();
+    if (!original.time.isValid())
+        original.time = read.imageBirthTime();
     read.item->setEditTime(modified);
-    values.captureTime = original;
+    values.captureTime = original.time;
 
     if (const Exiv2::Exifdatum* exposure = lookUp(exif, ExifEasyAccess::exposureTime))
         values.exposureTime = exposureTimeOf(*exposure, exif);
@@ -561,8 +591,20 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
             values.lensName = datumText(*lens);
         if (const Exiv2::Xmpdatum* serial = presentXmp(xmp, "Xmp.brackenfoldlumivane.camera_serial"))
             values.cameraSerial = datumText(*serial);
-        if (const Exiv2::Xmpdatum* capture = presentXmp(xmp, "Xmp.brackenfoldlumivane.capture_time"))
-            values.captureTime = parseMetadataDate(datumText(*capture));
+        if (const Exiv2::Xmpdatum* capture = presentXmp(xmp, "Xmp.brackenfoldlumivane.capture_time")) {
+            // Written with the camera clock's offset where it recorded one.
+            // One that holds no time (an earlier version wrote only the
+            // offset of a clock in this computer's gap) leaves the time
+            // read from the file's dates.
+            const QString text = datumText(*capture).trimmed();
+            const QDateTime time = parseMetadataDate(text);
+            int offset = 0;
+            if (time.isValid()) {
+                values.captureTime = time;
+                values.hasCaptureOffset = UtcOffsetText::parse(text.right(6), offset);
+                values.captureOffset = values.hasCaptureOffset ? offset : 0;
+            }
+        }
     }
     if (const Exiv2::Xmpdatum* edited = presentXmp(xmp, "Xmp.brackenfoldlumivane.edited_capture_time"))
         values.editedCaptureTime = parseMetadataDate(datumText(*edited));

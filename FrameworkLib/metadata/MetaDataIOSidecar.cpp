@@ -201,6 +201,8 @@ bool MetaDataIO::CreateSideCarFromMetadata(const ImagePtr& source, const QFileIn
     // exclusively in the program's own folders of the photo folder, which
     // are never taken through a link.
     const QString userFolder = BFXmpPathInfo::userFolderOf(sidecar.absolutePath());
+    // No more readable by others than the photograph it describes.
+    const QString photo = BFXmpPathInfo::mediaPathForSidecar(sidecarPath);
     std::unique_ptr<OutputFileClaim> claim;
     int error = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -209,7 +211,7 @@ bool MetaDataIO::CreateSideCarFromMetadata(const ImagePtr& source, const QFileIn
         // Missing folders of the user's are made as any would be.
         if (!QFileInfo(userFolder).isDir())
             QDir().mkpath(userFolder);
-        claim = std::make_unique<OutputFileClaim>(sidecarPath, OutputFileClaim::Existing::Replace, userFolder);
+        claim = std::make_unique<OutputFileClaim>(sidecarPath, OutputFileClaim::Existing::Replace, userFolder, photo);
         if (claim->isOpen() && claim->write(packet.data(), qint64(packet.size())))
             break;
         error = claim->error();

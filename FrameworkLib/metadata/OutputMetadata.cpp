@@ -2,6 +2,7 @@
 
 #include "ApplyExportMetadataOptions.h"
 #include "BFXmpPathInfo.h"
+#include "CaptureDateTexts.h"
 #include "CatalogFieldWriters.h"
 #include "FilePathString.h"
 #include "FileTypes.h"
@@ -296,9 +297,13 @@ MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file, QString* f
         return image;
     }
     try {
+        // The dates are the file's own: those a sidecar carries were made
+        // from them, and earlier versions made some up.
+        const CaptureDateTexts dates(image->exifData(), image->xmpData());
         addMissingIptc(side->iptcData(), image->iptcData());
         addMissingXmp(side->xmpData(), image->xmpData());
         addMissingExif(side->exifData(), image->exifData());
+        dates.apply(image->exifData(), image->xmpData());
     } catch (const Exiv2::AnyError&) {
         // The file's own entries are untouched; what of the sidecar was
         // added only fills keys the file lacked.

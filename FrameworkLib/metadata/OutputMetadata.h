@@ -29,7 +29,8 @@ class XmpData;
 FilePathString SourceFileOfItem(const MediaItem& item);
 
 // The media file's metadata with every datum of its sidecar whose key the
-// file lacks: the file's own values win. The sidecar is the one BFXmpPathInfo
+// file lacks: the file's own values win, and its dates are only its own
+// (CaptureDateTexts). The sidecar is the one BFXmpPathInfo
 // finds, unless it belongs to an earlier version of the program.
 // A sidecar that cannot be read is left out, with a log line.
 MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file, QString* failure = nullptr);

@@ -295,12 +295,12 @@ QString XmpPropertyCount::fileExcess(const QString& path)
     return excess(bytes.constData(), std::size_t(bytes.size()));
 }
 
-bool XmpPropertyCount::fileWithinBound(const QString& path)
+bool XmpPropertyCount::bytesWithinBound(const QByteArray& packet, const QString& path, bool quiet)
 {
-    const QString excess = fileExcess(path);
+    const QString excess = XmpPropertyCount::excess(packet.constData(), std::size_t(packet.size()));
     if (excess.isEmpty())
         return true;
-    if (firstRefusal(path))
+    if (!quiet && firstRefusal(path))
         LogToConsole(QStringLiteral("[Warning] - the sidecar %1 is not read: it %2, more than any sidecar carries, "
                                     "too large to read")
                          .arg(path, excess));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -56,9 +57,10 @@ public:
 
     static bool withinBound(const char* data, std::size_t size) { return excess(data, size).isEmpty(); }
 
-    // The file's packet within the bounds; the first refusal of each version
-    // of a file is logged naming it and the count it exceeds.
-    static bool fileWithinBound(const QString& path);
+    // The packet read from the file at path within the bounds; unless quiet
+    // (the caller tells the refusal itself), the first refusal of each
+    // version of a file is logged naming it and the count it exceeds.
+    static bool bytesWithinBound(const QByteArray& packet, const QString& path, bool quiet);
     // What the file's packet holds too many of, empty when within the
     // bounds or unreadable; nothing logged.
     static QString fileExcess(const QString& path);

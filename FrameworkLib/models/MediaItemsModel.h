@@ -214,6 +214,10 @@ public:
     QString displayText(const QModelIndex& index, int role, bool longDateFormat, bool rich) const;
     // A capture or edit time as the rows and overlays show it.
     QString dateTimeText(const QDateTime& time, bool longDateFormat) const;
+    // A capture time on the camera's clock: at the offset (seconds east of
+    // UTC) with the offset named, or, without one, in this computer's zone
+    // with no zone named.
+    QString captureTimeText(const QDateTime& time, const QVariant& offset, bool longDateFormat) const;
     QString toolTip(const QModelIndex& index) const;
     QString toolTipFor(const QModelIndex& index, const QList<int>& roles, bool rich) const;
     void appendCopyName(const QModelIndex& index, QString& text) const;

@@ -4,6 +4,8 @@
 
 #include "DoubleVector3.h"
 #include "ImageMediaItem.h"
+#include "MediaItemPropertyID.h"
+#include "UtcOffsetText.h"
 #include "VirtualPaths.h"
 
 #include <QDateTime>
@@ -32,15 +34,49 @@ QString yesNo(bool value)
     return value ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
+// The locale's date and time format; the short one with seconds.
+QString shownFormat(const QLocale& locale, bool longDateFormat)
+{
+    QString format = locale.dateTimeFormat(longDateFormat ? QLocale::LongFormat : QLocale::ShortFormat);
+    const int minutes = format.indexOf(QStringLiteral(":mm "));
+    if (!longDateFormat && minutes >= 0)
+        format.replace(minutes, 4, QStringLiteral(":mm:ss "));
+    return format;
+}
+
+// A date format without its time-zone fields ('t' outside quotes).
+QString withoutZone(const QString& format)
+{
+    QString kept;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('t'))
+            kept += c;
+    }
+    return kept.simplified();
+}
+
 } // namespace
 
 QString MediaItemsModel::dateTimeText(const QDateTime& time, bool longDateFormat) const
 {
-    QString format = m_locale.dateTimeFormat(longDateFormat ? QLocale::LongFormat : QLocale::ShortFormat);
-    const int minutes = format.indexOf(QStringLiteral(":mm "));
-    if (!longDateFormat && minutes >= 0)
-        format.replace(minutes, 4, QStringLiteral(":mm:ss "));
-    return m_locale.toString(time.toLocalTime(), format);
+    return m_locale.toString(time.toLocalTime(), shownFormat(m_locale, longDateFormat));
+}
+
+QString MediaItemsModel::captureTimeText(const QDateTime& time, const QVariant& offset, bool longDateFormat) const
+{
+    // The camera's clock: at its recorded offset, which the text names, or
+    // in this computer's zone, in which a clock without one was read; a zone
+    // the camera did not record is not named.
+    const QString format = withoutZone(shownFormat(m_locale, longDateFormat));
+    if (!offset.isValid())
+        return m_locale.toString(time.toLocalTime(), format);
+    // Formatted at its own offset: its wall time may not exist in this
+    // computer's zone (a gap).
+    return m_locale.toString(time.toOffsetFromUtc(offset.toInt()), format) + QLatin1Char(' ')
+        + UtcOffsetText::of(offset.toInt());
 }
 
 QString MediaItemsModel::displayText(const QModelIndex& index, int role, bool longDateFormat, bool rich) const
@@ -74,7 +110,12 @@ QString MediaItemsModel::displayText(const QModelIndex& index, int role, bool lo
         const double length = value(role).toDouble(&ok);
         return ok && length > 1e-7 ? trimmedNumber(length) + QStringLiteral(" mm") : QString();
     }
-    case CaptureTimeRole:
+    case CaptureTimeRole: {
+        const QDateTime time = value(role).toDateTime();
+        const MediaItemPtr item = value(MediaItemRole).value<MediaItemPtr>();
+        return time.isValid() ? captureTimeText(time, item ? item->property(MPR_CaptureOffset) : QVariant(), longDateFormat)
+                              : QString();
+    }
     case EditTimeRole: {
         const QDateTime time = value(role).toDateTime();
         return time.isValid() ? dateTimeText(time, longDateFormat) : QString();

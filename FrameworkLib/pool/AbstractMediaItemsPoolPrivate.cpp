@@ -56,6 +56,19 @@ MediaFilesByPath AbstractMediaItemsPoolPrivate::mediaFilesByHashAndPath(const QU
     return byPath;
 }
 
+HashArrivals AbstractMediaItemsPoolPrivate::mediaFileArrivals(const QUuid& hash, quint64, int)
+{
+    static std::atomic<quint64> epochs{0};
+    HashArrivals answer;
+    const MediaFilesByPath files = mediaFilesByHashAndPath(hash, nullptr);
+    // The top half of the epochs: never one a journal gives.
+    answer.epoch = (quint64(1) << 63) | ++epochs;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        answer.paths << it.key();
+    answer.end = answer.paths.size();
+    return answer;
+}
+
 AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::catalogInstance()
 {
     {

@@ -160,6 +160,10 @@ public:
     virtual MediaFileList mediaFilesByHash(const QUuid& hash, bool* loading) = 0;
     // The same files by path, shared rather than copied.
     virtual MediaFilesByPath mediaFilesByHashAndPath(const QUuid& hash, bool* loading);
+    // The paths of the files of a hash held in memory that came since a
+    // reader's last question (HashArrivals). A pool without a journal
+    // answers every path in an epoch of its own each time.
+    virtual HashArrivals mediaFileArrivals(const QUuid& hash, quint64 epoch, int from);
     virtual bool containsHash(const QUuid& hash) = 0;
     virtual bool isMediaFileDeleted(const MediaFile& file) = 0;
     virtual bool isDBThreadRunning() = 0;

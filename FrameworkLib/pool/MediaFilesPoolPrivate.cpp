@@ -32,6 +32,7 @@ void MediaFilesPoolPrivate::load(const MediaFileList& files)
             continue;
         }
         held.insert(file.path(), file);
+        noteArrivalLocked(file);
         // A file the catalog's counts do not know yet (loaded after a change
         // the counts did not see) counts once.
         int& count = m_counts[file.hash()];
@@ -88,6 +89,15 @@ void MediaFilesPoolPrivate::replace(const MediaFile& from, const MediaFile& to)
     QWriteLocker locker(&m_lock);
     if (!m_loaded)
         return;
+    // The same file with other values: its record changes in its place, and
+    // nothing arrives.
+    if (!from.hash().isNull() && from.hash() == to.hash() && from.path() == to.path()) {
+        const auto files = m_files.find(from.hash());
+        if (files != m_files.end() && files->contains(from.path())) {
+            files->insert(to.path(), to);
+            return;
+        }
+    }
     if (!from.hash().isNull() && m_counts.contains(from.hash())) {
         if (!takeLocked(from.hash(), from.path()))
             return;
@@ -137,8 +147,50 @@ void MediaFilesPoolPrivate::insertLocked(const MediaFile& file, bool counted)
     auto& held = m_files[file.hash()];
     const bool present = held.contains(file.path());
     held.insert(file.path(), file);
+    if (!present)
+        noteArrivalLocked(file);
     if (counted && !present)
         ++m_counts[file.hash()];
+}
+
+void MediaFilesPoolPrivate::noteArrivalLocked(const MediaFile& file)
+{
+    const auto journal = m_journals.find(file.hash());
+    if (journal == m_journals.end())
+        return;
+    journal->paths << file.path();
+    // Paths that left are dropped once they are as many as those held: the
+    // journal stays in proportion to the group, and a reader of the new
+    // epoch reads the group once again.
+    const auto held = m_files.constFind(file.hash());
+    const int size = held == m_files.constEnd() ? 0 : held->size();
+    if (journal->paths.size() <= 2 * size + 16)
+        return;
+    journal->paths.clear();
+    for (auto it = held->cbegin(); it != held->cend(); ++it)
+        journal->paths << it.key();
+    journal->epoch = ++m_epochs;
+}
+
+HashArrivals MediaFilesPoolPrivate::arrivals(const QUuid& hash, quint64 epoch, int from)
+{
+    HashArrivals answer;
+    QWriteLocker locker(&m_lock);
+    const auto held = m_files.constFind(hash);
+    if (!m_loaded || held == m_files.constEnd())
+        return answer;
+    auto journal = m_journals.find(hash);
+    if (journal == m_journals.end()) {
+        journal = m_journals.insert(hash, Journal());
+        journal->epoch = ++m_epochs;
+        for (auto it = held->cbegin(); it != held->cend(); ++it)
+            journal->paths << it.key();
+    }
+    answer.epoch = journal->epoch;
+    answer.end = journal->paths.size();
+    const bool since = epoch == journal->epoch && from >= 0 && from <= answer.end;
+    answer.paths = since ? journal->paths.mid(from) : journal->paths;
+    return answer;
 }
 
 bool MediaFilesPoolPrivate::takeLocked(const QUuid& hash, const FilePathString& path)
@@ -148,8 +200,10 @@ bool MediaFilesPoolPrivate::takeLocked(const QUuid& hash, const FilePathString& 
         return false;
     int& count = m_counts[hash];
     count = std::max(0, count - 1);
-    if (files->isEmpty())
+    if (files->isEmpty()) {
         m_files.erase(files);
+        m_journals.remove(hash);
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HashArrivals.h"
 #include "MediaFile.h"
 
 #include <QHash>
@@ -45,9 +46,21 @@ public:
     MediaFilesByPath mediaFilesByPath(const QUuid& hash, bool* incomplete = nullptr) const;
     bool contains(const QUuid& hash) const;
     int count(const QUuid& hash) const;
+    // The paths held under the hash that came at or after position `from`
+    // of the journal of that epoch; with another epoch, all the journal
+    // holds. The journal is kept from the first question on, for as long as
+    // files of the hash are held.
+    HashArrivals arrivals(const QUuid& hash, quint64 epoch, int from);
 
 private:
+    struct Journal
+    {
+        quint64 epoch = 0;
+        QVector<FilePathString> paths;
+    };
+
     void insertLocked(const MediaFile& file, bool counted);
+    void noteArrivalLocked(const MediaFile& file);
     bool takeLocked(const QUuid& hash, const FilePathString& path);
     void forgetIfEmptyLocked(const QUuid& hash);
 
@@ -60,4 +73,7 @@ private:
     // one record per file, so a second record of a path could only be a
     // repeated load, which would be counted and reported twice.
     QHash<QUuid, QHash<FilePathString, MediaFile>> m_files;
+    // Only for the hashes a reader asked about.
+    QHash<QUuid, Journal> m_journals;
+    quint64 m_epochs = 0;
 };

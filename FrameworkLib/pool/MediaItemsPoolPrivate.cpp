@@ -1867,13 +1867,21 @@ void MediaItemsPoolPrivate::flushPendingUpdates(MediaList items)
     if (items.isEmpty())
         return;
     QWriteLocker locker(&m_pendingUpdatesLock);
+    bool any = false;
+    for (const MediaItemPtr& item : items)
+        any = any || (item && m_pendingUpdates.contains(item->id()));
+    if (!any)
+        return;
+    // All that is pending goes, not only these items' copies: the change of
+    // a selection they belong to is written whole.
     MediaList pending;
     for (const MediaItemPtr& item : items) {
         if (item && m_pendingUpdates.contains(item->id()))
             pending << m_pendingUpdates.take(item->id());
     }
-    if (!pending.isEmpty())
-        m_dbOpsBuffer->queueChange(DBOpUpdateEdit, pending);
+    pending += m_pendingUpdates.values();
+    m_pendingUpdates.clear();
+    m_dbOpsBuffer->queueChange(DBOpUpdateEdit, pending);
 }
 
 void MediaItemsPoolPrivate::flushChanges()
@@ -3008,6 +3016,11 @@ MediaFilesByPath MediaItemsPoolPrivate::mediaFilesByHashAndPath(const QUuid& has
     }
     m_loader->enqueueRequest(MediaItemsRequest(hash, MediaItemsRequest::DefaultRequestPriority));
     return files;
+}
+
+HashArrivals MediaItemsPoolPrivate::mediaFileArrivals(const QUuid& hash, quint64 epoch, int from)
+{
+    return m_mediaFiles->arrivals(hash, epoch, from);
 }
 
 void MediaItemsPoolPrivate::forgetHashLoad(const QUuid& hash)

@@ -143,6 +143,7 @@ public:
 
     MediaFileList mediaFilesByHash(const QUuid& hash, bool* loading) override;
     MediaFilesByPath mediaFilesByHashAndPath(const QUuid& hash, bool* loading) override;
+    HashArrivals mediaFileArrivals(const QUuid& hash, quint64 epoch, int from) override;
     bool containsHash(const QUuid& hash) override;
     bool isMediaFileDeleted(const MediaFile& file) override;
     bool isDBThreadRunning() override;

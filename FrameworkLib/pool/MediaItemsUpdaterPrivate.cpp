@@ -167,7 +167,7 @@ void MediaItemsUpdaterPrivate::copyMetadata(const MediaItemPtr& target, const Me
     updateMediaItemProperties(this, target, shapeIds, shapeValues);
     static const int copied[] = { MPR_Name, MPR_Title, MPR_Description, MPR_CameraMake, MPR_CameraModel,
                                   MPR_LensName, MPR_35mmFocalLength, MPR_FocalLength, MPR_CopyrightString,
-                                  MPR_CaptureTime, MPR_WhiteXY, MPR_EditedCaptureTime, MPR_ISO, MPR_FStop,
+                                  MPR_CaptureTime, MPR_CaptureOffset, MPR_WhiteXY, MPR_EditedCaptureTime, MPR_ISO, MPR_FStop,
                                   MPR_ExposureTime, MPR_CameraSerial, MPR_CameraProfileVersion, MPR_VirtualPaths,
                                   MPR_ContactAddress, MPR_ContactEMail, MPR_ContactName, MPR_StarRating,
                                   MPR_ColorLabel, MPR_PickFlag, MPR_EditTime, MPR_FileValidity,

@@ -9,7 +9,7 @@ const char kItemColumns[] =
     "MF.FileSize, MF.Validity, MF.SidecarValidity, M.CaptureTime, M.WhiteX, M.WhiteY, M.FocusDistance, M.Brightness, "
     "M.CamNeutralR, M.CamNeutralG, M.CamNeutralB, E.Deleted, E.Master, E.VirtualFileId, E.EditedCaptureTime, "
     "E.EditTime, RP.Value, RP.History, E.UncroppedWidth, E.UncroppedHeight, E.Width, E.Height, M.CachedAttributes, "
-    "E.CachedAttributes, E.CachedVirtualPaths";
+    "E.CachedAttributes, E.CachedVirtualPaths, M.CaptureOffset";
 
 } // namespace
 

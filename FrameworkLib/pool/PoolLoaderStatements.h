@@ -17,7 +17,7 @@ QString mediaFilesByHash();
 // A folder (":path") and the catalogued folders below it that hold an edit
 // that is not deleted, each once; the prefix is compared byte for byte.
 QString subfolders();
-// The 32 item columns of a folder's edits (":folderId").
+// The 33 item columns of a folder's edits (":folderId").
 QString folderItems();
 // Folder path and id (two columns) of the folders that meet "%1": the
 // folder ":path" itself, or it and every folder below it.
@@ -67,7 +67,7 @@ QString columnValues(int property);
 QString editedCaptureTimes();
 // The yes-or-no properties: the edits that are, then those that are not.
 const QHash<int, QStringList>& customAttributeQueries();
-// Item rows (the folder, then the 32 item columns).
+// Item rows (the folder, then the 33 item columns).
 QString itemsByEditIds();
 QString itemsOfVirtualPath();
 

@@ -4,7 +4,6 @@
 #include "FileReconcileRequest.h"
 #include "FileScanRequest.h"
 #include "FolderReconcileRequest.h"
-#include "FolderPresence.h"
 #include "FolderString.h"
 #include "LockReconcileRequest.h"
 #include "Lockable.h"
@@ -15,6 +14,7 @@
 #include "MediaList.h"
 #include "PrioritizeScanningHint.h"
 #include "ReconcileRequestPathLocker.h"
+#include "SameHashIndex.h"
 #include "ScannerThread.h"
 #include "SidecarReconcileRequest.h"
 #include "VirtualMediaItem.h"
@@ -308,7 +308,7 @@ private:
     std::shared_ptr<Brackenfold::FileSystemWatcher> fsWatcher_;
     MediaFileScannerQueue* mediaFileScanQueue_ = nullptr;
     // What the same-hash matching saw of the disk, on this thread only.
-    FolderPresence sameHashDisk_;
+    SameHashIndex sameHash_;
     // Listings of the hot folder, not yet taken on the reconciler's thread.
     QMutex hotListingsMutex_;
     std::vector<FileScanRequest> hotListings_;

@@ -8,6 +8,8 @@
 #include "MediaFileScannerQueue.h"
 #include "MediaItemsPool.h"
 #include "PathEvidence.h"
+#include "PlatformHelpers.h"
+#include "SharedFolderLinks.h"
 
 #include <QFileInfo>
 
@@ -26,6 +28,23 @@ QDateTime changeTimeOr(const QDateTime& reported, const QString& path)
 }
 
 constexpr int kValidityUnreadable = 4;
+
+// A link in a photograph's place: a folder scan lists no links, and the
+// photograph is never read through one.
+bool holdsLink(const FilePathString& path)
+{
+    return QFileInfo(path.toString()).isSymLink();
+}
+
+// A new entry a folder scan would not list (a link, a hidden or special
+// file) is left out; a link is named.
+void leaveOut(const FilePathString& path)
+{
+    if (holdsLink(path))
+        LogToConsole(QStringLiteral("FileReconcilerThread::reconcileFile - %1 is left out: it is a link, and a folder "
+                                    "scan lists none")
+                         .arg(path.toString()));
+}
 
 } // namespace
 
@@ -122,11 +141,32 @@ void FileReconcilerThread::reconcileFile(const ReconcileRequest& req)
     const FilePathString oldPath(toFolderPath(req.path()), d->fileName);
     const bool hasOld = !known.path().fileName().isEmpty();
 
+    // A known photograph whose name now holds a link keeps its item as it
+    // was, unread, as the folder's scan keeps it: that scan lists no links,
+    // and a link (the user's own, as deduplicating tools make) is no sign
+    // the photograph is gone. Another user's link in a shared folder is
+    // named as such.
+    const auto keepUnread = [&](const MediaFile& item) {
+        if (!holdsLink(item.path()))
+            return false;
+        const QString path = item.path().toString();
+        LogToConsole(SharedFolderLinks::mayFollow(path)
+                         ? QStringLiteral("FileReconcilerThread::reconcileFile - %1 is now a link; its item is kept "
+                                          "as it was, unread, as a folder scan keeps it")
+                               .arg(path)
+                         : QStringLiteral("FileReconcilerThread::reconcileFile - its item is kept as it was, unread: %1")
+                               .arg(SharedFolderLinks::refusal(path)));
+        dropScan(item.path());
+        return true;
+    };
     switch (req.cause()) {
     case ReconcileRequest::CauseAdded:
         if (!hasOld) {
-            enqueueFileScan(MediaFile(oldPath), MediaFileScanRequest::Fill, d->watcherAdded);
-        } else if (seconds(known.lastModified()) !=
+            if (isListedFileEntry(oldPath.toString()))
+                enqueueFileScan(MediaFile(oldPath), MediaFileScanRequest::Fill, d->watcherAdded);
+            else
+                leaveOut(oldPath);
+        } else if (!keepUnread(known) && seconds(known.lastModified()) !=
                    seconds(changeTimeOr(d->changeTime, oldPath.toString()))) {
             enqueueRequest(FileReconcileRequest(ReconcileRequest::CauseChanged, req.path(), d->fileName));
         }
@@ -136,16 +176,16 @@ void FileReconcilerThread::reconcileFile(const ReconcileRequest& req)
             if (PathEvidence::fileIsGone(oldPath.toString())) {
                 shared->delMediaItem(known);
                 dropScan(oldPath);
-            } else {
+            } else if (!keepUnread(known)) {
                 // Saved through a temporary file, or back again: read it anew.
                 enqueueFileScan(known, MediaFileScanRequest::ContentChanged, false);
             }
         }
         break;
     case ReconcileRequest::CauseChanged:
-        if (hasOld)
+        if (hasOld && !keepUnread(known))
             enqueueFileScan(known, MediaFileScanRequest::ContentChanged, false);
-        else if (QFileInfo(oldPath.toString()).isFile())
+        else if (!hasOld && isListedFileEntry(oldPath.toString()))
             enqueueFileScan(MediaFile(oldPath), MediaFileScanRequest::Fill, false);
         break;
     case ReconcileRequest::CauseMoved: {
@@ -161,7 +201,10 @@ void FileReconcilerThread::reconcileFile(const ReconcileRequest& req)
         const FilePathString newPath(toFolderPath(d->otherFolder), d->otherFileName);
         const bool hasNew = !target.path().fileName().isEmpty();
         if (!hasOld && !hasNew) {
-            enqueueFileScan(MediaFile(newPath), MediaFileScanRequest::Fill, false);
+            if (isListedFileEntry(newPath.toString()))
+                enqueueFileScan(MediaFile(newPath), MediaFileScanRequest::Fill, false);
+            else
+                leaveOut(newPath);
         } else if (hasOld && !hasNew) {
             // Also a rename that changes only the letter case: two names, two
             // files, as the file system sees them.
@@ -181,7 +224,8 @@ void FileReconcilerThread::reconcileFile(const ReconcileRequest& req)
                 shared->delMediaItem(known);
                 dropScan(oldPath);
             }
-            enqueueFileScan(target, MediaFileScanRequest::ContentChanged, false);
+            if (!keepUnread(target))
+                enqueueFileScan(target, MediaFileScanRequest::ContentChanged, false);
         }
         break;
     }

@@ -242,50 +242,36 @@ void FileReconcilerThread::resolveSameHashFiles(const VirtualMediaItem& item, co
     const MediaFile& mine = item.item()->mediaFile();
     const BFXmpPathInfo mySidecar(mine.path());
     const bool noSidecar = !mySidecar.IsFromAnyXmp();
-    const MediaFile* self = nullptr;
-    for (auto it = sameHash.cbegin(); it != sameHash.cend() && !self; ++it) {
-        if (it->path() == mine.path())
-            self = &*it;
-    }
-    // Sorted from what memory tells first: only a file that is gone can be
-    // the one this file was moved or renamed from, and copies of one content
-    // are mostly all still there, so the disk is looked at last and only
-    // until the outcome is known.
-    QVector<const MediaFile*> ifGone[8];
-    for (const MediaFile& h : sameHash) {
-        if (&h == self)
-            continue;
-        if (QThread::currentThread()->isInterruptionRequested())
-            return;
+    // Only a file that is gone can be the one this file was moved or renamed
+    // from, and copies of one content are mostly all still there: the other
+    // files of the content are sorted by what memory tells only once the
+    // disk showed them gone. A record at this file's own path is its own
+    // (one record a path), never another file.
+    bool stopped = false;
+    const QVector<FilePathString> gone = sameHash_.goneFiles(
+        mine.hash(), sameHash, mine.path(),
+        [&](quint64 epoch, int from) { return shared->mediaFileArrivals(mine.hash(), epoch, from); },
+        [] { return QThread::currentThread()->isInterruptionRequested(); }, &stopped);
+    if (stopped)
+        return;
+    QVector<MediaFile> ifGone[8];
+    for (const FilePathString& path : gone) {
+        const MediaFile h = sameHash.value(path);
         // Names as the file system has them: IMG.JPG is not img.jpg.
         const bool sameName = h.path().fileName() == mine.path().fileName();
         const bool sameTime = h.lastModified().isValid() && mine.lastModified().isValid() &&
                               seconds(h.lastModified()) == seconds(mine.lastModified());
         const bool sameFolder = h.path().folder() == mine.path().folder();
-        if (sameFolder && sameName) {
-            if (folderHoldsHash(h)) {
-                // The file is the one the catalog had here: its entry comes
-                // back, with its data unless the file has a sidecar to read
-                // them from.
-                shared->restoreMediaItem(item, noSidecar);
-                return;
-            }
-            continue;
-        }
         if (sameFolder)
-            ifGone[sameTime ? 2 : 3] << &h;
+            ifGone[sameTime ? 2 : 3] << h;
         else
-            ifGone[(sameName ? 5 : 7) - (sameTime ? 1 : 0)] << &h;
+            ifGone[(sameName ? 5 : 7) - (sameTime ? 1 : 0)] << h;
     }
-    sameHashDisk_.beginDecision();
     for (int c = 2; c < 8; ++c) {
         const MediaFile* first = nullptr;
-        for (const MediaFile* candidate : qAsConst(ifGone[c])) {
+        for (const MediaFile& h : qAsConst(ifGone[c])) {
             if (QThread::currentThread()->isInterruptionRequested())
                 return;
-            const MediaFile& h = *candidate;
-            if (!sameHashDisk_.fileIsGone(h.path()))
-                continue;
             // In its folder a file counts when the catalog holds it there,
             // or when renamed: the walk that found the new name took the old
             // one as gone first, and its data wait in the deleted.
@@ -293,7 +279,7 @@ void FileReconcilerThread::resolveSameHashFiles(const VirtualMediaItem& item, co
                 continue;
             if (first)
                 return; // ambiguous: several files this one may have been moved from
-            first = candidate;
+            first = &h;
             if (c <= 3)
                 break;
         }

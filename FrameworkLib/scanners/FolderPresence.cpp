@@ -57,27 +57,40 @@ void FolderPresence::beginDecision()
     }
 }
 
-bool FolderPresence::fileIsGone(const FilePathString& path)
+FolderPresence::Folder& FolderPresence::current(const QString& name)
 {
-    Folder& folder = folders_[path.folder()];
+    Folder& folder = folders_[name];
     if (folder.decision != decision_) {
         folder.decision = decision_;
         folder.asks = 0;
         Stamp now;
-        if (folder.listed &&
-            !(folder.lasts && stampOf(QFile::encodeName(path.folder()), &now) && now == folder.stamp)) {
+        if (folder.listed && !(folder.lasts && stampOf(QFile::encodeName(name), &now) && now == folder.stamp)) {
             folder.listed = false;
             namesKept_ -= folder.names.size();
             folder.names.clear();
         }
     }
+    return folder;
+}
+
+bool FolderPresence::fileIsGone(const FilePathString& path)
+{
+    Folder& folder = current(path.folder());
     if (!folder.listed && ++folder.asks == kAsksBeforeListing) {
         list(path.folder(), &folder);
+        if (folder.listed)
+            folder.listing = ++listings_;
         namesKept_ += folder.names.size();
     }
     if (folder.listed && folder.names.contains(path.fileName()))
         return false;
     return PathEvidence::fileIsGone(path.toString());
+}
+
+quint64 FolderPresence::lastingListing(const QString& name)
+{
+    const Folder& folder = current(name);
+    return folder.listed && folder.lasts ? folder.listing : 0;
 }
 
 bool FolderPresence::stampOf(const QByteArray& folder, Stamp* stamp)

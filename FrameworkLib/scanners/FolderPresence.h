@@ -23,6 +23,10 @@ public:
     // at the first question about the folder.
     void beginDecision();
     bool fileIsGone(const FilePathString& path);
+    // The listing that answers for the folder in this decision when it may
+    // serve later ones too, 0 when none does. Each listing has a number of
+    // its own: answers it gave hold as long as it is the one answering.
+    quint64 lastingListing(const QString& folder);
 
     // Below this many questions about one folder in a decision its files
     // are looked at one by one: a listing costs as much as the folder is
@@ -47,13 +51,18 @@ private:
         int asks = 0;
         bool listed = false;
         bool lasts = false; // may serve later decisions
+        quint64 listing = 0;
         Stamp stamp;
         QSet<QString> names;
     };
+    // The folder's entry, checked against the folder at its first question
+    // in the decision.
+    Folder& current(const QString& folder);
     static bool stampOf(const QByteArray& folder, Stamp* stamp);
     static void list(const QString& folder, Folder* into);
 
     quint64 decision_ = 0;
+    quint64 listings_ = 0;
     int namesKept_ = 0;
     QHash<QString, Folder> folders_;
 };

@@ -1,10 +1,8 @@
 #include "FolderScannerThread.h"
 
-#include "FileExtensionFilter.h"
 #include "FolderEntryListSorted.h"
 #include "LogToConsole.h"
-#include "PlatformHelpers.h"
-#include "StringUtils.h"
+#include "SkippedSubfolder.h"
 
 #include <QDir>
 #include <QMutexLocker>
@@ -82,16 +80,6 @@ void FolderScannerThread::run()
     }
 }
 
-bool FolderScannerThread::isSkipped(const QString& parent, const QString& name)
-{
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0 && name.mid(dot + 1).toLower() == QLatin1String("lrdata"))
-        return true;
-    if (bf_pathicmp(name, QStringLiteral("Brackenfold")) != 0 && bf_pathicmp(name, QStringLiteral("Lumivane Software")) != 0)
-        return false;
-    return !folderHasMatchingFileNative(parent + name, FileExtensionFilter(false), true);
-}
-
 void FolderScannerThread::list(const QString& folder, int depth)
 {
     QString normalised = QDir::fromNativeSeparators(folder);
@@ -103,7 +91,7 @@ void FolderScannerThread::list(const QString& folder, int depth)
         return;
     QStringList names;
     for (const Util::FileEntry& entry : entries) {
-        if (!isSkipped(normalised, entry.path.fileName()))
+        if (!SkippedSubfolder::isSkipped(normalised, entry.path.fileName()))
             names << entry.path.fileName();
     }
     emit scanned(folder, names);

@@ -36,7 +36,6 @@ protected:
 private:
     void queueLocked(const QString& folder, int depth);
     void list(const QString& folder, int depth);
-    static bool isSkipped(const QString& parent, const QString& name);
 
     QMutex mutex_;
     QWaitCondition wake_;

@@ -130,6 +130,9 @@ SidecarWriter::WriteOutcome SidecarWriter::composeSidecar(const VirtualMediaItem
         return Written;
     case MetaDataIO::SideCarFailed:
     case MetaDataIO::SideCarNotWritten:
+        // The damaged sidecar was moved aside all the same: that is told.
+        if (!report.setAsideAs.isEmpty())
+            return { Failed, SetAsideUnwritten, report.setAsideAs, report.error };
         return { Failed, NoTrouble, report.file, report.error };
     case MetaDataIO::SideCarUnreadable:
         return { Refused, Unreadable, report.file, report.error };
@@ -862,7 +865,7 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
             tell(outcome, path);
         if (success || locked) {
             retried_.remove(id);
-        } else if (outcome.trouble != NoTrouble) {
+        } else if (outcome.trouble != NoTrouble && outcome.trouble != SetAsideUnwritten) {
             // No try mends it; the catalog keeps the changes and still owes
             // the sidecar, which the next start tries again.
             retried_.remove(id);
@@ -909,7 +912,8 @@ bool SidecarWriter::waitForRoom(const VirtualMediaItem& entry)
 void SidecarWriter::tell(const WriteOutcome& outcome, const QString& photo)
 {
     const QString key = QStringLiteral("%1 %2").arg(outcome.trouble).arg(outcome.file);
-    if (outcome.trouble != SetAside && told_.contains(key))
+    // Each set-aside has a backup of its own, and is told.
+    if (outcome.trouble != SetAside && outcome.trouble != SetAsideUnwritten && told_.contains(key))
         return;
     told_.insert(key);
     emit sidecarTrouble(outcome.trouble, photo, outcome.file, outcome.error);

@@ -72,8 +72,10 @@ public:
     // What of a write the user is told (sidecarTrouble), once in a run for
     // each file: a sidecar that cannot be read (left as it is), a damaged
     // one moved aside under its backup name and written anew, a sidecar
-    // name no file can have (too long, a folder's), a full disk.
-    enum Trouble { NoTrouble, Unreadable, SetAside, CannotExist, DiskFull };
+    // name no file can have (too long, a folder's), a full disk; and a
+    // damaged one moved aside whose new one could not be written (the write
+    // failed, and is tried again as any failed write).
+    enum Trouble { NoTrouble, Unreadable, SetAside, CannotExist, DiskFull, SetAsideUnwritten };
     struct WriteOutcome
     {
         WriteOutcome(WriteResult result = Failed, Trouble trouble = NoTrouble, QString file = QString(), int error = 0)

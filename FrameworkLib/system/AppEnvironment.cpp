@@ -1,12 +1,15 @@
 #include "AppEnvironment.h"
 
 #include "ProductFolders.h"
+#include "SharedFolderLinks.h"
 #include "WholeLocalPath.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutexLocker>
 #include <QStorageInfo>
+
+#include <unistd.h>
 
 AppEnvironment &AppEnvironment::instance()
 {
@@ -63,6 +66,15 @@ void AppEnvironment::setSystemApplicationSupportPath(const QString &path)
     m_systemApplicationSupportPath = path;
 }
 
+QString AppEnvironment::systemVariableDataPath() const
+{
+    const QString prefix = QDir::cleanPath(m_systemApplicationSupportPath + QStringLiteral("/.."));
+    // The file system hierarchy keeps /usr free of data written at run time.
+    if (prefix == QLatin1String("/usr"))
+        return QStringLiteral("/var/lib/lumivane");
+    return prefix + QStringLiteral("/var/lib/lumivane");
+}
+
 QString AppEnvironment::userApplicationSupportPath() const
 {
     QMutexLocker lock(&m_userPathMutex);
@@ -111,8 +123,15 @@ bool AppEnvironment::makePath(const QDir &base, const QString &path) const
     if (!isWholeLocalPath(target.toUtf8().toStdString()))
         return false;
     target = QDir::cleanPath(target);
-    if (QFileInfo(target).isDir())
+    // Never made or entered through another user's link in a shared folder.
+    QString refused;
+    const int existing = SharedFolderLinks::openFolder(target, false, &refused);
+    if (existing >= 0) {
+        ::close(existing);
         return true;
+    }
+    if (!refused.isEmpty())
+        return false;
 
     const QStringList roots = volumeRootsOf(target);
     if (!roots.isEmpty()) {
@@ -122,7 +141,7 @@ bool AppEnvironment::makePath(const QDir &base, const QString &path) const
         if (!mounted)
             return false;
     }
-    return QDir().mkpath(target) && QFileInfo(target).isDir();
+    return SharedFolderLinks::makeFolder(target);
 }
 
 QStringList AppEnvironment::removableMountPatterns() const

@@ -25,6 +25,12 @@ public:
     // The system-wide application-support folder, without a trailing "/".
     QString systemApplicationSupportPath() const;
     void setSystemApplicationSupportPath(const QString &path);
+    // The machine-wide folder of data the program builds at run time (the
+    // camera-profile database an import makes), beside the install prefix
+    // and never below its read-only data: "/var/lib/lumivane" for a program
+    // below /usr (the package makes it), else "var/lib/lumivane" below the
+    // prefix (a build tree's, a copy's of its own). Without a trailing "/".
+    QString systemVariableDataPath() const;
     // The data folder of a program in programFolder: the "share" folder of
     // the nearest folder above it (up to three up) that holds the company's
     // data folder ("share/Lumivane Software"), so that a program in
@@ -46,8 +52,9 @@ public:
     // Creates a folder with its parents; true when it exists afterwards. An
     // existing folder is always true and nothing is touched. A folder on a
     // removable volume whose mount point is not mounted is refused (false,
-    // nothing created). A relative path is taken below `base`; without a
-    // base only a whole local path is made.
+    // nothing created), and so is one reached through another user's link
+    // in a shared folder (SharedFolderLinks). A relative path is taken below
+    // `base`; without a base only a whole local path is made.
     bool makePath(const QString &path) const;
     bool makePath(const QDir &base, const QString &path) const;
 

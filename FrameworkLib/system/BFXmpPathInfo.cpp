@@ -73,12 +73,14 @@ const CompanyFolders& companyFolders()
     return folders;
 }
 
-// A plain stat, following links as QFileInfo does, without its caching
-// object around each look.
+// A plain lstat, without QFileInfo's caching object around each look. A
+// link is neither a sidecar nor a sidecar folder: sidecars are read from
+// regular files only, so a link planted under a sidecar's name (to another
+// file of the user's) is never read.
 bool hasType(const QString& path, mode_t type)
 {
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & S_IFMT) == type;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & S_IFMT) == type;
 }
 
 // Whether `folder` (absolute, without a trailing '/') is the sidecar folder

@@ -50,7 +50,8 @@ public:
 
     BFXmpPathInfo() = default;
     // Looks for the sidecar of the media file: the first candidate that is a
-    // regular file (a folder or a pipe of that name is no sidecar).
+    // regular file (a folder, a pipe or a link of that name is no sidecar,
+    // nor is a candidate below a company folder that is a link).
     explicit BFXmpPathInfo(const FilePathString& mediaPath);
 
     BFXmpVersion version() const { return version_; }

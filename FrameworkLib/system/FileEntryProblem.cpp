@@ -1,5 +1,7 @@
 #include "FileEntryProblem.h"
 
+#include "SharedFolderLinks.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -20,6 +22,8 @@ QString linkTarget(const QByteArray& path)
 
 QString FileEntryProblem::of(const QString& path)
 {
+    if (!SharedFolderLinks::mayFollow(path))
+        return SharedFolderLinks::reason();
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
     if (::stat(name.constData(), &status) != 0) {

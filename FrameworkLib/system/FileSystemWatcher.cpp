@@ -269,6 +269,10 @@ bool FileSystemWatcher::offerToMonitor(const PendingFileEvent& event)
     if (!isMonitoredFolder(folder) || fileTypeForPath(info.fileName()) == 0)
         return false;
 
+    // A link that appears is not the monitor's to take: the scanner hears of
+    // it and leaves it out, as the folder's scan does.
+    if ((event.kind == 0 || event.kind == 3) && info.isSymLink())
+        return false;
     const FilePathString file(folder, info.fileName());
     bool processed = false;
     switch (event.kind) {

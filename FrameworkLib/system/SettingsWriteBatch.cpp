@@ -2,6 +2,7 @@
 
 #include "ChangeOnlySettings.h"
 #include "LogToConsole.h"
+#include "SettingsWriteFailure.h"
 
 #include <QHash>
 #include <QMutex>
@@ -108,12 +109,6 @@ quint64 besideCount()
 bool covers(const QString& removed, const QString& key)
 {
     return removed.isEmpty() || key == removed || key.startsWith(removed + QLatin1Char('/'));
-}
-
-QString statusText(QSettings::Status status)
-{
-    return status == QSettings::AccessError ? QStringLiteral("it could not be accessed")
-                                            : QStringLiteral("its format is broken");
 }
 
 // The file's own value of the key, whole path, past the batch.
@@ -249,7 +244,7 @@ bool writeHeld(const HeldFile& file)
     if (store.status() == QSettings::NoError)
         return true;
     LogToConsole(QStringLiteral("[Error] - SettingsWriteBatch: %1 could not be written (%2); %3 held changes are lost")
-                     .arg(file.fileName, statusText(store.status()))
+                     .arg(file.fileName, SettingsWriteFailure::reason(store))
                      .arg(file.changes.size()));
     for (const auto& report : file.failureReports)
         report(file.fileName);

@@ -1,6 +1,7 @@
 #include "SharedSettings.h"
 
 #include "CheckedSaveFile.h"
+#include "DamagedSettingsFiles.h"
 #include "ProductFolders.h"
 
 #include <QDir>
@@ -115,7 +116,11 @@ void SharedSettings::backUpSettingsFiles(const QString& folder)
 
 void SharedSettings::initialize()
 {
+    // Before anything reads them: the native store decides where the shared
+    // file lies.
+    DamagedSettingsFiles::setAsideIfDamaged(QSettings().fileName(), QSettings::NativeFormat);
     updateFilePath();
+    DamagedSettingsFiles::setAsideIfDamaged(filePath(), QSettings::IniFormat);
     if (!ignoredKeyPrefixes().contains(QStringLiteral("installation/")))
         ignoredKeyPrefixes() << QStringLiteral("installation/");
 

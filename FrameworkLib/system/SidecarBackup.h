@@ -13,8 +13,10 @@ constexpr int kNames = 100;
 QString name(const QString& sidecarName, int n);
 
 // Renames the sidecar, beside itself, to the first backup name free at that
-// moment, never replacing a file that has it; the path it is kept under, or
-// empty when it could not be moved (errno tells why).
+// moment, never replacing a file that has it, within its folder as reached
+// through the program's own folders (OwnFolders), never through a link; the
+// path it is kept under, or empty when it could not be moved (errno tells
+// why: ELOOP for a link on the way).
 QString setAside(const QString& sidecarPath);
 
 } // namespace SidecarBackup

@@ -6,6 +6,7 @@
 #include "LvMessageBox.h"
 #include "NativeSettings.h"
 #include "SettingsWriteBatch.h"
+#include "SettingsWriteFailure.h"
 #include "SystemVolumeSource.h"
 #include "VolumeInfo.h"
 #include "VolumePaths.h"
@@ -160,7 +161,8 @@ void writeRootFolders(const QString& group, const QStringList& folders, const QH
         return;
     settings.sync();
     if (settings.status() != QSettings::NoError)
-        report(settings.fileName());
+        LogToConsole(QStringLiteral("VolumeManager::saveSettings: could not write %1 (%2)")
+                         .arg(settings.fileName(), SettingsWriteFailure::reason(settings)));
 }
 
 } // namespace
@@ -704,6 +706,16 @@ void VolumeManager::restoreQuarantinedFolder(const QString& path)
     quarantined_.erase(entry);
     if (volumeIndex.isValid() && model_)
         model_->addRootFolder(QModelIndex(volumeIndex), path, 0);
+    emit quarantineLifted(path);
+}
+
+void VolumeManager::restoreQuarantinedFoldersOf(const QString& path)
+{
+    const QString folder = withoutTrailingSlash(path);
+    for (const QString& held : quarantined_.keys()) {
+        if (folder == held || folder.startsWith(held + QLatin1Char('/')))
+            restoreQuarantinedFolder(held);
+    }
 }
 
 void VolumeManager::removeQuarantinedFolder(const QString& path)

@@ -95,6 +95,10 @@ public:
     void removeAllBookmarks();
     void restoreQuarantinedFolder(const QString& path);
     void removeQuarantinedFolder(const QString& path);
+    // Restores the held bookmarks of the folder and of the folders that
+    // hold it: one the user names (a folder on the command line, say) is
+    // shown, safe mode or not.
+    void restoreQuarantinedFoldersOf(const QString& path);
 
     bool hasRootFolders() const { return !rootFolders_.isEmpty(); }
     QStringList rootFolders() const { return rootFolders_; }
@@ -114,6 +118,8 @@ public:
 
 signals:
     void folderQuarantined(const QString& folder);
+    // A held bookmark was restored.
+    void quarantineLifted(const QString& folder);
     void hasRootFoldersChanged(bool hasRootFolders);
 
 public slots:

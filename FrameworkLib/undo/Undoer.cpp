@@ -124,19 +124,9 @@ QString Undoer::undoDescription() const
     return m_undoStack.isEmpty() || m_redoStack.isEmpty() ? QString() : ownDescription(m_redoStack.last());
 }
 
-QUuid Undoer::undoSource() const
-{
-    return m_undoStack.isEmpty() || m_redoStack.isEmpty() ? QUuid() : m_redoStack.last().sourceId;
-}
-
 QString Undoer::redoDescription() const
 {
     return m_redoStack.size() < 2 ? QString() : ownDescription(m_redoStack.at(m_redoStack.size() - 2));
-}
-
-QUuid Undoer::redoSource() const
-{
-    return m_redoStack.size() < 2 ? QUuid() : m_redoStack.at(m_redoStack.size() - 2).sourceId;
 }
 
 bool Undoer::canUndo() const

@@ -46,14 +46,10 @@ public:
     void registerUndoable(Undoable* undoable);
 
     QString lastMessage() const { return m_lastMessage; }
-    // The description of the step undo() would take back, and the
-    // participant whose step it is (what lastMessage and the moved source
-    // are after it); empty and null without one. redoDescription and
-    // redoSource likewise for redo().
+    // The description of the step undo() would take back (what lastMessage
+    // is after it); empty without one. redoDescription likewise for redo().
     QString undoDescription() const;
-    QUuid undoSource() const;
     QString redoDescription() const;
-    QUuid redoSource() const;
     qint64 storedWeightBudget() const { return m_storedWeightBudget; }
     // The newest step stays whatever it weighs.
     void setStoredWeightBudget(qint64 weight);

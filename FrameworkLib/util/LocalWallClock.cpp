@@ -64,6 +64,24 @@ bool utcHourOffset(qint64 hour, int& offset)
     return offsetAt(hour * kHourMs + kHourMs - 1) == offset;
 }
 
+// A wall time near a transition, by the offsets in force a day before and
+// a day after it: the first that gives back this wall time, so that an hour
+// that comes twice is its first pass. A wall time in a gap is a clock that
+// was not put forward: it is read at the offset before the gap. Only
+// instants go through the C library here; its answer for a wall time in a
+// gap or a repeated hour depends on its earlier calls.
+QDateTime nearTransitionToUtc(const QDate& date, const QTime& time)
+{
+    const qint64 wall = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    const int before = offsetAt(wall - 24 * kHourMs);
+    const int after = offsetAt(wall + 24 * kHourMs);
+    for (const int offset : {before, after}) {
+        if (offsetAt(wall - offset * qint64(1000)) == offset)
+            return QDateTime::fromMSecsSinceEpoch(wall - offset * qint64(1000), Qt::UTC);
+    }
+    return QDateTime::fromMSecsSinceEpoch(wall - before * qint64(1000), Qt::UTC);
+}
+
 } // namespace
 
 QDateTime LocalWallClock::toUtc(const QDate& date, const QTime& time)
@@ -75,13 +93,11 @@ QDateTime LocalWallClock::toUtc(const QDate& date, const QTime& time)
     const auto found = kept.byWallHour.constFind(key);
     if (found != kept.byWallHour.constEnd())
         return QDateTime(date, time, Qt::UTC).addSecs(-found.value());
-    // Qt's own answer first, before the hour's checks call the C library.
-    const QDateTime local(date, time, Qt::LocalTime);
-    const QDateTime exact = local.isValid() ? local.toUTC() : QDateTime();
     int offset = 0;
-    if (wallHourOffset(date, time.hour(), offset))
-        kept.byWallHour.insert(key, offset);
-    return exact;
+    if (!wallHourOffset(date, time.hour(), offset))
+        return nearTransitionToUtc(date, time);
+    kept.byWallHour.insert(key, offset);
+    return QDateTime(date, time, Qt::UTC).addSecs(-offset);
 }
 
 void LocalWallClock::fromUtc(const QDateTime& instant, QDate& date, QTime& time)

@@ -1,5 +1,7 @@
 #include "OwnFolders.h"
 
+#include "SharedFolderLinks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +42,9 @@ int open(const QString& base, const QString& folder, bool make)
         }
         below = wanted.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     }
-    int fd = ::open(QFile::encodeName(top).constData(), kFolderFlags);
+    // The user's folder as the kernel would reach it, but never through a
+    // link another user made in a folder others may write in.
+    int fd = SharedFolderLinks::openFolder(top, false);
     if (fd < 0)
         return -1;
     for (const QString& name : qAsConst(below)) {
@@ -50,6 +54,15 @@ int open(const QString& base, const QString& folder, bool make)
             if (::mkdirat(fd, entry.constData(), 0777) != 0 && errno != EEXIST)
                 return failWith(fd);
             next = ::openat(fd, entry.constData(), kFolderFlags | O_NOFOLLOW);
+        }
+        if (next < 0 && errno == ENOTDIR) {
+            // The kernel says ENOTDIR for a link opened as a folder without
+            // following it: a link is told as one.
+            struct stat entryStatus;
+            if (::fstatat(fd, entry.constData(), &entryStatus, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entryStatus.st_mode))
+                errno = ELOOP;
+            else
+                errno = ENOTDIR;
         }
         if (next < 0)
             return failWith(fd);

@@ -41,6 +41,11 @@ QDateTime wholeSeconds(const struct timespec& time)
     return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000, Qt::UTC);
 }
 
+bool isVisible(const char* name)
+{
+    return name[0] != '.';
+}
+
 // Calls `visit` for every visible entry of the folder with its lstat data;
 // false when the folder cannot be opened. `visit` returns false to stop.
 template <typename Visit>
@@ -52,7 +57,7 @@ bool forEachVisibleEntry(const QString& folder, Visit visit)
     const int fd = ::dirfd(dir);
     while (struct dirent* entry = ::readdir(dir)) {
         // Hidden entries, "." and ".." included.
-        if (entry->d_name[0] == '.')
+        if (!isVisible(entry->d_name))
             continue;
         struct stat st;
         if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -115,6 +120,14 @@ bool listFolderEntriesNative(const QString& folder, const FileExtensionFilter& f
         }
         return true;
     });
+}
+
+bool isListedFileEntry(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    const int slash = encoded.lastIndexOf('/');
+    struct stat st;
+    return isVisible(encoded.constData() + slash + 1) && ::lstat(encoded.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool folderHasMatchingFileNative(const QString& folder, const FileExtensionFilter& filter,

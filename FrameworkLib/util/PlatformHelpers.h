@@ -22,6 +22,12 @@ using FileEntryCallback = std::function<void(const Util::FileEntry&)>;
 bool listFolderEntriesNative(const QString& folder, const FileExtensionFilter& filter,
                              const FileEntryCallback& onFile, const FileEntryCallback& onFolder);
 
+// Whether listFolderEntriesNative lists the entry at path as a file, its
+// extension aside: a visible regular file, never a link (to a file or not)
+// or a special file. What the folder watcher adds takes this verdict, so that
+// a file that appears while a folder is shown is one a scan of it would find.
+bool isListedFileEntry(const QString& path);
+
 // Whether the folder, or with `recursive` any folder below it, holds a
 // visible regular file that the filter accepts. Depth first; stops at the
 // first match.

@@ -1,6 +1,7 @@
 #include "SpotFinder.h"
 #include "StandaloneHostApplication.h"
 
+#include "AppEnvironment.h"
 #include "ApplicationFilterHost.h"
 #include "BFDebugUtil.h"
 #include "BFThreadPool.h"
@@ -94,8 +95,11 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     // in a few milliseconds, before any raw file is opened; the profile
     // databases load in the background.
     manager->loadFactoryProfiles();
-    if (QFileInfo(applicationSupportProductFolder()).isDir())
-        manager->initialize(applicationSupportProductFolder());
+    // The factory database an import builds machine-wide (or the one an
+    // earlier version built below the install prefix's data), read only;
+    // the program never writes below its install prefix. The load runs
+    // without one too: it also reads the user's own camera profiles.
+    manager->initialize(AppEnvironment::instance().systemVariableDataPath(), applicationSupportProductFolder());
     CubeLUT::setProductFolders(userProductFolder(), applicationSupportProductFolder());
     CameraProfileManager::setApplicationManagerAccessor([manager] { return manager; });
     backgroundActivityAction_ = new QAction(this);
@@ -270,8 +274,14 @@ void StandaloneHostApplication::createHostAdapter()
     } else {
         hostAdapter_ = new StandaloneHostAdapter(StandaloneHostAdapter::modeForLaunchModeText(options_.launchModeText));
     }
-    // Every kind of adapter may say "external editor", so the query is set for all.
-    QPSDImageIO::setLaunchModeQuery([this] { return hostAdapter() ? hostAdapter()->launchMode() : 0; });
+    // Every kind of adapter may say "external editor", so the query is set for
+    // all. A batch runs as one without serving a host: its PSD inputs are
+    // read as the window reads them.
+    QPSDImageIO::setLaunchModeQuery([this] {
+        if (!options_.bulkArgument.isEmpty())
+            return int(AppEnvironment::kStandaloneLaunchMode);
+        return hostAdapter() ? hostAdapter()->launchMode() : 0;
+    });
     useCatalogDatabase_ = hostAdapter_ && hostAdapter_->isStandalone() ? options_.withUserInterface : false;
     // The caches learn how the program runs before their first use.
     if (hostAdapter_) {
@@ -441,14 +451,20 @@ void StandaloneHostApplication::runCameraProfileImport()
         QTimer::singleShot(0, this, [code] { QCoreApplication::exit(code); });
     };
 
-    // Without an output folder the program's own factory database is rebuilt.
-    CameraProfileManager* manager = cameraProfileManager_.get();
-    QString folder = applicationSupportProductFolder();
-    if (!options_.cameraProfileOutputFolder.isEmpty()) {
-        folder = options_.cameraProfileOutputFolder;
-        manager = new CameraProfileManager(QStringLiteral("importer"), this);
-        manager->initialize(folder);
+    // Without an output folder the machine-wide factory database is rebuilt,
+    // in the variable-data folder (the one the package makes), never below
+    // the install prefix.
+    QString folder = options_.cameraProfileOutputFolder;
+    if (folder.isEmpty()) {
+        folder = AppEnvironment::instance().systemVariableDataPath();
+        if (!AppEnvironment::instance().makePath(folder)) {
+            quitWithError(QStringLiteral("Camera-profile import failed: the folder %1 cannot be made").arg(folder),
+                          kCannotRunExitCode);
+            return;
+        }
     }
+    auto* manager = new CameraProfileManager(QStringLiteral("importer"), this);
+    manager->initialize(folder);
     int imported = 0;
     // An empty path would name the working folder.
     if (!options_.importCameraProfilesPath.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "BatchInputProblem.h"
 #include "Exporter.h"
+#include "FileEntryProblem.h"
 #include "FileTypes.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
@@ -13,6 +14,7 @@
 #include "OutputFailure.h"
 #include "SafeFileName.h"
 #include "SettingsManager.h"
+#include "SharedFolderLinks.h"
 #include "SourceSampleDepth.h"
 #include "UniqueFilePath.h"
 
@@ -84,6 +86,8 @@ bool BatchRun::start(const BatchSpecification& spec, QString* error)
     // A name taken by another run after it was chosen here is left to that
     // run: the writer takes the next free one.
     exportSettings_.replaceExisting = false;
+    // Nothing is written beside the originals.
+    exporter_->setWritesRawSidecars(false);
 
     running_ = true;
     reading_ = true;
@@ -150,9 +154,17 @@ bool BatchRun::loadPresets(const QString& folder, QString* error)
         return false;
     }
     const QDir presetFolder(folder);
-    const QStringList names = presetFolder.entryList(QStringList{QStringLiteral("*.r1o")}, QDir::Files);
+    const QStringList names =
+        presetFolder.entryList(QStringList{QStringLiteral("*.r1o")}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         const QString path = presetFolder.absoluteFilePath(name);
+        // A folder (or a pipe) of a preset's name is no preset: named, and
+        // the others are applied.
+        const QString entryProblem = FileEntryProblem::of(path);
+        if (!entryProblem.isEmpty()) {
+            printLine(QStringLiteral("skipped preset %1: %2").arg(path, entryProblem));
+            continue;
+        }
         MediaParams params;
         QString why;
         if (!MediaParams::loadFromFile(path, params, false, &why)) {
@@ -184,9 +196,14 @@ bool BatchRun::prepareOutputFolder(QString* error)
             break;
         folder = parent;
     }
-    if (!QFileInfo(outputFolder_).isDir() && !QDir().mkpath(outputFolder_)) {
+    // Neither made nor entered through another user's link in a shared folder.
+    QString refused;
+    if (!SharedFolderLinks::makeFolder(outputFolder_, &refused)) {
         madeFolders_.clear();
-        *error = QStringLiteral("the output folder %1 cannot be made; nothing was exported").arg(outputFolder_);
+        *error = refused.isEmpty()
+            ? QStringLiteral("the output folder %1 cannot be made; nothing was exported").arg(outputFolder_)
+            : QStringLiteral("the output folder %1 cannot be used: %2; nothing was exported")
+                  .arg(outputFolder_, SharedFolderLinks::refusal(refused));
         return false;
     }
     if (::access(QFile::encodeName(outputFolder_).constData(), W_OK | X_OK) != 0) {
@@ -390,6 +407,7 @@ void BatchRun::onRenderDelivered(const QString& plannedPath, bool rendered)
         if (job.output != plannedPath)
             continue;
         job.rendered = true;
+        job.renderFailed = !rendered;
         // A failed render may tell that its file is unreadable: what follows
         // waits until the job is settled.
         if (rendered)
@@ -398,7 +416,8 @@ void BatchRun::onRenderDelivered(const QString& plannedPath, bool rendered)
     }
 }
 
-void BatchRun::onWriteFinished(const QString& readPath, const QString& writePath, bool written)
+void BatchRun::onWriteFinished(const QString& readPath, const QString& writePath, bool written,
+                               const QString& failure)
 {
     // A write that outlasted the end of an interrupted batch stays out of its summary.
     if (!running_)
@@ -410,6 +429,8 @@ void BatchRun::onWriteFinished(const QString& readPath, const QString& writePath
         Job job = jobs_.takeAt(i);
         if (written)
             job.written = writePath;
+        else
+            job.failure = failure;
         settleJob(job);
         startAhead();
         decodeAheadBesideTheRender();
@@ -432,12 +453,19 @@ void BatchRun::settleJob(const Job& job)
         return;
     }
     const QFileInfo output(job.output);
-    if (OutputFailure::diskIsFull(output.absolutePath())) {
-        reportFailed(job.input, QStringLiteral("%1 could not be written: the disk is full").arg(output.fileName()));
+    // The writer's words; a render that failed has none, but a full disk
+    // may be why it could not make its scratch files.
+    QString why = job.failure;
+    if (why.isEmpty() && OutputFailure::diskIsFull(output.absolutePath()))
+        why = QStringLiteral("the disk is full");
+    if (!why.isEmpty()) {
+        reportFailed(job.input, QStringLiteral("%1 could not be written: %2").arg(output.fileName(), why));
         return;
     }
-    reportFailed(job.input, QStringLiteral("%1 could not be rendered or written (the log tells why)")
-                                .arg(output.fileName()));
+    reportFailed(job.input, QStringLiteral("%1 could not be %2 (the log tells why)")
+                                .arg(output.fileName(), job.rendered && !job.renderFailed
+                                                            ? QStringLiteral("written")
+                                                            : QStringLiteral("rendered")));
 }
 
 void BatchRun::reportSkipped(const QString& path, const QString& reason)

@@ -79,8 +79,12 @@ private:
         QString preset;
         QString output;
         QString written;
+        // Why its writer made no file; empty when it did, or never wrote.
+        QString failure;
         // Its image went to the writer.
         bool rendered = false;
+        // Its render came back without an image.
+        bool renderFailed = false;
         QElapsedTimer timer;
     };
 
@@ -111,7 +115,7 @@ private:
     void decodeNextFileAhead(const QString& current);
     void decodeAheadBesideTheRender();
     void onRenderDelivered(const QString& plannedPath, bool rendered);
-    void onWriteFinished(const QString& readPath, const QString& writePath, bool written);
+    void onWriteFinished(const QString& readPath, const QString& writePath, bool written, const QString& failure);
     void reportSkipped(const QString& path, const QString& reason);
     void reportFailed(const QString& path, const QString& reason);
     void finishWhenIdle();

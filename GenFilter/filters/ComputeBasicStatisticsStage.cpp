@@ -17,6 +17,7 @@
 #include "TempTintDetailStage.h"
 #include "ToProPhotoTask.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -47,8 +48,8 @@ BFResult balancedStatistics(LumivaneRenderPipeline* pipeline, RenderParameters& 
 std::shared_ptr<BFImageBuffer> gatherSamples(const BFImageBuffer& image, int taskCount, int step,
                                              std::vector<StatisticsStrip>& strips)
 {
-    std::vector<IntRect> const pieces =
-        image.area.DivideIntoHorizontalStrips(static_cast<unsigned int>(std::max(taskCount, 1)));
+    int const count = statisticsStripCount(taskCount, image.Height());
+    std::vector<IntRect> const pieces = image.area.DivideIntoHorizontalStrips(static_cast<unsigned int>(count));
     int const sampledWidth = (image.Width() + step - 1) / step;
     int rows = 0;
     strips.clear();
@@ -255,6 +256,11 @@ int statisticsSamplingStep(int width, int height)
     return std::max<long long>(1, root / 10);
 }
 
+int statisticsStripCount(int taskCount, int height)
+{
+    return std::clamp(height / kStatisticsMinimumBlockSide, 1, std::max(taskCount, 1));
+}
+
 BFResult computeBasicStatistics(RenderStage& stage, RenderParameters& parameters,
                                 QVector<GlobalStatistics>& statistics, std::shared_ptr<ProgressUpdateSink> progress,
                                 ActiveItemRenderCacheInterface& cache, const std::vector<StatisticsStrip>* sampled)
@@ -280,7 +286,8 @@ BFResult computeBasicStatistics(RenderStage& stage, RenderParameters& parameters
     }
     else
     {
-        tasks = DivideIntoStripTasks<ComputeBasicStatisticsTask>(parameters.taskCount, &parameters, image, &stage);
+        int const count = statisticsStripCount(parameters.taskCount, image->Height());
+        tasks = DivideIntoStripTasks<ComputeBasicStatisticsTask>(count, &parameters, image, &stage);
     }
     // Fresh records, one per strip: no strip may merge values of an earlier run.
     statistics = QVector<GlobalStatistics>(std::max<int>(1, int(tasks.size())));

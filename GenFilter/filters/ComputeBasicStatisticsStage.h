@@ -52,3 +52,9 @@ BFResult computeBasicStatistics(RenderStage& stage, RenderParameters& parameters
 // Every step-th pixel and row is sampled: 10 for large sources, fewer for
 // small ones, at least 1.
 int statisticsSamplingStep(int width, int height);
+
+// The horizontal strips the statistics take of an image of that height: one
+// a task, but none lower than the smallest block the noise and gradient
+// measures take, so that they measure a small picture on a machine of many
+// cores too (at least one strip).
+int statisticsStripCount(int taskCount, int height);

@@ -18,21 +18,28 @@ bool isSafeChannelName(const QString& name)
 }
 
 // Qt's own options (QApplication takes them, with the value after the
-// value-taking ones, out of the line before the program reads it).
-bool isQtOption(const QString& argument, bool* takesValue)
+// value-taking ones, out of the line before the program reads it). Qt reads
+// each with one dash or two.
+bool isQtOption(QString argument, bool* takesValue)
 {
     static const QStringList withValue{QStringLiteral("-platform"), QStringLiteral("-platformpluginpath"),
                                        QStringLiteral("-platformtheme"), QStringLiteral("-plugin"),
                                        QStringLiteral("-style"), QStringLiteral("-stylesheet"),
                                        QStringLiteral("-session"), QStringLiteral("-qwindowgeometry"),
                                        QStringLiteral("-qwindowtitle"), QStringLiteral("-qwindowicon"),
-                                       QStringLiteral("-display"), QStringLiteral("-geometry")};
+                                       QStringLiteral("-display"), QStringLiteral("-geometry"),
+                                       QStringLiteral("-title"), QStringLiteral("-icon"),
+                                       QStringLiteral("-name"), QStringLiteral("-visual")};
     static const QStringList flags{QStringLiteral("-reverse"), QStringLiteral("-widgetcount"),
-                                   QStringLiteral("-nograb"), QStringLiteral("-dograb"), QStringLiteral("-sync")};
+                                   QStringLiteral("-nograb"), QStringLiteral("-dograb"), QStringLiteral("-sync"),
+                                   QStringLiteral("-testability")};
+    if (argument.startsWith(QLatin1String("--")))
+        argument.remove(0, 1);
     *takesValue = withValue.contains(argument);
     if (*takesValue || flags.contains(argument))
         return true;
-    return argument.startsWith(QLatin1String("-style=")) || argument.startsWith(QLatin1String("-stylesheet="));
+    return argument.startsWith(QLatin1String("-style=")) || argument.startsWith(QLatin1String("-stylesheet="))
+           || argument.startsWith(QLatin1String("-qmljsdebugger="));
 }
 
 } // namespace
@@ -111,6 +118,12 @@ CommandLineOptions CommandLineOptions::parse(const QStringList& arguments)
             // this machine is taken as its path.
             const QUrl url(a);
             o.files.append(url.isLocalFile() ? url.toLocalFile() : a);
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            // A mistyped option is never taken for a file, and a file name
+            // such as "-rf.jpg" is never read as an option either.
+            o.error = QStringLiteral("unknown option '%1' (a file whose name starts with '-' is named as ./%1)")
+                          .arg(a);
+            return o;
         } else {
             o.files.append(a);
         }

@@ -7,9 +7,9 @@
 // prefix, case-sensitively, and the first matching form decides. "-h" and
 // "--help" ask for the forms (CommandLineUsage), "--version" for the
 // product's version; Qt's own options are passed over (the application
-// object takes them out of the line). Everything else, also an argument that
-// starts with "-" and matches no form, is a file or folder to open; a "file:"
-// address is taken as the path it names.
+// object takes them out of the line). Any other argument that starts with
+// "-" makes the line refused; everything else is a file or folder to open,
+// and a "file:" address is taken as the path it names.
 struct CommandLineOptions
 {
     bool withUserInterface = true;

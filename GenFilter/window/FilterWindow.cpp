@@ -323,51 +323,37 @@ void FilterWindow::stepUndo(bool back)
         moved = back ? m_undoer->undo() : m_undoer->redo();
         description = m_undoer->lastMessage();
     }
+    if (moved) {
+        // The controls reloading the restored values are still part of the replay.
+        refreshFromCurrentItem();
+        // The browser marks again only the preset the restored edit carries.
+        clearPresetHighlight();
+        if (SettingsManager* library = SettingsManager::instance())
+            library->onNewParameters(std::make_shared<MediaParams>(m_currentParams), false);
+        showUIActionNotification(undoStepText(back, description), 2000);
+    } else {
+        QApplication::beep();
+    }
+    // What the browser and the notice do in answer is still the replay: it
+    // records no step of its own.
+    m_undoReplay = false;
     // The steps taken back may have reached many images.
     replanPreCache();
-    if (!moved) {
-        m_undoReplay = false;
-        QApplication::beep();
-        return;
-    }
-    // The controls reloading the restored values are still part of the replay.
-    refreshFromCurrentItem();
-    m_undoReplay = false;
-    if (SettingsManager* library = SettingsManager::instance())
-        library->onNewParameters(std::make_shared<MediaParams>(m_currentParams), false);
-    QString text;
-    if (description.isEmpty())
-        text = back ? tr("Undo") : tr("Redo");
-    else
-        text = back ? tr("Undo %1").arg(description) : tr("Redo %1").arg(description);
-    showUIActionNotification(text, 2000);
 }
 
 QString FilterWindow::undoCommandText(bool back) const
 {
-    const QString plain = back ? tr("Undo") : tr("Redo");
     // The per-item histories carry no step names.
     if (!m_undoer)
-        return plain;
-    const QUuid source = back ? m_undoer->undoSource() : m_undoer->redoSource();
-    QString name;
-    const auto* selection = m_model ? qobject_cast<MediaItemsSelectionModel*>(m_model->selectionModel()) : nullptr;
-    if (!source.isNull() && selection && selection->undoable() && source == selection->undoable()->id()) {
-        name = tr("Selection");
-    } else {
-        // A panel's step reads "panel;;change": the panel names it. Menu
-        // entries capitalise their words.
-        name = (back ? m_undoer->undoDescription() : m_undoer->redoDescription()).section(QStringLiteral(";;"), 0, 0);
-        bool wordStart = true;
-        for (QChar& c : name) {
-            if (wordStart && c.isLower())
-                c = c.toUpper();
-            wordStart = c.isSpace();
-        }
-        name = name.trimmed();
-    }
+        return undoStepText(back, QString());
+    return undoStepText(back, back ? m_undoer->undoDescription() : m_undoer->redoDescription());
+}
+
+QString FilterWindow::undoStepText(bool back, const QString& description)
+{
+    const QString name = description.section(QStringLiteral(";;"), 0, 0).trimmed();
     if (name.isEmpty())
-        return plain;
+        return back ? tr("Undo") : tr("Redo");
     return back ? tr("Undo %1").arg(name) : tr("Redo %1").arg(name);
 }
 

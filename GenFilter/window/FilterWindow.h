@@ -42,6 +42,7 @@ class FileSystemWatcher;
 }
 class CameraProfileManager;
 class BannerWidget;
+class CenterGrid;
 class GPUManager;
 class VolumeManager;
 class PerformanceReporter;
@@ -216,8 +217,8 @@ public:
     // The centre grid and the preview area, once the window has them; the
     // pages and zoom commands reach them from then on. Null before. The
     // grid page shows page, which holds view somewhere inside it (null: the
-    // view alone).
-    void setGridView(ThumbnailGroupView* view, QWidget* page = nullptr);
+    // view alone, with no picture of it for the zoom animations).
+    void setGridView(ThumbnailGroupView* view, CenterGrid* page = nullptr);
     ThumbnailGroupView* gridView() const { return m_gridView; }
     void setPreviewArea(MainWidget* area);
     MainWidget* previewArea() const { return m_mainWidget; }
@@ -515,8 +516,10 @@ public:
     virtual void SaveSettings(bool full);
     virtual void RestoreSettings();
     // The stored frame as it was when its top-left or bottom-right corner
-    // lies on one of the screens; otherwise an empty rectangle.
-    static QRect placedOnScreens(const QRect& frame, const QList<QRect>& screens);
+    // lies on one of the screens, its top brought down to that screen's top
+    // when it lay above; otherwise an empty rectangle. *screen is set to the
+    // screen it lies on.
+    static QRect placedOnScreens(const QRect& frame, const QList<QRect>& screens, QRect* screen = nullptr);
 
     // onSelectSetting, with applied run once the settings are written (or
     // none was), however long they waited for camera whites.
@@ -754,9 +757,14 @@ public slots:
     void Undo();
     void Redo();
     // The Undo (back) or Redo command as the Edit menu names it: with the
-    // step it would move over ("Undo Rating Change", "Undo Selection"), or
+    // step it would move over ("Undo rating change", "Undo Exposure"), or
     // plain "Undo" when the step has no name or there is none.
     QString undoCommandText(bool back) const;
+    // "Undo %1" or "Redo %1" with a step's name, the part of its description
+    // before ";;" (a panel's step by its panel, as the History panel's first
+    // column); plain "Undo" or "Redo" without one. The menu and the notice
+    // after the move both say this.
+    static QString undoStepText(bool back, const QString& description);
 
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
@@ -1239,6 +1247,7 @@ private:
 
     QStackedWidget* m_pages = nullptr;
     ThumbnailGroupView* m_gridView = nullptr;
+    QPointer<CenterGrid> m_gridPage;
     MainWidget* m_mainWidget = nullptr;
     QAction* m_fitAction = nullptr;
     QAction* m_oneToOneAction = nullptr;

@@ -4,6 +4,7 @@
 // the zoom itself is passed over with a log line.
 #include "FilterWindow.h"
 
+#include "CenterGrid.h"
 #include "CropAndRotateControl.h"
 #include "DebugConsole.h"
 #include "IHostAdapter.h"
@@ -100,12 +101,13 @@ void fillPage(QWidget* page, QWidget* content)
 
 } // namespace
 
-void FilterWindow::setGridView(ThumbnailGroupView* view, QWidget* page)
+void FilterWindow::setGridView(ThumbnailGroupView* view, CenterGrid* page)
 {
     if (m_gridView || !view)
         return;
     m_gridView = view;
-    fillPage(pageWidget(GridPage), page ? page : view);
+    m_gridPage = page;
+    fillPage(pageWidget(GridPage), page ? static_cast<QWidget*>(page) : view);
     // Ended by the window's destructor: the view may go later, with its widgets.
     m_lifeConnections << connect(view, &QObject::destroyed, this, [this] { m_gridView = nullptr; });
 }
@@ -223,13 +225,10 @@ bool FilterWindow::reachPreview(QRect* startRect, QPixmap* startPicture)
         // current thumbnail, over a picture of the grid it leaves.
         if (startRect && startPicture && m_gridView) {
             *startRect = m_gridView->currentThumbnailGlobalRect();
-            const qreal ratio = devicePixelRatioF();
-            QPixmap picture(qRound(m_gridView->width() * ratio), qRound(m_gridView->height() * ratio));
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(Qt::transparent);
-            // The widget with its children, not the scene alone.
-            m_gridView->QWidget::render(&picture);
-            *startPicture = picture;
+            if (m_gridPage)
+                *startPicture = m_gridPage->renderToPixmap();
+            else
+                passOver(QStringLiteral("CenterGrid renderToPixmap"), QStringLiteral("the centre grid"));
         }
         activatePreview();
     }

@@ -23,6 +23,7 @@
 #include "SidecarUpdater.h"
 #include "BFRollUpControl.h"
 #include "ThumbnailGroupView.h"
+#include "WindowFrameFit.h"
 
 #include <QDataStream>
 #include <QGuiApplication>
@@ -102,6 +103,8 @@ void FilterWindow::SaveSettings(bool full)
     }
     settings.setValue(QStringLiteral("screens"), blob);
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    // The frame's top-left, where the window manager put the title bar, and
+    // the window's own size: the next start places the frame there again.
     settings.setValue(QStringLiteral("window_pos"), pos());
     settings.setValue(QStringLiteral("window_size"), size());
     settings.endGroup();
@@ -154,6 +157,7 @@ void FilterWindow::RestoreSettings()
     QSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
     QRect frame = primaryAvailable();
+    QRect area = frame;
     const QList<QRect> now = screenGeometries();
     QList<QRect> stored;
     if (!settings.contains(QStringLiteral("screens"))) {
@@ -168,13 +172,21 @@ void FilterWindow::RestoreSettings()
         const QVariant pos = settings.value(QStringLiteral("window_pos"));
         const QVariant size = settings.value(QStringLiteral("window_size"));
         if (same && pos.canConvert<QPoint>() && size.canConvert<QSize>()) {
-            const QRect placed = placedOnScreens(QRect(pos.toPoint(), size.toSize()), availableGeometries());
-            if (!placed.isEmpty())
+            QRect screen;
+            const QRect placed =
+                placedOnScreens(QRect(pos.toPoint(), size.toSize()), availableGeometries(), &screen);
+            if (!placed.isEmpty()) {
                 frame = placed;
+                area = screen;
+            }
         }
     }
+    // The frame goes where it was, so the window does not move by its title
+    // bar at every start, and onto its screen once its borders are known.
     // Never below the minimum.
-    setGeometry(frame);
+    move(frame.topLeft());
+    resize(frame.size());
+    WindowFrameFit::keepOn(this, area);
     settings.endGroup();
     bool readable = false;
     const int split = SharedSettings().value(QStringLiteral("FilterDialog/") + splitModeKey(), 0).toInt(&readable);
@@ -201,15 +213,29 @@ void FilterWindow::loadStartSettings(IHostAdapter* host)
     m_undoRecording = recording;
 }
 
-QRect FilterWindow::placedOnScreens(const QRect& frame, const QList<QRect>& screens)
+QRect FilterWindow::placedOnScreens(const QRect& frame, const QList<QRect>& screens, QRect* screen)
 {
     if (frame.isEmpty())
         return QRect();
     // Half off a screen is where the user left it; a corner on a screen
     // keeps it reachable.
-    for (const QRect& screen : screens)
-        if (screen.contains(frame.topLeft()) || screen.contains(frame.bottomRight()))
+    for (const QRect& each : screens)
+        if (each.contains(frame.topLeft())) {
+            if (screen)
+                *screen = each;
             return frame;
+        }
+    for (const QRect& each : screens)
+        if (each.contains(frame.bottomRight())) {
+            if (screen)
+                *screen = each;
+            // A title bar above the screen could not be taken to move the
+            // window (earlier builds left windows there).
+            QRect placed = frame;
+            if (placed.top() < each.top())
+                placed.moveTop(each.top());
+            return placed;
+        }
     return QRect();
 }
 

@@ -207,6 +207,7 @@ void LumivaneWindow::InitControls()
         { nullptr, &LumivaneWindow::connectGridAndDocks, nullptr },
         { nullptr, &LumivaneWindow::followLibraryFailures, nullptr },
         { nullptr, &LumivaneWindow::tellCatalogUnavailable, nullptr },
+        { nullptr, &LumivaneWindow::tellDamagedSettings, nullptr },
         { "FilterWindow::InitControls before deployPanels", &LumivaneWindow::deployLayout, nullptr },
     };
     for (const Step& step : steps) {

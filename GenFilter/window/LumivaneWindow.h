@@ -169,6 +169,9 @@ public:
     // it shows it under.
     static QString sidecarTroubleText(int trouble, const QString& photo, const QString& file, int error);
     static QString sidecarTroubleKind(int trouble);
+    // What the window says of settings files set aside as damaged at this
+    // start; empty when none was.
+    static QString damagedSettingsText(const QStringList& files, const QStringList& backups);
     // Replaces the system browser for the help pages (tests).
     void setUrlOpener(std::function<void(const QString&)> opener);
     void copyPhotosFromCard(const QStringList& folders) override;
@@ -506,6 +509,12 @@ private:
     void followSidecarTroubles();
     // A window without its catalog says so, and why, rather than scanning.
     void tellCatalogUnavailable();
+    // Once for the settings files set aside as damaged at this start.
+    void tellDamagedSettings();
+    // The catalog its disk had no room for at start opened: the window
+    // shows and scans the folders as at a start with the catalog.
+    void catalogOpenedLate();
+    void showCatalogContents();
     void onVirginScanChanged(bool virginScan);
     void fillWorkspaceMenu(QMenu* menu);
     void showAbout();
@@ -544,6 +553,8 @@ private:
     QLabel* m_scanningLabel = nullptr;
     QString m_catalogNotice;
     QString m_catalogFullNoticeFile;
+    // The window told that it runs without its catalog.
+    bool m_catalogUnavailable = false;
     std::function<void(const QString&)> m_urlOpener;
 
     RenderManager* m_renderManager = nullptr;

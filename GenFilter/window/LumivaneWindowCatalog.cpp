@@ -1,6 +1,7 @@
 // The window says once when a catalog file could not be used: set aside at
 // this start, or found damaged while in use (set aside at the next start).
-// Either way a new catalog is built from the folders and their sidecars.
+// Either way a new catalog is built from the folders and their sidecars. A
+// settings file set aside as damaged at this start is told once too.
 #include "LumivaneWindow.h"
 
 #include "DBManager.h"
@@ -9,9 +10,12 @@
 #include "BaseGraphicsApplication.h"
 #include "CatalogDiskFull.h"
 #include "CenterGrid.h"
+#include "DamagedSettingsFiles.h"
 #include "IHostAdapter.h"
 #include "NotificationManager.h"
 #include "OutputFailure.h"
+#include "MediaItemsModel.h"
+#include "Scanner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,11 +58,14 @@ void LumivaneWindow::followCatalogDamage()
 
 void LumivaneWindow::showCatalogNotice()
 {
+    if (m_catalogUnavailable && DBManager::isOpen())
+        catalogOpenedLate();
     showCatalogFullNotice();
     const QString text = catalogNoticeText(DBManager::backups(), DBManager::backupReasons(), DBManager::damagedFiles());
     if (text.isEmpty() || text == m_catalogNotice)
         return;
     m_catalogNotice = text;
+    LogToConsole(QStringLiteral("FilterWindow: told the user: %1").arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     if (m_notificationManager)
         m_notificationManager->showNotification(QStringLiteral("catalog"), text, kNoticeMs);
     else
@@ -73,9 +80,15 @@ void LumivaneWindow::tellCatalogUnavailable()
     const bool full = OutputFailure::diskIsFull(QFileInfo::exists(folder) ? folder : QFileInfo(folder).absolutePath());
     const QString cause = full ? tr("the disk holding the catalog (%1) is full").arg(folder)
                                : tr("the catalog in %1 could not be opened (the log tells why)").arg(folder);
-    const QString text = tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs and "
-                            "their sidecars are untouched; quit, make room and start the program again.")
-                             .arg(cause);
+    // The catalog opens by itself once its disk has room.
+    const QString text = full ? tr("No photographs can be shown: %1.\nNothing you change is kept until the catalog "
+                                   "opens, which it does by itself once that disk has room again. Your photographs "
+                                   "and their sidecars are untouched.")
+                                    .arg(cause)
+                              : tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs "
+                                   "and their sidecars are untouched; quit, make room and start the program again.")
+                                    .arg(cause);
+    m_catalogUnavailable = true;
     LogToConsole(QStringLiteral("FilterWindow: running without a catalog: %1").arg(cause));
     // The grid's words are large: a few short lines.
     if (m_centerGrid)
@@ -85,8 +98,41 @@ void LumivaneWindow::tellCatalogUnavailable()
         m_notificationManager->showNotification(QStringLiteral("catalogUnavailable"), text, kNoticeMs);
 }
 
+void LumivaneWindow::catalogOpenedLate()
+{
+    m_catalogUnavailable = false;
+    const QString text = tr("The disk holding the catalog has room again (%1): the catalog is open, and your folders "
+                            "are shown and scanned into it.")
+                             .arg(DBManager::catalogFolder());
+    LogToConsole(QStringLiteral("FilterWindow: told the user: %1").arg(text));
+    if (m_centerGrid)
+        m_centerGrid->setUnavailableMessage(QString());
+    if (m_notificationManager) {
+        m_notificationManager->close(QStringLiteral("catalogUnavailable"));
+        m_notificationManager->showNotification(QStringLiteral("catalogOpened"), text, kNoticeMs);
+    }
+    showCatalogContents();
+}
+
+void LumivaneWindow::showCatalogContents()
+{
+    // The folder chosen while there was no catalog is loaded from it now,
+    // and the folders are scanned into it.
+    if (MediaItemsModel* model = mediaItemsModel())
+        model->resetModel();
+    Scanner::start();
+    if (Scanner().reconciler())
+        LogToConsole(QStringLiteral("FilterWindow: folder scanner started over the catalog opened late"));
+    else
+        LogToConsole(QStringLiteral("FilterWindow: folder scanner off (%1)").arg(Scanner::stateText()));
+}
+
 QString LumivaneWindow::catalogFullText(const QString& file)
 {
+    if (CatalogDiskFull::isReportedPastSizeLimit(file))
+        return tr("The catalog file %1 may not grow past the file-size limit this program was started under "
+                  "(ulimit -f).\nChanges made since are shown but not stored in the catalog until it may grow.")
+            .arg(file);
     return tr("The disk holding the catalog is full (%1).\nChanges made since are shown but not stored in the catalog "
               "until that disk has room again; sidecars are still written beside the photographs where their disk has "
               "room. Make room on that disk before you quit.")
@@ -115,4 +161,33 @@ void LumivaneWindow::showCatalogFullNotice()
     LogToConsole(QStringLiteral("FilterWindow: told the user: %1").arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     if (m_notificationManager)
         m_notificationManager->showNotification(QStringLiteral("catalogFull"), text, kNoticeMs);
+}
+
+QString LumivaneWindow::damagedSettingsText(const QStringList& files, const QStringList& backups)
+{
+    QStringList lines;
+    for (int i = 0; i < files.size(); ++i) {
+        const QFileInfo backup(backups.value(i));
+        lines << tr("The settings file %1 was damaged and could not be read whole.").arg(files.at(i))
+              << tr("It was kept as \u201c%1\u201d in %2.").arg(backup.fileName(), backup.absolutePath());
+    }
+    if (!lines.isEmpty())
+        lines << tr("The settings that could be read are kept; the others start anew.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void LumivaneWindow::tellDamagedSettings()
+{
+    QStringList files;
+    QStringList backups;
+    for (const DamagedSettingsFiles::SetAside& each : DamagedSettingsFiles::setAside()) {
+        files << each.file;
+        backups << each.backup;
+    }
+    const QString text = damagedSettingsText(files, backups);
+    if (text.isEmpty())
+        return;
+    LogToConsole(QStringLiteral("FilterWindow: told the user: %1").arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    if (m_notificationManager)
+        m_notificationManager->showNotification(QStringLiteral("settingsDamaged"), text, kNoticeMs);
 }

@@ -36,6 +36,7 @@ QString LumivaneWindow::sidecarTroubleKind(int trouble)
     case SidecarWriter::Unreadable:
         return QStringLiteral("sidecarUnreadable");
     case SidecarWriter::SetAside:
+    case SidecarWriter::SetAsideUnwritten:
         return QStringLiteral("sidecarSetAside");
     case SidecarWriter::CannotExist:
         return QStringLiteral("sidecarCannotExist");
@@ -59,6 +60,12 @@ QString LumivaneWindow::sidecarTroubleText(int trouble, const QString& photo, co
         return tr("The sidecar of \u201c%1\u201d was damaged.\nIt was kept as \u201c%2\u201d in %3, and a new one "
                   "was written from the catalog.")
             .arg(name, QFileInfo(file).fileName(), QFileInfo(file).absolutePath());
+    case SidecarWriter::SetAsideUnwritten:
+        return tr("The sidecar of \u201c%1\u201d was damaged.\nIt was kept as \u201c%2\u201d in %3, but no new one "
+                  "could be written%4.\nYour changes stay in the catalog, and a new sidecar is written once one can "
+                  "be.")
+            .arg(name, QFileInfo(file).fileName(), QFileInfo(file).absolutePath(),
+                 error != 0 ? QStringLiteral(": ") + cause : QString());
     case SidecarWriter::CannotExist: {
         const QString why = error == ENAMETOOLONG ? tr("the name of its sidecar is longer than the disk allows")
                             : error == EISDIR     ? tr("a folder has the name of its sidecar, %1").arg(file)

@@ -24,7 +24,10 @@
 
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "BFThreadPool.h"
+#include "CatalogItemIds.h"
 #include "DBManager.h"
+#include "Database.h"
+#include "DiskCache.h"
 #include "BaseGraphicsApplication.h"
 #include "CameraProfileManager.h"
 #include "LensProfileManager.h"
@@ -93,8 +96,16 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
         // A standalone run always works with the catalog's pool, whichever
         // object asks for a pool first.
         AbstractMediaItemsPoolPrivate::setCatalogRequired(true);
-        if (!DBManager::initialize(options))
+        if (!DBManager::initialize(options)) {
             LogToConsole(QStringLiteral("RunUI: the catalog could not be opened; running without a catalog"));
+            return;
+        }
+        // The disk cache's files of items the catalog no longer holds (a
+        // catalog made anew gives every item a new id) are its pruner's to
+        // remove; the catalog's file tells which items there are.
+        const QString catalog = DBManager::mainDatabase()->filePath();
+        DiskCache::instance()->setItemOwners(
+            [catalog](QSet<QUuid>& owned) { return CatalogItemIds::read(catalog, owned); });
     };
     s.startFolderScanner = []() {
         Scanner::start();
@@ -111,7 +122,9 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
                          .arg(before, Scanner::stateText()));
     };
     s.stopCatalogDatabase = []() {
-        if (DBManager::isOpen() && !DBManager::shutdown())
+        // Also a catalog that never opened: one waiting for room would
+        // otherwise open while the program quits.
+        if ((DBManager::isOpen() || DBManager::openFailed()) && !DBManager::shutdown())
             LogToConsole(QStringLiteral("onQuitApp: the catalog did not shut down cleanly"));
     };
     s.releaseThreadPoolGroups = []() { BFThreadPool::instance()->releaseGroups(); };

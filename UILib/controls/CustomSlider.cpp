@@ -57,30 +57,47 @@ void CustomSlider::leaveEvent(QEvent* event)
 
 void CustomSlider::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        emit mouseWentDown(event);
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-        const bool horizontal = orientation() == Qt::Horizontal;
-        const int half = ((horizontal ? handle.width() : handle.height()) + 1) / 2;
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const bool horizontal = orientation() == Qt::Horizontal;
+    const double along = horizontal ? event->localPos().x() : event->localPos().y();
+    const int handleStart = horizontal ? handle.left() : handle.top();
+    const int handleLength = horizontal ? handle.width() : handle.height();
+    // Pointer positions are fractions of a pixel on a scaled screen.
+    const bool onHandle = along >= handleStart && along < handleStart + handleLength;
+    if (event->button() != Qt::LeftButton) {
+        // The style moves the handle to a click of any button; one on the
+        // handle itself leaves it where it is.
+        if (onHandle)
+            event->accept();
+        else
+            QSlider::mousePressEvent(event);
+        return;
+    }
+    emit mouseWentDown(event);
+    if (!onHandle) {
+        const int half = (handleLength + 1) / 2;
         const int start = (horizontal ? groove.left() : groove.top()) + half;
         const int end = (horizontal ? groove.right() : groove.bottom()) - half;
-        const int pointer = int(std::lround(horizontal ? event->localPos().x() : event->localPos().y()));
-        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), pointer - start, end - start,
+        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), int(std::lround(along)) - start, end - start,
                                                  option.upsideDown));
-        event->accept();
     }
-    QSlider::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        fineDrag_.press(event);
+    event->accept();
+    // QSlider's own press would move the handle again, under its own idea
+    // of where the pointer is on it: the drag is the slider's own, by the
+    // pointer's travel from where the handle stands.
+    setSliderDown(true);
+    fineDrag_.press(event, true);
 }
 
 void CustomSlider::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton)) {
         fineDrag_.release();
+        if (event->button() == Qt::LeftButton && isSliderDown())
+            setSliderDown(false);
         emit mouseWasReleased(event);
         emit AddUndoStep(QVariant());
     }
@@ -94,20 +111,28 @@ void CustomSlider::mouseMoveEvent(QMouseEvent* event)
         QSlider::mouseMoveEvent(event);
         return;
     }
-    if (fineDrag_.move(event)) {
-        event->accept();
-        return;
-    }
-    if (zeroCatch_ && maximum() == -minimum() && (event->buttons() & Qt::LeftButton)) {
+    const bool fine = event->modifiers() & Qt::ShiftModifier;
+    if (!fine && zeroCatch_ && maximum() == -minimum() && (event->buttons() & Qt::LeftButton)) {
         QStyleOptionSlider option;
         initStyleOption(&option);
         const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        // The handle stands off the pointer by where on it the press was:
+        // the catch is for the handle's centre where this move takes it.
+        option.sliderPosition = int(std::lround(fineDrag_.positionFor(event)));
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
         const int middle = (groove.left() + groove.right()) / 2;
-        if (std::abs(event->pos().x() - middle) <= 4) {
+        if (std::abs(handle.center().x() - middle) <= 4) {
+            // The drag's own position follows the pointer meanwhile, so
+            // that the handle leaves the catch as far on either side.
+            fineDrag_.follow(event);
             setValue(0);
             event->accept();
             return;
         }
+    }
+    if (fineDrag_.move(event)) {
+        event->accept();
+        return;
     }
     QSlider::mouseMoveEvent(event);
 }

@@ -5,10 +5,11 @@
 #include <QSlider>
 #include <QVariant>
 
-// The slider of the slider controls, also used bare by panels: a press
-// moves the handle straight to the pointer, the wheel goes to the widget
-// around it, a double-click is reported, and with `centred` a mark shows
-// the middle. With `zeroCatch` on a range symmetric about 0, dragging close
+// The slider of the slider controls, also used bare by panels: a press on
+// the track moves the handle straight to the pointer, one on the handle
+// leaves it where it is, and a drag moves it by the pointer's travel from
+// where it stood. The wheel goes to the widget around it, a double-click is
+// reported, and with `centred` a mark shows the middle. With `zeroCatch` on a range symmetric about 0, dragging close
 // to the middle snaps to 0. Dragged with Shift held, the handle moves at a
 // tenth of the pointer's speed.
 class CustomSlider : public QSlider

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
@@ -163,13 +164,17 @@ void SliderControl::build(const QString& label, const QString& toolTip, int labe
         SliderMouseUp(event);
         emit mouseWasReleased();
     });
+    // A value the box takes is a step of its own, except one an arrow key on
+    // the control gave it: that key's release is the step.
     connect(editBox_, qOverload<int>(&SliderEditBox::valueChanged), this, [this](int value) {
         onSpinBoxChanged(value);
-        EmitUndoStep();
+        if (!steppingByKey_)
+            EmitUndoStep();
     });
     connect(editBox_, qOverload<double>(&SliderEditBox::valueChanged), this, [this](double value) {
         onSpinBoxChanged(value);
-        EmitUndoStep();
+        if (!steppingByKey_)
+            EmitUndoStep();
     });
 }
 
@@ -399,6 +404,7 @@ void SliderControl::setValueQuietly(double value)
 void SliderControl::emitValue(double value)
 {
     currentValue_ = value;
+    valueUnrecorded_ = true;
     if (integerMode_)
         emit ValueChanged(key_, QVariant(roundHalfUp(value)));
     else
@@ -458,6 +464,8 @@ void SliderControl::setToDefault()
 void SliderControl::recordUndoStep()
 {
     undoValue_ = currentValue_;
+    valueUnrecorded_ = false;
+    keyStepPending_ = false;
     emit AddUndoStep(QVariant(key_));
 }
 
@@ -558,7 +566,18 @@ void SliderControl::focusOutEvent(QFocusEvent* event)
     if (clickState_ == -1)
         EmitUndoStep();
     clickState_ = 0;
+    recordPendingKeyStep();
     ParameterControl::focusOutEvent(event);
+}
+
+void SliderControl::recordPendingKeyStep()
+{
+    // The key's release goes elsewhere now (another control, a dialog, the
+    // next window, whose activation takes the focus too): the step it would
+    // have made is made here, so that the change does not merge into the
+    // next one.
+    if (keyStepPending_)
+        recordUndoStep();
 }
 
 void SliderControl::startRest()
@@ -718,14 +737,19 @@ void SliderControl::keyPressEvent(QKeyEvent* event)
     }
     const double factor = event->modifiers() & Qt::ShiftModifier ? 10.0 : 1.0;
     const double boxStep = editBox_->step();
+    const auto stepByKey = [this](double delta) {
+        const QScopedValueRollback<bool> byKey(steppingByKey_, true);
+        editBox_->adjustValue(delta);
+        keyStepPending_ = keyStepPending_ || valueUnrecorded_;
+    };
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Down:
-        editBox_->adjustValue(-factor * boxStep);
+        stepByKey(-factor * boxStep);
         return;
     case Qt::Key_Up:
     case Qt::Key_Right:
-        editBox_->adjustValue(factor * boxStep);
+        stepByKey(factor * boxStep);
         return;
     default:
         ParameterControl::keyPressEvent(event);
@@ -736,7 +760,10 @@ void SliderControl::keyReleaseEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if (!event->isAutoRepeat() && (isArrowKey(key) || key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
-        recordUndoStep();
+        // The release of a key in the box comes here too, after the box made
+        // its step: only a value that no step holds yet makes one.
+        if (valueUnrecorded_)
+            recordUndoStep();
         return;
     }
     ParameterControl::keyReleaseEvent(event);

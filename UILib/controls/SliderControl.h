@@ -140,6 +140,7 @@ private:
     void startAltDrag(bool withAlt);
     void endAltDrag();
     void recordUndoStep();
+    void recordPendingKeyStep();
     void adjustByStep(double step);
     void updateObjectNames();
     void applyPositionRange(double minimum, double maximum);
@@ -147,6 +148,13 @@ private:
     int key_;
     double currentValue_ = 0.0;
     double undoValue_ = 0.0;
+    // A value was reported since the last undo step.
+    bool valueUnrecorded_ = false;
+    // An arrow key on the control is stepping the box.
+    bool steppingByKey_ = false;
+    // An arrow key on the control changed the value; its release makes the
+    // undo step.
+    bool keyStepPending_ = false;
     CustomSlider* slider_ = nullptr;
     ClickableLabel* label_ = nullptr;
     SliderEditBox* editBox_ = nullptr;

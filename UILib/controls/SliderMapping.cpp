@@ -29,6 +29,12 @@ int SliderMapping::positionForValue(double value) const
         const double t = std::clamp(ratio(x - minimum, maximum - minimum), 0.0, 1.0);
         position = positionMinimum + (positionMaximum - positionMinimum) * t;
     }
+    // The arithmetic can land a value a hair short of its own position
+    // (-45 on -100..100 comes to -44.99999999999999): within a millionth of
+    // a whole position it is that position, so the handle shows the value.
+    const double whole = std::round(position);
+    if (std::abs(position - whole) < 1e-6)
+        return int(whole);
     return int(std::trunc(position));
 }
 

@@ -105,6 +105,10 @@ SafeModeDialog::SafeModeDialog(GPUManager* gpuManager, VolumeManager* volumes, Q
             listWidget_->addItem(folder);
         connect(volumes_, &VolumeManager::folderQuarantined, this,
                 [this](const QString& folder) { listWidget_->addItem(folder); });
+        // Restored elsewhere (a folder named on the command line).
+        connect(volumes_, &VolumeManager::quarantineLifted, this, [this](const QString& folder) {
+            qDeleteAll(listWidget_->findItems(folder, Qt::MatchExactly));
+        });
     }
     updateControls();
 
@@ -148,14 +152,15 @@ void SafeModeDialog::takeSelectedFolder(bool restore)
     const QList<QListWidgetItem*> selected = listWidget_->selectedItems();
     if (selected.isEmpty())
         return;
-    QListWidgetItem* item = selected.first();
+    // Gone from the list before the manager tells of the restore.
+    const QString folder = selected.first()->text();
+    delete selected.first();
     if (volumes_) {
         if (restore)
-            volumes_->restoreQuarantinedFolder(item->text());
+            volumes_->restoreQuarantinedFolder(folder);
         else
-            volumes_->removeQuarantinedFolder(item->text());
+            volumes_->removeQuarantinedFolder(folder);
     }
-    delete item;
 }
 
 void SafeModeDialog::buildForm()

@@ -462,6 +462,9 @@ void FolderView::preparePathForImport(const QString& path)
     restoreSelectionOnStart_ = 0;
     pendingPopulatePath_.clear();
     selectionReason_ = PrepareImport;
+    // Safe mode holds bookmarks back, but not the one the user names now.
+    if (volumeManager_)
+        volumeManager_->restoreQuarantinedFoldersOf(path);
     const QModelIndex node = folderModel_->indexForPath(path, 0);
     const int kind = kindOf(node);
     if (node.isValid() && pathOf(node) == path) {

@@ -1,5 +1,7 @@
 #include "ProgressNotification.h"
 
+#include "Notification.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,6 +78,15 @@ void ProgressNotification::updateStatusMessage(QString statusMessage)
 {
     statusMessage_->setText(statusMessage);
     statusMessage_->setVisible(!statusMessage.isEmpty());
+    // The frame was sized for the first text; a longer one (a failure with
+    // its cause) is shown whole.
+    QWidget* frame = parentWidget();
+    while (frame && !qobject_cast<Notification*>(frame))
+        frame = frame->parentWidget();
+    const int missing = statusMessage_->heightForWidth(statusMessage_->width()) - statusMessage_->height();
+    // Upwards: notices are placed from the window's foot.
+    if (frame && missing > 0)
+        frame->setGeometry(frame->geometry().adjusted(0, -missing, 0, 0));
 }
 
 void ProgressNotification::updateExtendedStatusMessage(QString statusMessage)

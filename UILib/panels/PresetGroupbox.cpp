@@ -305,7 +305,8 @@ PresetGroupbox::PresetGroupbox(int key, int disclosureKey, EditWindowServices* w
 
     setFocusProxy(combo_);
     registry().insert(set_, this);
-    QDir().mkpath(factoryFolder_ + QLatin1Char('/') + set_);
+    // The factory folder lies below the installation prefix, which is only
+    // read: a set without factory presets has no folder there.
     QDir().mkpath(userFolder_ + QLatin1Char('/') + set_);
     InitMenus();
 }

@@ -178,7 +178,8 @@ void SelectSettingsWidget::createLayerControls()
             header->setVerticalSpacing(0);
             QFrame* divider = line(parent);
             divider->setProperty("SubHorizontalDivider", true);
-            divider->setMinimumHeight(12);
+            // The row keeps its room; the line in it is drawn 1 pixel high.
+            header->setRowMinimumHeight(0, 12);
             header->addWidget(divider, 0, 0);
             auto* row = new QHBoxLayout();
             auto* include = new QCheckBox(QStringLiteral("Include"), parent);

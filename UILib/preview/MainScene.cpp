@@ -129,6 +129,11 @@ void MainScene::setMediaItem(const std::shared_ptr<ImageMediaItem>& item, const 
     MainWidget* widget = m_mainView ? m_mainView->mainWidget() : nullptr;
     auto* fresh = new PreviewItem(item, m_server, m_splitMode, m_toolItems,
                                   widget ? widget->transformMinder() : nullptr, QPixmap(), devicePixelRatio());
+    // A new item starts at scale 1 and tells nothing when it is shown at
+    // that scale: the scale is told once at least for every item shown.
+    bool scaleTold = false;
+    const QMetaObject::Connection toldWatch
+        = connect(fresh, &PreviewItem::scaleChanged, this, [&scaleTold] { scaleTold = true; });
     connect(fresh, &PreviewItem::scaleChanged, this, [this, fresh] { emit scaleChanged(fresh->scale()); });
     connect(fresh, &PreviewItem::geometryUpdated, this, &MainScene::geometryUpdated);
     connect(fresh, &PreviewItem::geometryWillChange, this, &MainScene::geometryWillChange);
@@ -187,6 +192,9 @@ void MainScene::setMediaItem(const std::shared_ptr<ImageMediaItem>& item, const 
         openTransitionStep(1);
         restoreZoomState();
     }
+    disconnect(toldWatch);
+    if (!scaleTold)
+        emit scaleChanged(m_item->scale());
     m_item->setPlaceholder(placeholder);
     emit mainPixmapChanged();
     emit backgroundFittedPixmapChanged();

@@ -188,6 +188,7 @@ private:
     void fitPlacement(double& scale, QPointF& pos) const;
     QSize croppedSize() const;
     void startZoomAnimation(bool callDone, bool oneToOneAtEnd, bool fitAtEnd);
+    void zoomAnimationFinished();
     void startOverRect(const QRect& globalRect, const QPixmap& background);
     void startZoomAboutVisibleCentre(double scale);
     bool scrollToZoom() const;
@@ -238,5 +239,9 @@ private:
     bool m_animating = false;
     bool m_announceFootprint = true;
     QRectF m_footprint;
+    // The zoom animation running, and what its end is to do.
     QPointer<QPropertyAnimation> m_animation;
+    bool m_endCallsDone = false;
+    bool m_endReportsOneToOne = false;
+    bool m_endReportsFit = false;
 };

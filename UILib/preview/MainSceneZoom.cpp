@@ -12,6 +12,8 @@
 #include <QGraphicsView>
 #include <QPropertyAnimation>
 
+#include <utility>
+
 void MainScene::calculateFitCurrentPreviewOnScreen(double& scale, QPointF& pos, QSize imageSize) const
 {
     const QRect r = PreviewRect();
@@ -161,21 +163,39 @@ void MainScene::zoomToScale(bool animate, double target)
 
 void MainScene::startZoomAnimation(bool callDone, bool oneToOneAtEnd, bool fitAtEnd)
 {
-    if (m_animation)
-        m_animation->stop();
+    // A zoom started while one runs takes that animation over: it goes on
+    // from the new start to the new end, and its end does what every zoom
+    // of the run asked for. (A second animation of the property would stop
+    // the first, and a stopped one never finishes: the item would stay
+    // suspended.)
+    m_endCallsDone = m_endCallsDone || callDone;
+    m_endReportsOneToOne = m_endReportsOneToOne || oneToOneAtEnd;
+    m_endReportsFit = m_endReportsFit || fitAtEnd;
+    if (m_animation && m_animation->state() == QAbstractAnimation::Running) {
+        m_animation->setCurrentTime(0);
+        return;
+    }
     auto* animation = new QPropertyAnimation(this, "zoomAnimation", this);
     animation->setDuration(kAnimationMs);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
-    if (callDone)
-        connect(animation, &QPropertyAnimation::finished, this, &MainScene::animationDone);
-    if (oneToOneAtEnd)
-        connect(animation, &QPropertyAnimation::finished, this, &MainScene::emitZoomedOneToone);
-    if (fitAtEnd)
-        connect(animation, &QPropertyAnimation::finished, this, &MainScene::emitZoomedFit);
+    connect(animation, &QPropertyAnimation::finished, this, &MainScene::zoomAnimationFinished);
     m_animation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MainScene::zoomAnimationFinished()
+{
+    const bool done = std::exchange(m_endCallsDone, false);
+    const bool oneToOneReport = std::exchange(m_endReportsOneToOne, false);
+    const bool fitReport = std::exchange(m_endReportsFit, false);
+    if (done)
+        animationDone();
+    if (oneToOneReport)
+        emitZoomedOneToone();
+    if (fitReport)
+        emitZoomedFit();
 }
 
 void MainScene::zoomOneToOneAt(const QPointF& pos)
@@ -272,15 +292,17 @@ void MainScene::animationDone()
     }
 }
 
+// An animation ending after a later zoom reports only what still holds: the
+// later zoom has told its own state.
 void MainScene::emitZoomedFit()
 {
-    if (m_item)
+    if (m_item && m_fitMode)
         emit ZoomWasFit(m_item->scale());
 }
 
 void MainScene::emitZoomedOneToone()
 {
-    if (m_item)
+    if (m_item && !m_fitMode && m_item->scale() == oneToOne())
         emit ZoomWasSetToOneToOne();
 }
 

@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWholeItemRole = 320;
@@ -167,6 +169,10 @@ MainView::MainView(int index, MainWidget* parent, RequestServer* server)
     m_failedNotice->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 160); color: #d8d8d8; padding: 4px;"));
     m_failedNotice->hide();
     connect(m_scene, &MainScene::renderFailedChanged, this, [this](bool failed) {
+        const PreviewItem* item = m_scene->previewItem();
+        const QString why = item ? item->renderFailure() : QString();
+        m_failedNotice->setText(why.isEmpty() ? tr("Preview could not be rendered")
+                                              : tr("Preview could not be rendered: %1").arg(why));
         m_failedNotice->setVisible(failed);
         placeFailedNotice();
     });
@@ -212,7 +218,14 @@ QPixmap MainView::displayedPixmap() const
 
 void MainView::placeFailedNotice()
 {
+    m_failedNotice->setWordWrap(false);
     m_failedNotice->adjustSize();
+    const int room = std::max(120, m_graphicsView->width() - 16);
+    if (m_failedNotice->width() > room) {
+        // A long reason takes more lines, never more than the view's width.
+        m_failedNotice->setWordWrap(true);
+        m_failedNotice->resize(room, m_failedNotice->heightForWidth(room));
+    }
     m_failedNotice->move((m_graphicsView->width() - m_failedNotice->width()) / 2, 8);
     m_failedNotice->raise();
 }

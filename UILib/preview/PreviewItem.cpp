@@ -1,11 +1,13 @@
 #include "PreviewItem.h"
 
+#include "BFImageBufferMetaType.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "InPreviewParameterControl.h"
 #include "MainScene.h"
 #include "MaskOverlay.h"
 #include "MediaCache.h"
+#include "MediaCacheJobEntry.h"
 #include "PreviewMetaTypes.h"
 #include "RenderAllLayersResult.h"
 #include "RequestServer.h"
@@ -367,11 +369,12 @@ void PreviewItem::showSpinnyNow()
     emit presentRenderingNotification();
 }
 
-void PreviewItem::setRenderFailed(bool failed)
+void PreviewItem::setRenderFailed(bool failed, const QString& why)
 {
-    if (m_renderFailed == failed)
+    if (m_renderFailed == failed && m_renderFailure == why)
         return;
     m_renderFailed = failed;
+    m_renderFailure = why;
     emit renderFailedChanged(failed);
 }
 
@@ -391,14 +394,20 @@ bool PreviewItem::resultFits(const QImage& image, const QVariant& identifier) co
 
 void PreviewItem::requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& extras)
 {
-    if (result.userType() != QMetaType::QImage)
+    // A job that made nothing answers with an empty raster, not an image.
+    const bool nothingMade =
+        result.userType() == qMetaTypeId<BFImageBufferPtr>() && !result.value<BFImageBufferPtr>();
+    if (result.userType() != QMetaType::QImage && !nothingMade)
         return;
-    QImage image = result.value<QImage>();
+    QImage image = nothingMade ? QImage() : result.value<QImage>();
     if (image.isNull()) {
         // What is on screen is older than the edit: say so until a render arrives.
-        qWarning() << "PreviewItem: a render of" << m_item->fileName() << "failed; the preview keeps the last one";
+        const QString why =
+            extras.value<QMap<int, QVariant>>().value(MediaCacheJobEntry::ErrorResult).toString();
+        qWarning().noquote() << QStringLiteral("PreviewItem: a render of %1 failed%2; the preview keeps the last one")
+                                    .arg(m_item->fileName(), why.isEmpty() ? QString() : QStringLiteral(": ") + why);
         closeNotification();
-        setRenderFailed(true);
+        setRenderFailed(true, why);
         return;
     }
     const bool known = identifier == backgroundId() || identifier == detailId()

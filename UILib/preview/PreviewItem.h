@@ -116,6 +116,8 @@ public:
     bool hasAlpha() const { return m_hasAlpha; }
     // The last render failed: what is shown is older than the edit.
     bool renderFailed() const { return m_renderFailed; }
+    // Why, as the render said (empty when it said nothing).
+    QString renderFailure() const { return m_renderFailure; }
     // A move or resize still settles: its redraw is to come.
     bool geometrySettling() const;
     bool isNotificationShown() const { return m_notificationShown; }
@@ -154,7 +156,7 @@ signals:
     void backgroundFittedPixmapChanged();
     void originalSizeChanged();
     // A render failed (the shown pixmaps are older than the edit), or the
-    // next one succeeded.
+    // next one succeeded; also when a failure's reason changed.
     void renderFailedChanged(bool failed);
     // A render of the edit was sent for the background or the detail.
     void renderRequested();
@@ -185,7 +187,7 @@ private:
     void announceFootprint();
     // The brush and spot tools redraw their outlines at the new scale.
     void tellToolsZoomChanged();
-    void setRenderFailed(bool failed);
+    void setRenderFailed(bool failed, const QString& why = QString());
     void drawBackground(QPainter* painter, const QPixmap& pixmap, const QRectF& target, bool withDetail);
     void drawSplit(QPainter* painter);
     void drawAlignmentGrid(QPainter* painter, const QRectF& target);
@@ -246,6 +248,7 @@ private:
     bool m_plainRequested = false;
     bool m_showPlain = false;
     bool m_renderFailed = false;
+    QString m_renderFailure;
     bool m_unknownMaskModeLogged = false;
     QPointer<QMediaPlayer> m_mediaPlayer;  // not owned; may go first
     QGraphicsVideoItem* m_videoItem = nullptr;

@@ -4,7 +4,6 @@
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
 
-#include <QEvent>
 
 ThumbnailViewSpeculation::ThumbnailViewSpeculation(ThumbnailGroupView* view, PreCacheSpeculator* speculator,
                                                    Kind kind)
@@ -25,10 +24,8 @@ ThumbnailViewSpeculation::ThumbnailViewSpeculation(ThumbnailGroupView* view, Pre
     connect(speculator, &PreCacheSpeculator::renderingChanged, view, &ThumbnailGroupView::onSpeculatorRenderingChanged);
     connect(speculator, &PreCacheSpeculator::detailedRenderingCompleteForItem, view,
             &ThumbnailGroupView::onDetailedRenderingCompleteForItem);
-    if (kind == Filmstrip)
-        return;
-    view->installEventFilter(this);
-    follow();
+    if (kind == Grid)
+        follow();
 }
 
 void ThumbnailViewSpeculation::follow()
@@ -52,16 +49,6 @@ ThumbnailGroupView* ThumbnailViewSpeculation::view() const
 bool ThumbnailViewSpeculation::isFollowed() const
 {
     return m_speculator && m_speculator->followedView() == this;
-}
-
-bool ThumbnailViewSpeculation::eventFilter(QObject* watched, QEvent* event)
-{
-    // The type first and the view as a plain object: while the view is
-    // destroyed its widget part still sends events (a focus out), and the
-    // guarded pointer's cast would reach a view that is no longer one.
-    if (event->type() == QEvent::Show && watched == parent() && m_view)
-        m_view->onShown();
-    return false;
 }
 
 ThumbnailViewSpeculation::~ThumbnailViewSpeculation()

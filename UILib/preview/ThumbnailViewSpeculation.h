@@ -37,11 +37,6 @@ public:
     QList<ThumbnailModel*> sortByViewOrder(const QList<ThumbnailModel*>& thumbnails) const override;
     QList<ThumbnailModel*> thumbnailsFrom(ThumbnailModel* last, int count) const override;
 
-protected:
-    // The centre grid tells nobody when it is shown: the view's own shown
-    // step runs here, and with it the readiness the speculator waits for.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QPointer<ThumbnailGroupView> m_view;
     QPointer<PreCacheSpeculator> m_speculator;

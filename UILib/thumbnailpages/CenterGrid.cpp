@@ -167,8 +167,19 @@ void CenterGrid::initialize(const ThumbnailPageServices& services)
 
 void CenterGrid::showPage(int page)
 {
-    if (stack_->currentIndex() != page)
-        stack_->setCurrentIndex(page);
+    if (stack_->currentIndex() == page)
+        return;
+    stack_->setCurrentIndex(page);
+    if (page == 0 && isVisible())
+        refreshShownGrid();
+}
+
+void CenterGrid::refreshShownGrid()
+{
+    // What went stale while the grid was hidden renders now, and the
+    // current thumbnail comes into view.
+    if (grid_ && stack_->currentIndex() == 0)
+        grid_->onShown();
 }
 
 QString CenterGrid::emptyMessage() const
@@ -259,6 +270,7 @@ void CenterGrid::showEvent(QShowEvent*)
     // The thumbnails in view ask for their renders again.
     if (grid_)
         grid_->viewport()->update();
+    refreshShownGrid();
 }
 
 QPixmap CenterGrid::renderToPixmap()

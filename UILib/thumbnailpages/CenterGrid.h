@@ -61,6 +61,9 @@ protected slots:
 
 private:
     void showPage(int page);
+    // The grid view's own step for being shown (ThumbnailGroupView::onShown),
+    // when the grid page is the one shown.
+    void refreshShownGrid();
     void updateEmptyMessage();
 
     MediaItemsModel* model_ = nullptr;

@@ -15,6 +15,7 @@
 #include "AssertionRouting.h"
 #include "BFDisplayAlert.h"
 #include "DisplayServer.h"
+#include "FileSizeLimit.h"
 #include "ProductIdentity.h"
 #include "StandaloneHostApplication.h"
 #include "SystemAlert.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     // threads' heaps after use, adding them to the peak of the stages after.
     // A fixed threshold maps and unmaps them.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // An output past "ulimit -f" fails as on a full disk and is named.
+    FileSizeLimit::failWritesPastIt();
     amplon::AssertionRouting::Install();
     amplon::AmplonPreviewPane::install();
     amplon::AmplonDialog::install();

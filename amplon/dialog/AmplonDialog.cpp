@@ -270,11 +270,12 @@ bool ReadCentreCrop()
     return QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() != 0;
 }
 
-// A size in pixels or physical units has proportions of its own; one in
-// percent, a linked one and the image's own follow the crop.
+// Free sides, in any unit (percent too: of the whole image), have
+// proportions of their own; linked ones and the image's own size take the
+// image's.
 bool OwnProportions(SizeChoice const& choice)
 {
-    return choice.unit != SizeChoice::Percent && !choice.linked && !choice.ownSize;
+    return !choice.linked && !choice.ownSize;
 }
 
 bool FixedProportions(FilterParameters const& p, SizeChoice const& choice)
@@ -341,7 +342,6 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
         if (thumbnailRunning || !measuring.isEmpty())
             thumbnailAbort->SetAbortRequested(true);
     });
-    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::OnCancel);
     // The strip says which image the user went to, by its file index.
     connect(imageList, &MultipleThumbnailsWidget::CurrentItemChangedSignal, this, [this](int, int newIndex) {
         for (int row = 0; row < imageList->count(); ++row)
@@ -766,6 +766,10 @@ void AmplonDialog::resetToOriginalSize()
     FilterParameters& p = general->currentParameters;
     p.insert(keys::Height, -1.0);
     p.insert(keys::Width, -1.0);
+    // The image's own size in percent too: a first image is sized from the
+    // percentages of a setting in percent.
+    p.insert(keys::HeightPercentage, 100.0);
+    p.insert(keys::WidthPercentage, 100.0);
     p.insert(keys::OriginalHeight, -1);
     p.insert(keys::OriginalWidth, -1);
     p.insert(keys::CropLeft, 0.0);
@@ -856,8 +860,9 @@ SaveOptions AmplonDialog::saveOptions() const
 void AmplonDialog::OnOk()
 {
     // Return outside a field reaches here without the button: a size that
-    // cannot be made is no run either way.
-    if (!sizeView->refusal().isEmpty())
+    // cannot be made is no run either way, nor one before the first image
+    // has been shown with its setting applied.
+    if (!sizeView->refusal().isEmpty() || shownImage < 0)
         return;
     if (!savesFiles())
     {
@@ -1561,6 +1566,8 @@ void AmplonDialog::showImage(int id)
     if (previewPane)
         previewPane->imageChanged();
     showResult();
+    // OK waits for the first image, which has its setting applied now.
+    updateOkButton();
     AddStepToUndoStack();
     // Its thumbnail is drawn from its own parameters now.
     imageList->queueImage(id);
@@ -1583,7 +1590,11 @@ FilterParameters AmplonDialog::parametersForImage() const
     GeneralFilter const* general = GeneralFilter::instance();
     if (!general)
         return FilterParameters();
-    return sizeChoice().Applied(general->currentParameters, currentSize(), keptSize());
+    // Without an image there is nothing to size: the setting stays as it
+    // came, for the first image to apply.
+    if (currentSize().x <= 0)
+        return general->currentParameters;
+    return sizeChoice().Applied(general->currentParameters, currentSize());
 }
 
 Vector2<int> AmplonDialog::keptSize() const
@@ -2619,22 +2630,17 @@ void AmplonDialog::CopyParametersToImage(FilterParameters const& source, FilterP
     }
     changedWithoutSize.remove(id);
     // The size the render gives this image: the size chosen, applied to its
-    // own size and what is kept of it.
+    // own size.
     SizeChoice const choice = batchSizeChoice();
-    Vector2<int> const own(W0, H0);
-    auto apply = [&] {
-        m = choice.Applied(m, own, CroppedSourceArea(m, IntRect(0, 0, W0, H0), 0, centre).Size());
-    };
-    apply();
+    m = choice.Applied(m, Vector2<int>(W0, H0));
     double const Wn = parameterAsDouble(m, keys::Width), Hn = parameterAsDouble(m, keys::Height);
     if (int(Wn) == W0 && int(Hn) == H0)
         m.insert(keys::SettingName, tr("Original Size"));
     bool const changed = std::fabs(Wn - parameterAsDouble(target, keys::Width)) > 0.1 ||
                          std::fabs(Hn - parameterAsDouble(target, keys::Height)) > 0.1;
-    // A new size of its own proportions gives the image a crop of them; a
-    // size in percent follows its crop.
-    if (changed && FixedProportions(m, choice) && amplon::FixUpCropRectangle(m, centre))
-        apply();
+    // A new size of its own proportions gives the image a crop of them.
+    if (changed && FixedProportions(m, choice))
+        amplon::FixUpCropRectangle(m, centre);
     target = m;
 }
 
@@ -2866,7 +2872,7 @@ void AmplonDialog::checkOutputSize(Vector2<int> output)
 
 void AmplonDialog::updateOkButton()
 {
-    okButton->setEnabled(!renderRunning && imageList->count() > 0 && sizeView->refusal().isEmpty());
+    okButton->setEnabled(!renderRunning && imageList->count() > 0 && shownImage >= 0 && sizeView->refusal().isEmpty());
 }
 
 void AmplonDialog::updateTuningControlsEnabled()

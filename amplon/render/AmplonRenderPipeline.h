@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,36 @@ public:
 
     bool DeliversRows() const override { return true; }
 
+    // An output of at most a block's pixels (and at most kBandPixels) is
+    // one band, cut into full-width strips as any block. A larger one goes
+    // in bands of as many rows of tiles as that many pixels hold (one row at
+    // least), the tiles kTileMargins working margins a side, so that their
+    // margins cost little: a render streamed to its file then holds one
+    // band at a time, whatever the output's size.
+    std::vector<IntRect> DivideIntoBands(IntRect const& area, RenderContext<T> const& context) override
+    {
+        int64_t const pixels = BandPixels(blockSide > 0 ? blockSide : BlockSide());
+        bandTile = 0;
+        if (int64_t(area.Width()) * area.Height() <= pixels)
+            return {area};
+        bandTile = tileSide > 0 ? tileSide : TileSide(ResizeRenderStage<T>::FullMargin(context, analysis));
+        return BandsFromTop(area, BandRows(area.Size(), bandTile, pixels));
+    }
+
+    // The pixels a band holds, for blocks of side a side.
+    static int64_t BandPixels(int64_t side) { return std::min<int64_t>(side * side, kBandPixels); }
+    // The side of the bands' tiles for a working margin.
+    static int TileSide(int margin) { return std::max(kShortestBand, kTileMargins * margin); }
+    // The rows of each band of an output of size in bands of pixels, the
+    // tiles tile a side: the whole height for one band.
+    static int BandRows(Vector2<int> size, int tile, int64_t pixels)
+    {
+        if (int64_t(size.x) * size.y <= pixels)
+            return size.y;
+        int64_t const tileRows = std::max<int64_t>(1, pixels / (int64_t(std::max(size.x, 1)) * std::max(tile, 1)));
+        return int(std::min<int64_t>(tileRows * tile, size.y));
+    }
+
     // The block side: a reference block of 2000 pixels needs 360 MB; the
     // render may take 5 % to 75 % of memory by "Favor Speed Factor".
     static int BlockSide()
@@ -57,10 +88,19 @@ public:
         return tileSizeForMemory(2000, 360, factor, 0.05f, 0.75f, PhysicalMemoryBytes());
     }
 
+    static constexpr int64_t kBandPixels = int64_t(32) << 20;
+    static constexpr int kShortestBand = 64;
+    static constexpr int kTileMargins = 6;
+
     Filter* filter;
     int creationSeed = 0;
-    // A fixed block side in place of the memory-based one (0: from memory).
+    // A fixed block side in place of the memory-based one (0: from memory),
+    // and a fixed side of the bands' tiles in place of the margin-based one.
     int blockSide = 0;
+    int tileSide = 0;
+    // The side of the tiles of the bands being rendered; 0: one band, in
+    // full-width strips.
+    int bandTile = 0;
     WholeImageAnalysisResult analysis;
     // The current block's enlargement, from the mesh stage to the resize's
     // tasks (which take it over).

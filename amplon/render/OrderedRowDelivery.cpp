@@ -1,16 +1,20 @@
 #include "OrderedRowDelivery.h"
 
+#include <algorithm>
+
 namespace amplon {
 
-OrderedRowDelivery::OrderedRowDelivery(std::shared_ptr<OutputRowSink> rowSink, size_t strips)
-    : sink(std::move(rowSink)), waiting(strips)
+OrderedRowDelivery::OrderedRowDelivery(std::shared_ptr<OutputRowSink> rowSink, size_t strips, int piecesPerStrip)
+    : sink(std::move(rowSink)), waiting(strips), unfinished(strips, std::max(piecesPerStrip, 1))
 {
 }
 
 void OrderedRowDelivery::Finished(size_t index, std::shared_ptr<BFImageBuffer> rows)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    if (failed || index >= waiting.size() || index < next)
+    if (failed || index >= waiting.size() || index < next || unfinished[index] == 0)
+        return;
+    if (--unfinished[index] > 0)
         return;
     waiting[index] = std::move(rows);
     if (delivering)

@@ -27,6 +27,16 @@ std::vector<IntRect> BlocksFromBottom(IntRect const& area, int side)
     return blocks;
 }
 
+std::vector<IntRect> BandsFromTop(IntRect const& area, int rows)
+{
+    std::vector<IntRect> bands;
+    if (area.IsEmpty() || rows < 1)
+        return bands;
+    for (int64_t top = area.top; top < area.bottom; top += rows)
+        bands.emplace_back(area.left, int(top), area.right, int(std::min<int64_t>(area.bottom, top + rows)));
+    return bands;
+}
+
 std::vector<IntRect> HorizontalStrips(IntRect const& area, int n)
 {
     n = std::max(n, 1);

@@ -14,6 +14,10 @@ namespace amplon {
 // Empty for an empty area or a side below 1.
 std::vector<IntRect> BlocksFromBottom(IntRect const& area, int side);
 
+// Full-width bands of rows rows from the top edge down, the last one cut
+// at the bottom edge. Empty for an empty area or rows below 1.
+std::vector<IntRect> BandsFromTop(IntRect const& area, int rows);
+
 // n full-width strips (n below 1 counts as 1): strip i covers rows
 // top + i h .. top + (i + 1) h with h = height / n, the last one the rest, so
 // an area lower than n gives empty strips first.

@@ -26,8 +26,9 @@ struct RenderContext
     IntRect scaledRenderArea;  // renderArea at the render's scale
     std::shared_ptr<Image<T>> input;   // source pixels last read for a stage
     std::shared_ptr<Image<T>> output;  // the current block's output
-    // Set: the block is the whole output, and its rows go here as the last
-    // stage finishes them instead of into output (whose pages stay untouched).
+    // Set: the block is a full-width band of the output, rendered after the
+    // bands above it, and its rows go here as the last stage finishes them
+    // instead of into output (whose pages stay untouched).
     std::shared_ptr<OutputRowSink> rowSink;
     SingleChannelImage<T>* scaledMask = nullptr;
     SingleChannelImage<T>* mask = nullptr;

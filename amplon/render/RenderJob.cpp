@@ -274,23 +274,27 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
     }
     double const outputBytes = double(std::max(outputSize.x, 0)) * double(std::max(outputSize.y, 0)) *
                                double(pixelOrganization.totalChannels) * double(sizeof(T));
-    // A host takes the blocks as they come; without one the whole output is
-    // held, with the render's working memory beside it.
-    bool const fits = host ? outputBytes <= double(memoryBytes ? memoryBytes : RenderMemory::MachineBytes())
+    // A host takes the blocks as they come; without one the output goes to
+    // its sink a band at a time, with the render's working memory beside it.
+    bool const fits = host ? outputBytes <= double(memoryBytes ? memoryBytes : RenderMemory::AvailableBytes())
                            : RenderMemory::Fits(outputSize, scaledSourceArea.Size(), pixelOrganization.totalChannels,
                                                 int(sizeof(T)), memoryBytes);
     if (!outputBuffer && !fits)
     {
-        Log("refused: the output needs more memory than the machine has");
+        Log("refused: the render needs more memory than is available");
         return BFResult(BFResult::kOutOfMemory);
     }
 
     IntRect requested;
     filter->requiredInputArea(scaledRenderArea, parameters, requested);
-    IntRect const area = requested.Intersection(IntRect(0, 0, outputSize.x, outputSize.y));
-    std::vector<IntRect> const blocks = area.IsEmpty() ? std::vector<IntRect>() : pipeline.DivideIntoBlocks(area);
-    FinalRenderingProgress progress(blocks);
-    FinalRenderingAbort::Clear();
+    IntRect const wholeOutput(0, 0, outputSize.x, outputSize.y);
+    IntRect const area = requested.Intersection(wholeOutput);
+    // Rows for a sink go out as they are finished, band by band from the
+    // top, when the pipeline delivers them and the whole output is asked
+    // for; otherwise the whole output is made first and handed over at the
+    // end.
+    bool const toSink = rowSink && !host && !outputBuffer;
+    bool const streamed = toSink && pipeline.DeliversRows() && area == wholeOutput;
 
     std::unique_ptr<SingleChannelImage<T>> mask, scaledMask;
     if (HasMask())
@@ -328,13 +332,16 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
     context.batchCapable = batchCapable;
     context.mode = mode;
     context.randomSeed = randomSeed;
+    std::vector<IntRect> const blocks = area.IsEmpty() ? std::vector<IntRect>()
+                                        : streamed     ? pipeline.DivideIntoBands(area, context)
+                                                       : pipeline.DivideIntoBlocks(area);
     context.blockCount = int(blocks.size());
+    FinalRenderingProgress progress(blocks);
+    FinalRenderingAbort::Clear();
 
     pipeline.InvalidateCachedResults(true);
     pipeline.Prepare(parameters);
 
-    bool const toSink = rowSink && !host && !outputBuffer;
-    bool const streamed = toSink && pipeline.DeliversRows() && blocks.size() == 1 && blocks[0] == context.outputArea;
     if (streamed)
         context.rowSink = rowSink;
     else if (toSink)

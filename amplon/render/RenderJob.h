@@ -67,15 +67,16 @@ public:
     // succeed may have left part of a block in it.
     std::shared_ptr<BFImageBuffer> outputBuffer;
     // Without a host or an output buffer, the output's rows go here, top to
-    // bottom: as the strips are finished when the whole output is one block
-    // of a pipeline that delivers rows, else all at the end from an image of
-    // the whole output. Nothing is handed over after a failure or abort.
+    // bottom: band by band as their strips are finished when the pipeline
+    // delivers rows, else all at the end from an image of the whole output.
+    // Nothing is handed over after a failure or abort.
     std::shared_ptr<OutputRowSink> rowSink;
     std::shared_ptr<BFImageBuffer> scaledMaskSource;
     std::shared_ptr<BFImageBuffer> maskSource;
     // Tasks per stage when multi-threaded; 0: QThread::idealThreadCount().
     int taskCount = 0;
-    // The memory an output may take; 0: the machine's (cgroup limit included).
+    // The memory a render may take; 0: what is available (the cgroup's and
+    // the address space's room included).
     uint64_t memoryBytes = 0;
 
 private:

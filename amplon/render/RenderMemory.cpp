@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <atomic>
 
+#include "AmplonRenderPipeline.h"
+#include "CreateFilter.h"
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
+#include "ResizeRenderStageTask.h"
 #include "TileSizeForMemory.h"
 
 namespace amplon {
@@ -11,28 +16,51 @@ namespace {
 
 std::atomic<uint64_t> limit{0};
 
-double SampleBytes(Vector2<int> size, int channels, int bytesPerSample)
+double SampleBytes(double pixels, int channels, int bytesPerSample)
 {
-    return double(std::max(size.x, 0)) * double(std::max(size.y, 0)) * double(std::max(channels, 1)) *
-           double(std::max(bytesPerSample, 1));
+    return std::max(pixels, 0.0) * double(std::max(channels, 1)) * double(std::max(bytesPerSample, 1));
+}
+
+FilterParameters DefaultParameters()
+{
+    FilterParameters parameters;
+    if (std::shared_ptr<Filter> const filter = CreateFilter())
+        filter->setDefaultParameters(parameters);
+    return parameters;
+}
+
+// The pixels of the largest band of an output enlarged from source, as the
+// pipeline cuts it with the filter's own settings.
+double BandPixels(Vector2<int> output, Vector2<int> source)
+{
+    static FilterParameters const defaults = DefaultParameters();
+    double const sx = double(output.x) / std::max(source.x, 1), sy = double(output.y) / std::max(source.y, 1);
+    bool const up = std::max(sx, sy) > 1.0;
+    int const method = parameterAsInt(defaults, keys::OutputSharpeningMethod);
+    int const margin = ResizeRenderStageTask<unsigned char>::WorkingMargin(defaults, sx, sy, 1.0, up, !up || method != 0);
+    using Pipeline = AmplonRenderPipeline<unsigned char>;
+    int const rows = Pipeline::BandRows(output, Pipeline::TileSide(margin), Pipeline::BandPixels(Pipeline::BlockSide()));
+    return double(std::max(output.x, 0)) * double(std::max(rows, 0));
 }
 
 } // namespace
 
 uint64_t RenderMemory::BytesNeeded(Vector2<int> output, Vector2<int> source, int channels, int bytesPerSample)
 {
-    double const bytes = 1.5 * SampleBytes(output, channels, bytesPerSample) +
-                         2.0 * SampleBytes(source, channels, bytesPerSample) + double(kFloorBytes);
+    if (output.x <= 0 || output.y <= 0)
+        return kFloorBytes;
+    double const bytes = kBandCopies * SampleBytes(BandPixels(output, source), channels, bytesPerSample) +
+                         2.0 * SampleBytes(double(source.x) * double(source.y), channels, bytesPerSample) +
+                         double(kFloorBytes);
     // Beyond any machine: kept finite for the comparisons.
     return bytes >= 1.8e19 ? UINT64_MAX : uint64_t(bytes);
 }
 
-uint64_t RenderMemory::MachineBytes()
+uint64_t RenderMemory::AvailableBytes()
 {
-    // Asked at every key of a typed size: the limits are read once.
-    static uint64_t const machine = PhysicalMemoryBytes();
+    uint64_t const available = AvailableMemoryBytes();
     uint64_t const limited = limit.load();
-    return limited ? std::min(limited, machine) : machine;
+    return limited ? std::min(limited, available) : available;
 }
 
 void RenderMemory::LimitTo(uint64_t bytes)
@@ -43,7 +71,7 @@ void RenderMemory::LimitTo(uint64_t bytes)
 bool RenderMemory::Fits(Vector2<int> output, Vector2<int> source, int channels, int bytesPerSample,
                         uint64_t memoryBytes)
 {
-    return BytesNeeded(output, source, channels, bytesPerSample) <= (memoryBytes ? memoryBytes : MachineBytes());
+    return BytesNeeded(output, source, channels, bytesPerSample) <= (memoryBytes ? memoryBytes : AvailableBytes());
 }
 
 } // namespace amplon

@@ -24,9 +24,17 @@ public:
     // The blocks rendered one after another: squares of 1000 pixels, the
     // bottom row first, each row from left to right.
     virtual std::vector<IntRect> DivideIntoBlocks(IntRect const& area) { return BlocksFromBottom(area, 1000); }
-    // Whether the last stage hands a whole-output block's rows to the
-    // context's row sink when it has one.
+    // Whether the last stage hands a block's rows to the context's row sink,
+    // in order, when it has one.
     virtual bool DeliversRows() const { return false; }
+    // The blocks of a render whose rows go to a sink as they are finished:
+    // full-width bands from the top down, each rendered after the one above
+    // it, so that the rows reach the sink in order and only one band is
+    // held at a time.
+    virtual std::vector<IntRect> DivideIntoBands(IntRect const& area, RenderContext<T> const&)
+    {
+        return BandsFromTop(area, 1000);
+    }
 
     std::vector<std::shared_ptr<RenderStage<T>>> stages;
 };

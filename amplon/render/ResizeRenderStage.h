@@ -25,7 +25,9 @@ class AmplonRenderPipeline;
 // meet without seams. The workers take the strips top to bottom, so only
 // about as many strips as threads hold working buffers at a time: more,
 // shorter strips than threads keep those buffers small. With a row sink
-// each strip is an image of its own, handed on in order once rendered.
+// each strip is an image of its own, handed on in order once rendered; a
+// band of a larger output is cut into rows of tiles, the tiles of a row
+// writing into its strip's image.
 template <typename T>
 class ResizeRenderStage : public RenderStage<T>
 {
@@ -45,48 +47,89 @@ public:
         amplon->enlarged.reset();
         auto const meshTasks = std::move(amplon->meshTasks);
         amplon->meshTasks.clear();
+        // A band of a streamed render is cut into rows of tiles of the
+        // pipeline's tile side, so that no task's working buffer spans the
+        // band's whole width; any other block into full-width strips.
+        int const tileSide = context.rowSink ? amplon->bandTile : 0;
         int const perTask = stripsPerTask > 0 ? stripsPerTask : StripsPerTask(context, output.area, taskCount);
-        std::vector<IntRect> const strips = HorizontalStrips(output.area, StripCount(taskCount, output.area.Height(), perTask));
+        std::vector<IntRect> const strips =
+            tileSide > 0 ? HorizontalStrips(output.area, std::max(1, output.area.Height() / tileSide))
+                         : HorizontalStrips(output.area, StripCount(taskCount, output.area.Height(), perTask));
+        int const columns = tileSide > 0 ? std::max(1, output.area.Width() / tileSide) : 1;
         std::shared_ptr<OrderedRowDelivery> delivery;
         if (context.rowSink)
-            delivery = std::make_shared<OrderedRowDelivery>(context.rowSink, strips.size());
+            delivery = std::make_shared<OrderedRowDelivery>(context.rowSink, strips.size(), columns);
+        // Each task's piece of its strip, row by row, left to right.
+        struct Piece
+        {
+            size_t strip;
+            IntRect area;
+        };
+        std::vector<Piece> pieces;
+        for (size_t i = 0; i < strips.size(); ++i)
+            for (int c = 0; c < columns; ++c)
+            {
+                IntRect const& strip = strips[i];
+                int64_t const width = strip.Width();
+                pieces.push_back({i, IntRect(int(strip.left + c * width / columns), strip.top,
+                                             int(strip.left + (c + 1) * width / columns), strip.bottom)});
+            }
         std::shared_ptr<EnlargementRows<T>> rows;
-        // The rows of the enlargement each strip reads.
+        // The rows of the enlargement each piece reads.
         std::vector<IntRect> reads;
         if (enlarged)
         {
             Scales const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);
             int const margin = ResizeRenderStageTask<T>::MarginOf(context, k);
             std::vector<int> tops;
-            for (IntRect const& strip : strips)
+            for (Piece const& piece : pieces)
             {
-                reads.push_back(strip.Expanded(margin).Intersection(context.outputArea));
+                reads.push_back(piece.area.Expanded(margin).Intersection(context.outputArea));
                 tops.push_back(std::max(reads.back().top, enlarged->area.top));
             }
             rows = std::make_shared<EnlargementRows<T>>(enlarged, std::move(tops));
         }
-        for (size_t i = 0; i < strips.size(); ++i)
+        std::shared_ptr<BFImageBuffer> strip;
+        for (size_t i = 0; i < pieces.size(); ++i)
         {
-            IntRect const& strip = strips[i];
+            Piece const& piece = pieces[i];
+            IntRect const& stripArea = strips[piece.strip];
             auto task = std::make_shared<ResizeRenderStageTask<T>>(this, &context);
             task->planes = planes;
             task->enlarged = enlarged;
             task->enlargementRows = rows;
-            // A strip's own pages fill only when its task copies its rows in.
-            task->tile = delivery && !strip.IsEmpty()
-                             ? std::make_shared<BFImageBuffer>(output.organization, strip, int(sizeof(T)))
-                             : std::make_shared<BFImageBuffer>(output, strip);
-            if (strip.IsEmpty())
-                task->tile->area = strip;
+            // A strip's own pages fill only when its tasks copy their rows in.
+            if (i == 0 || pieces[i - 1].strip != piece.strip)
+                strip = delivery && !stripArea.IsEmpty()
+                            ? std::make_shared<BFImageBuffer>(output.organization, stripArea, int(sizeof(T)))
+                            : std::make_shared<BFImageBuffer>(output, stripArea);
+            task->tile = columns > 1 ? std::make_shared<BFImageBuffer>(*strip, piece.area) : strip;
+            if (piece.area.IsEmpty())
+                task->tile->area = piece.area;
+            if (delivery)
+                task->strip = strip;
             task->delivery = delivery;
-            task->stripIndex = i;
+            task->stripIndex = piece.strip;
+            task->taskIndex = i;
             if (i < reads.size())
                 for (auto const& mesh : meshTasks)
-                    if (mesh->tile->area.top < reads[i].bottom && reads[i].top < mesh->tile->area.bottom)
+                    if (!mesh->tile->area.Intersection(reads[i]).IsEmpty())
                         task->after.push_back(mesh.get());
             tasks.push_back(task);
         }
         return tasks;
+    }
+
+    // The working margin of the render's strips with the sharpening a
+    // usable input gives them: the most any strip, tile or block reads past
+    // its own edges.
+    static int FullMargin(RenderContext<T> const& context, WholeImageAnalysisResult const& analysis)
+    {
+        Scales const k = ResizeRenderStageTask<T>::ScalesOf(context, analysis);
+        int const method = parameterAsInt(*context.parameters, keys::OutputSharpeningMethod);
+        bool const up = std::max(k.sx, k.sy) > 1.0;
+        return ResizeRenderStageTask<T>::WorkingMargin(*context.parameters, k.sx, k.sy, context.inverseScale, up,
+                                                       !up || method != 0);
     }
 
     // taskCount strips, or perTask times as many where each keeps at least
@@ -141,10 +184,7 @@ public:
                              WholeImageAnalysisResult const& analysis)
     {
         Scales const k = ResizeRenderStageTask<T>::ScalesOf(context, analysis);
-        int const method = parameterAsInt(*context.parameters, keys::OutputSharpeningMethod);
-        bool const up = std::max(k.sx, k.sy) > 1.0;
-        int const margin = ResizeRenderStageTask<T>::WorkingMargin(*context.parameters, k.sx, k.sy, context.inverseScale,
-                                                                  up, !up || method != 0);
+        int const margin = FullMargin(context, analysis);
         return ResizeInputArea(block.Expanded(margin).Intersection(context.outputArea),
                                ResizeInputAreaSettings(*context.parameters, context.outputArea, k.sourceArea));
     }

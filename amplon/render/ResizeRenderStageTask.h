@@ -240,7 +240,8 @@ public:
             throw;
         }
         // Handed over, the strip is no longer this task's to hold.
-        delivery->Finished(stripIndex, std::move(this->tile));
+        this->tile.reset();
+        delivery->Finished(stripIndex, std::move(strip));
     }
 
     void RenderStrip()
@@ -394,7 +395,7 @@ public:
     void ReleaseEnlargement()
     {
         if (enlarged && enlargementRows)
-            enlargementRows->Read(stripIndex);
+            enlargementRows->Read(taskIndex);
         enlarged.reset();
     }
 
@@ -407,12 +408,15 @@ public:
     // The block's enlargement over its working margin, shared likewise;
     // none: each task enlarges its own working buffer.
     std::shared_ptr<Image<T>> enlarged;
-    // Where the strip goes once rendered (none: it is a view of the block);
-    // what gives back the enlargement's rows no later strip reads; this
-    // task's place among the block's strips.
+    // Where the strip goes once rendered (none: it is a view of the block),
+    // and the whole strip when the tile is a piece of it; what gives back
+    // the enlargement's rows no later task reads; the strip's place among
+    // the block's strips and this task's among its tasks.
     std::shared_ptr<OrderedRowDelivery> delivery;
+    std::shared_ptr<BFImageBuffer> strip;
     std::shared_ptr<EnlargementRows<T>> enlargementRows;
     size_t stripIndex = 0;
+    size_t taskIndex = 0;
 };
 
 } // namespace amplon

@@ -53,13 +53,22 @@ std::string ReadText(std::string const& path)
     return text.str();
 }
 
-// The tightest limit of this process's cgroups.
-uint64_t CgroupLimit()
+// The tightest limit of this process's cgroups; with usage, the least room
+// any of them leaves beyond what it holds (its limit when usage is null).
+uint64_t CgroupLimit(bool room = false)
 {
     uint64_t limit = 0;
     auto take = [&limit](uint64_t v) {
         if (v > 0 && (limit == 0 || v < limit))
             limit = v;
+    };
+    auto roomOf = [room](std::string const& limitFile, std::string const& usageFile) -> uint64_t {
+        uint64_t const most = CgroupMemoryLimit(ReadText(limitFile));
+        if (!room || most == 0)
+            return most;
+        uint64_t const used = CgroupMemoryLimit(ReadText(usageFile));
+        // Full: a byte, so that it still counts as a limit.
+        return used < most ? most - used : 1;
     };
     std::istringstream lines(ReadText("/proc/self/cgroup"));
     std::string line;
@@ -73,9 +82,10 @@ uint64_t CgroupLimit()
         std::string const controllers = line.substr(first + 1, second - first - 1);
         std::string const path = line.substr(second + 1);
         if (controllers.empty())
-            take(CgroupMemoryLimit(ReadText("/sys/fs/cgroup" + path + "/memory.max")));
+            take(roomOf("/sys/fs/cgroup" + path + "/memory.max", "/sys/fs/cgroup" + path + "/memory.current"));
         else if (controllers.find("memory") != std::string::npos)
-            take(CgroupMemoryLimit(ReadText("/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes")));
+            take(roomOf("/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes",
+                        "/sys/fs/cgroup/memory" + path + "/memory.usage_in_bytes"));
     }
     return limit;
 }
@@ -103,6 +113,38 @@ uint64_t LeastMemoryBytes(uint64_t physical, std::string const& cgroupFile, uint
 {
     uint64_t const cgroup = cgroupFile.empty() ? 0 : CgroupMemoryLimit(ReadText(cgroupFile));
     return Least(Least(physical, cgroup), addressSpaceLimit);
+}
+
+uint64_t StatusBytes(std::string const& text, std::string const& field)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(field, 0) == 0)
+        {
+            std::istringstream value(line.substr(field.size()));
+            uint64_t kilobytes = 0;
+            if (value >> kilobytes)
+                return kilobytes * 1024;
+            return 0;
+        }
+    return 0;
+}
+
+uint64_t RoomLeft(uint64_t available, uint64_t cgroupRoom, uint64_t addressSpaceLimit, uint64_t mappedBytes)
+{
+    uint64_t const addressRoom =
+        addressSpaceLimit == 0 ? 0 : (mappedBytes < addressSpaceLimit ? addressSpaceLimit - mappedBytes : 1);
+    return Least(Least(available, cgroupRoom), addressRoom);
+}
+
+uint64_t AvailableMemoryBytes()
+{
+    uint64_t const available = StatusBytes(ReadText("/proc/meminfo"), "MemAvailable:");
+    uint64_t const mapped = StatusBytes(ReadText("/proc/self/status"), "VmSize:");
+    uint64_t const room = RoomLeft(available, CgroupLimit(true), AddressSpaceLimit(), mapped);
+    // Without a word from the system: its physical memory.
+    return room > 0 ? room : PhysicalMemoryBytes();
 }
 
 uint64_t PhysicalMemoryBytes()

@@ -22,6 +22,22 @@ int tileSizeForMemory(int referenceSide, int referenceMB, double factor, float s
 // (RLIMIT_AS) where one is set.
 uint64_t PhysicalMemoryBytes();
 
+// The memory a render can still take now: the least of what the system
+// has available (MemAvailable), the room this process's cgroups leave
+// beyond what they hold (memory.max less memory.current, or the older
+// limit_in_bytes less usage_in_bytes), and the room the address-space limit
+// (RLIMIT_AS) leaves beyond what the process maps (VmSize).
+uint64_t AvailableMemoryBytes();
+
+// The least of available, cgroupRoom and addressSpaceLimit less
+// mappedBytes, those that are not 0 (0: no limit); a limit already reached
+// leaves a byte.
+uint64_t RoomLeft(uint64_t available, uint64_t cgroupRoom, uint64_t addressSpaceLimit, uint64_t mappedBytes);
+
+// The bytes of a "Field:  N kB" line of a /proc/meminfo or
+// /proc/self/status text (0 without one).
+uint64_t StatusBytes(std::string const& text, std::string const& field);
+
 // The least of physical memory, the limit in the cgroup memory file at
 // cgroupFile (none when it is empty, unreadable or "max") and the
 // address-space limit (0: none).

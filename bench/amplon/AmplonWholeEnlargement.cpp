@@ -56,59 +56,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcessRun.h"
+#include "ScratchFolder.h"
 #include "PeakMemory.h"
 #include "SamplePhotographs.h"
-
-extern char** environ;
 
 namespace
 {
 
 constexpr char const* kImageMagick = "/usr/bin/convert-im6.q16";
 constexpr int kJpegQuality = 95;
-
-struct ProcessRun
-{
-    bool ok = false;
-    double seconds = 0.0;
-    double cpuSeconds = 0.0;
-    double peakMB = 0.0;
-};
-
-// One process from start to end: wall time and peak resident memory. The
-// child starts on this process's pages (posix_spawn shares them until the
-// exec, and the kernel keeps their peak), so that peak is brought down to
-// what this process holds now, a few megabytes.
-// A process started on command (its program's path first); 0 when none.
-pid_t Spawn(std::vector<std::string> const& command)
-{
-    std::vector<char*> argv;
-    for (std::string const& a : command)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
-}
-
-ProcessRun Run(std::vector<std::string> const& command)
-{
-    resetPeakMemory();
-    auto const start = std::chrono::steady_clock::now();
-    pid_t const pid = Spawn(command);
-    if (pid == 0)
-        return {};
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return {};
-    ProcessRun run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    auto seconds = [](timeval const& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    run.peakMB = double(usage.ru_maxrss) / 1024.0;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
 
 // The runs of one side: fastest and median wall, median processor time,
 // largest peak.
@@ -136,17 +93,6 @@ struct SideFigures
 
 constexpr int kRounds = 5;
 
-QTemporaryDir& Folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-std::string PathOf(std::string const& name)
-{
-    return Folder().filePath(QString::fromStdString(name)).toStdString();
-}
-
 // A ground truth of width x height, made once: four plasma fractals side by
 // side (made at once), shapes with hard edges and text over them, then a
 // slight blur.
@@ -160,7 +106,7 @@ std::string const& GroundTruth(int width, int height)
     std::vector<pid_t> pids;
     for (int i = 0; i < 4; ++i)
     {
-        if (pid_t const pid = Spawn({kImageMagick, "-seed", std::to_string(11 + i), "-size",
+        if (pid_t const pid = SpawnProcess({kImageMagick, "-seed", std::to_string(11 + i), "-size",
                                      std::to_string(w) + "x" + std::to_string(h), "plasma:fractal",
                                      PathOf("part" + std::to_string(i) + ".ppm")}))
             pids.push_back(pid);
@@ -170,7 +116,7 @@ std::string const& GroundTruth(int width, int height)
     double const u = width / 100.0;
     auto n = [u](double v) { return std::to_string(int(v * u)); };
     std::string const gt = PathOf("truth" + std::to_string(width) + ".ppm");
-    ProcessRun const r = Run({kImageMagick, "(", PathOf("part0.ppm"), PathOf("part1.ppm"), "+append", ")", "(",
+    ProcessRun const r = RunProcess({kImageMagick, "(", PathOf("part0.ppm"), PathOf("part1.ppm"), "+append", ")", "(",
                               PathOf("part2.ppm"), PathOf("part3.ppm"), "+append", ")", "-append", "-fill", "#20305a",
                               "-draw", "polygon " + n(8) + "," + n(6) + " " + n(40) + "," + n(12) + " " + n(22) + "," + n(44),
                               "-fill", "#e8dcc0", "-draw", "circle " + n(70) + "," + n(30) + " " + n(70) + "," + n(48),
@@ -188,7 +134,7 @@ std::string const& GroundTruth(int width, int height)
 std::string Shrunk(std::string const& truth, std::string const& name, int factor)
 {
     std::string const in = PathOf(name);
-    if (truth.empty() || !Run({kImageMagick, truth, "-filter", "Box", "-resize", std::to_string(100 / factor) + "%",
+    if (truth.empty() || !RunProcess({kImageMagick, truth, "-filter", "Box", "-resize", std::to_string(100 / factor) + "%",
                                "-quality", std::to_string(kJpegQuality), in})
                              .ok)
         return {};
@@ -348,7 +294,7 @@ void BM_WholeEnlargement(benchmark::State& state)
         for (int round = 0; round < kRounds; ++round)
             for (size_t i = 0; i < commands.size(); ++i)
             {
-                ProcessRun const r = Run(commands[i].command);
+                ProcessRun const r = RunProcess(commands[i].command);
                 if (!r.ok)
                 {
                     state.SkipWithError("an enlargement failed");
@@ -395,7 +341,7 @@ Quality const& PhotoQuality(int factor, int index)
         return q;
     std::vector<SideCommand> const commands = SideCommands(in, factor);
     for (SideCommand const& c : commands)
-        if (!Run(c.command).ok)
+        if (!RunProcess(c.command).ok)
             return q;
     q = Score(cv::imread(truth, cv::IMREAD_COLOR), commands);
     return q;

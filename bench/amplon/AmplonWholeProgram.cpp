@@ -31,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcessRun.h"
 #include "ParameterKeys.h"
 #include "PeakMemory.h"
 #include "SamplePhotographs.h"
@@ -60,14 +61,6 @@ std::string PathOf(std::string const& name)
 {
     return Folder() + "/" + name;
 }
-
-struct ProcessRun
-{
-    bool ok = false;
-    double seconds = 0.0;
-    double cpuSeconds = 0.0;
-    double peakMB = 0.0;
-};
 
 pid_t Spawn(std::vector<std::string> const& command, std::vector<std::string> const& extraEnv = {})
 {
@@ -105,22 +98,6 @@ bool RunToEnd(std::vector<std::string> const& command, std::vector<std::string> 
     pid_t const pid = Spawn(command, extraEnv);
     int status = 0;
     return pid && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Waits for pid; its figures from start.
-ProcessRun Finish(pid_t pid, std::chrono::steady_clock::time_point start)
-{
-    int status = 0;
-    rusage usage{};
-    if (!pid || wait4(pid, &status, 0, &usage) != pid)
-        return {};
-    ProcessRun run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    auto seconds = [](timeval const& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    run.peakMB = double(usage.ru_maxrss) / 1024.0;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
 }
 
 bool FileExists(std::string const& path)
@@ -218,7 +195,7 @@ ProcessRun RunAmplon(XvfbServer const& server, int percent)
     auto const start = std::chrono::steady_clock::now();
     pid_t const pid = Spawn({AMPLON3_PROGRAM, "-s:" + setting, photo}, env);
     bool const pressed = PressOkUntilTaken(pid, env);
-    ProcessRun result = Finish(pid, start);
+    ProcessRun result = FinishProcess(pid, start);
     result.ok = result.ok && pressed && FileExists(run + "/photo_enlarged.jpg");
     return result;
 }
@@ -229,7 +206,7 @@ ProcessRun RunPeer(std::vector<std::string> const& command, std::string const& o
     unlink(out.c_str());
     resetPeakMemory();
     auto const start = std::chrono::steady_clock::now();
-    ProcessRun result = Finish(Spawn(command, env), start);
+    ProcessRun result = FinishProcess(Spawn(command, env), start);
     result.ok = result.ok && FileExists(out);
     return result;
 }

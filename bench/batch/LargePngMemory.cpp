@@ -1,10 +1,12 @@
-// The memory of a batch run over one very large PNG, as a whole process: a
+// The memory of the program over one very large PNG, as a whole process: a
 // 400-megapixel RGB file (BENCH_LARGE_PNG_MP sets another size; the reader
 // takes up to 600) through batch mode to a JPEG, with a light edit
-// (exposure +0.3, contrast 15, sharpening 40) and with none. Each case
-// prints its wall time, the process's peak resident memory and, as the
-// reference, the source's own decoded size (3 bytes a pixel); the goal is a
-// peak of at most 2 GB for any input the reader takes.
+// (exposure +0.3, contrast 15, sharpening 40) and with none, and the window
+// opened on its folder until its thumbnail and its preview are made (the
+// disk cache holds both). Each case prints its wall time, the process's
+// peak resident memory and, as the reference, the source's own decoded size
+// (3 bytes a pixel); the goal is a peak of at most 2 GB for any input the
+// reader takes, the window's below the batch's.
 // BENCH_LUMIVANE names another build of the program to measure.
 //
 //     scripts/bench LargePngMemory
@@ -20,10 +22,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,9 +119,7 @@ struct Figures
     double peakMB = 0;
 };
 
-// The program's batch run over the input with the presets of one folder, in
-// a home of its own, its figures taken from the kernel.
-Figures runBatch(const QString& presets, const QString& output)
+QString programPath()
 {
 #ifdef LV_LUMIVANE_PROGRAM
     QString program = LV_LUMIVANE_PROGRAM;
@@ -126,13 +128,43 @@ Figures runBatch(const QString& presets, const QString& output)
 #endif
     if (qEnvironmentVariableIsSet("BENCH_LUMIVANE"))
         program = qEnvironmentVariable("BENCH_LUMIVANE");
-    const std::string binary = QFile::encodeName(program).toStdString();
-    const std::string bulk = QFile::encodeName(QStringLiteral("-bulk=%1-=-%2-=-%3-=-jpg")
-                                                   .arg(inputs().path("input"), inputs().path(presets), output))
-                                 .toStdString();
-    const std::string home = QFile::encodeName(inputs().path("home-" + presets)).toStdString();
-    QDir(inputs().path("home-" + presets)).removeRecursively();
-    QDir().mkpath(inputs().path("home-" + presets));
+    return program;
+}
+
+// The peak resident memory of a running process (VmHWM), in MB.
+double peakOfProcess(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// The program with arguments, in a fresh home of its own, its figures taken
+// from the kernel. Without settled it runs to its end; with it, it is ended
+// (SIGTERM) once settled answers true, polled every 200 ms for at most
+// limitSeconds (exit code -2 when it never did), and its peak is the one
+// it reached by then.
+Figures runProgram(const QStringList& arguments, const QString& homeName,
+                   const std::function<bool(const QString& home)>& settled = {}, int limitSeconds = 600)
+{
+    const QString home = inputs().path(homeName);
+    QDir(home).removeRecursively();
+    QDir().mkpath(home + "/.config/Lumivane Software");
+    {
+        // The GPU detection's test renders would run beside the work measured.
+        QFile config(home + "/.config/Lumivane Software/lumivanex7.conf");
+        if (config.open(QIODevice::WriteOnly))
+            config.write("[GPUManager]\ndisableAutoDetect=true\n");
+    }
+    const std::string binary = QFile::encodeName(programPath()).toStdString();
+    std::vector<std::string> args{binary};
+    for (const QString& argument : arguments)
+        args.push_back(QFile::encodeName(argument).toStdString());
+    const std::string homePath = QFile::encodeName(home).toStdString();
     Figures figures;
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
@@ -142,19 +174,70 @@ Figures runBatch(const QString& presets, const QString& output)
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 1);
         dup2(quiet, 2);
-        setenv("HOME", home.c_str(), 1);
+        setenv("HOME", homePath.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        execl(binary.c_str(), binary.c_str(), "-no-ui", bulk.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
         _exit(127);
+    }
+    bool stopped = false;
+    if (settled) {
+        const auto limit = start + std::chrono::seconds(limitSeconds);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < limit && waitpid(child, &status, WNOHANG) == 0) {
+            if (settled(home)) {
+                stopped = true;
+                break;
+            }
+            usleep(200000);
+        }
+        figures.peakMB = peakOfProcess(child);
+        figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        kill(child, SIGTERM);
     }
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child)
         return figures;
-    figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figures.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    figures.peakMB = double(usage.ru_maxrss) / 1024.0;
+    if (!settled) {
+        figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        figures.peakMB = double(usage.ru_maxrss) / 1024.0;
+        figures.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else {
+        figures.exitCode = stopped ? 0 : -2;
+    }
     return figures;
+}
+
+// The program's batch run over the input with the presets of one folder.
+Figures runBatch(const QString& presets, const QString& output)
+{
+    return runProgram({"-no-ui", QStringLiteral("-bulk=%1-=-%2-=-%3-=-jpg")
+                                     .arg(inputs().path("input"), inputs().path(presets), output)},
+                      "home-" + presets);
+}
+
+// Whether the window's disk cache holds the thumbnail and the preview of
+// the picture: both were made, and the window is idle.
+bool thumbnailAndPreviewMade(const QString& home)
+{
+    const QDir cache(home + "/.local/share/Lumivane Software/Lumivane X7/cache");
+    return !cache.entryList({"* Thumb.dng"}, QDir::Files).isEmpty()
+        && !cache.entryList({"* Preview.dng"}, QDir::Files).isEmpty();
+}
+
+void report(benchmark::State& state, const Figures& figures)
+{
+    state.SetIterationTime(figures.wallSeconds);
+    const double sourceMB = double(inputs().side) * inputs().side * 3 / 1048576.0;
+    state.counters["megapixels"] = double(inputs().side) * inputs().side / 1e6;
+    state.counters["peak_MB"] = figures.peakMB;
+    state.counters["source_MB"] = sourceMB;
+    state.counters["peak_per_source"] = figures.peakMB / sourceMB;
+    state.counters["within_2GB"] = figures.peakMB <= 2048 ? 1 : 0;
 }
 
 void measure(benchmark::State& state, const QString& presets)
@@ -178,13 +261,25 @@ void measure(benchmark::State& state, const QString& presets)
             return;
         }
         QFile::remove(QDir(output).filePath(written.first()));
-        state.SetIterationTime(figures.wallSeconds);
-        const double sourceMB = double(inputs().side) * inputs().side * 3 / 1048576.0;
-        state.counters["megapixels"] = double(inputs().side) * inputs().side / 1e6;
-        state.counters["peak_MB"] = figures.peakMB;
-        state.counters["source_MB"] = sourceMB;
-        state.counters["peak_per_source"] = figures.peakMB / sourceMB;
-        state.counters["within_2GB"] = figures.peakMB <= 2048 ? 1 : 0;
+        report(state, figures);
+    }
+}
+
+// The window on the input's folder, until its thumbnail and its preview
+// are made and the window is idle.
+void BM_LargePng_Window(benchmark::State& state)
+{
+    if (!inputs().ready) {
+        state.SkipWithError("the input could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        const Figures figures = runProgram({inputs().path("input")}, "home-window", thumbnailAndPreviewMade);
+        if (figures.exitCode != 0) {
+            state.SkipWithError("the window did not make the thumbnail and the preview in time");
+            return;
+        }
+        report(state, figures);
     }
 }
 
@@ -202,6 +297,7 @@ void BM_LargePng_NoEdit(benchmark::State& state)
 
 BENCHMARK(BM_LargePng_LightEdit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_LargePng_NoEdit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_LargePng_Window)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {

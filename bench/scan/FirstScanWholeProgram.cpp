@@ -10,13 +10,19 @@
 //
 // The photographs: 10,000 JPEGs of 1024 x 683 with camera Exif, made by
 // ImageMagick (ten pictures, each copy written again with its own name
-// drawn in), kept in LV_BENCH_PHOTOS when set (made there once) or in a
-// temporary folder. LV_BENCH_FILES sets another number; LV_LUMIVANE_PROGRAM
-// another program. With LV_BENCH_COPIES set the photographs are instead
-// byte-identical copies of one, spread over ten sub-folders F0..F9, as a
-// card copied twice or a backup folder gives them: every file has the same
-// content hash, and each new one is matched against all found before it
-// (keep them in another LV_BENCH_PHOTOS than the distinct ones).
+// drawn in), kept in LV_BENCH_PHOTOS when set (made there once, in its
+// sub-folder "distinct") or in a temporary folder. LV_BENCH_FILES sets
+// another number; LV_LUMIVANE_PROGRAM another program. With LV_BENCH_COPIES
+// set the photographs are instead byte-identical copies of one, spread over
+// ten sub-folders F0..F9, as a card copied twice or a backup folder gives
+// them (kept in the sub-folder "copies" of LV_BENCH_PHOTOS): every file has
+// the same content hash, and each new one is matched against those found
+// before it.
+//
+// The second benchmark sets the two beside each other, in turns: the time
+// until every row has its hash for the distinct photographs and for the
+// identical copies, the copies' goal being within 1.5 times the distinct
+// ones' (a card copied ten times scans like ten different cards).
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -36,6 +42,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -45,6 +52,8 @@ namespace {
 
 const int kFiles = qEnvironmentVariableIsSet("LV_BENCH_FILES") ? qEnvironmentVariableIntValue("LV_BENCH_FILES") : 10000;
 const bool kCopies = qEnvironmentVariableIsSet("LV_BENCH_COPIES");
+// Within this many times the distinct photographs' time, the copies'.
+constexpr double kCopiesGoal = 1.5;
 const char kEnded[] = "the first scan into the new catalog has ended";
 
 QString programPath()
@@ -75,10 +84,12 @@ bool run(const QString& program, const QStringList& arguments, int timeoutMs = 6
 class Photographs
 {
 public:
-    Photographs()
+    explicit Photographs(bool copies)
+        : m_copies(copies)
     {
         const QByteArray kept = qgetenv("LV_BENCH_PHOTOS");
-        m_folder = kept.isEmpty() ? m_scratch.path() : QString::fromLocal8Bit(kept);
+        const QString kind = copies ? QStringLiteral("copies") : QStringLiteral("distinct");
+        m_folder = kept.isEmpty() ? m_scratch.filePath(kind) : QDir(QString::fromLocal8Bit(kept)).filePath(kind);
         QDir().mkpath(m_folder);
         m_files = listed();
         if (m_files.size() == kFiles)
@@ -127,7 +138,7 @@ private:
                                                QStringLiteral("-ISO=400"), QStringLiteral("-FNumber=4"),
                                                QStringLiteral("-ExposureTime=1/250"), sources.path() }))
             return;
-        if (kCopies) {
+        if (m_copies) {
             for (int n = 0; n < kFiles; ++n) {
                 const QString sub = QStringLiteral("F%1").arg(n % 10);
                 QDir(m_folder).mkpath(sub);
@@ -147,15 +158,21 @@ private:
         run(QStringLiteral("sh"), { QStringLiteral("-c"), draw, QStringLiteral("sh"), m_folder });
     }
 
+    bool m_copies = false;
     QTemporaryDir m_scratch;
     QString m_folder;
     QStringList m_files;
 };
 
-Photographs& photographs()
+// Each set made at its first use only.
+Photographs& photographs(bool copies)
 {
-    static Photographs made;
-    return made;
+    if (copies) {
+        static Photographs identical(true);
+        return identical;
+    }
+    static Photographs distinct(false);
+    return distinct;
 }
 
 int catalogRows(const QString& catalog)
@@ -190,13 +207,15 @@ double peakOf(qint64 pid)
 
 struct ScanRun
 {
-    double seconds = -1;    // to the log's line and every row
-    double logSeconds = -1; // to the log's line alone
+    double seconds = -1;     // to the log's line and every row
+    double logSeconds = -1;  // to the log's line alone
+    double rowsSeconds = -1; // to every row with its hash
     double peakMB = 0;
 };
 
-// One first scan in a fresh home.
-ScanRun firstScan(const QString& folder)
+// One first scan in a fresh home; with untilRows it ends once every row has
+// its hash, without waiting for the log's line.
+ScanRun firstScan(const QString& folder, bool untilRows = false)
 {
     QTemporaryDir home;
     QDir().mkpath(home.filePath(QStringLiteral(".config/Lumivane Software")));
@@ -231,8 +250,14 @@ ScanRun firstScan(const QString& folder)
             if (log.open(QIODevice::ReadOnly) && log.readAll().contains(kEnded))
                 result.logSeconds = clock.nsecsElapsed() / 1e9;
         }
-        if (!allRows && catalogRows(catalog) >= kFiles)
+        if (!allRows && catalogRows(catalog) >= kFiles) {
             allRows = true;
+            result.rowsSeconds = clock.nsecsElapsed() / 1e9;
+            if (untilRows) {
+                result.seconds = result.rowsSeconds;
+                break;
+            }
+        }
         if (allRows && result.logSeconds >= 0) {
             result.seconds = clock.nsecsElapsed() / 1e9;
             break;
@@ -326,13 +351,13 @@ double medianOf(std::vector<double> values)
 // pages come into the page cache).
 void BM_FirstScanBesideItsPeers(benchmark::State& state)
 {
-    Photographs& photos = photographs();
+    Photographs& photos = photographs(kCopies);
     if (!photos.ready()) {
         state.SkipWithError("the photographs were not made (convert, exiftool and mogrify are needed)");
         return;
     }
     const QStringList paths = photos.paths();
-    std::vector<double> ours, ourLog, peaks, exiv2, bare, loads;
+    std::vector<double> ours, ourLog, ourRows, peaks, exiv2, bare, loads;
     bool warm = false;
     for (auto _ : state) {
         do {
@@ -347,6 +372,7 @@ void BM_FirstScanBesideItsPeers(benchmark::State& state)
             if (warm) {
                 ours.push_back(scan.seconds);
                 ourLog.push_back(scan.logSeconds);
+                ourRows.push_back(scan.rowsSeconds);
                 peaks.push_back(scan.peakMB);
                 exiv2.push_back(e);
                 bare.push_back(b);
@@ -362,6 +388,7 @@ void BM_FirstScanBesideItsPeers(benchmark::State& state)
     state.counters["load"] = medianOf(loads);
     state.counters["scan_s"] = medianOf(ours);
     state.counters["log_ended_s"] = medianOf(ourLog);
+    state.counters["rows_s"] = medianOf(ourRows);
     state.counters["peak_MB"] = medianOf(peaks);
     state.counters["exiv2_pa_s"] = medianOf(exiv2);
     state.counters["libexiv2_sqlite_s"] = medianOf(bare);
@@ -369,6 +396,61 @@ void BM_FirstScanBesideItsPeers(benchmark::State& state)
     state.counters["over_libexiv2_sqlite"] = medianOf(ours) / medianOf(bare);
 }
 BENCHMARK(BM_FirstScanBesideItsPeers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The identical copies beside as many distinct photographs, in turns, each
+// until every row has its hash; after one turn of each not counted.
+void BM_IdenticalCopiesBesideDistinctPhotographs(benchmark::State& state)
+{
+    Photographs& distinct = photographs(false);
+    Photographs& copies = photographs(true);
+    if (!distinct.ready() || !copies.ready()) {
+        state.SkipWithError("the photographs were not made (convert, exiftool and mogrify are needed)");
+        return;
+    }
+    std::vector<double> distinctRows, copiesRows, distinctPeaks, copiesPeaks, exiv2, loads;
+    bool warm = false;
+    for (auto _ : state) {
+        do {
+            const double load = loadAverage();
+            const ScanRun d = firstScan(distinct.folder(), true);
+            const ScanRun c = firstScan(copies.folder(), true);
+            const double e = exiv2Process(copies.paths());
+            if (d.seconds < 0 || c.seconds < 0 || e < 0) {
+                state.SkipWithError("a scan did not end with every row in the catalog, or exiv2 failed");
+                return;
+            }
+            if (warm) {
+                distinctRows.push_back(d.rowsSeconds);
+                copiesRows.push_back(c.rowsSeconds);
+                distinctPeaks.push_back(d.peakMB);
+                copiesPeaks.push_back(c.peakMB);
+                exiv2.push_back(e);
+                loads.push_back(load);
+                state.SetIterationTime(c.rowsSeconds);
+            }
+        } while (!std::exchange(warm, true));
+    }
+    if (copiesRows.empty())
+        return;
+    const double over = medianOf(copiesRows) / medianOf(distinctRows);
+    state.counters["files"] = kFiles;
+    state.counters["load"] = medianOf(loads);
+    state.counters["distinct_rows_s"] = medianOf(distinctRows);
+    state.counters["copies_rows_s"] = medianOf(copiesRows);
+    state.counters["copies_over_distinct"] = over;
+    state.counters["goal"] = kCopiesGoal;
+    state.counters["distinct_peak_MB"] = medianOf(distinctPeaks);
+    state.counters["copies_peak_MB"] = medianOf(copiesPeaks);
+    state.counters["copies_exiv2_pa_s"] = medianOf(exiv2);
+    std::printf("10 x %d identical copies: %.2f s to every row with its hash; %d distinct photographs: %.2f s; "
+                "%.2fx (goal %.1fx) at load %.1f\n",
+                kFiles / 10, medianOf(copiesRows), kFiles, medianOf(distinctRows), over, kCopiesGoal,
+                medianOf(loads));
+}
+BENCHMARK(BM_IdenticalCopiesBesideDistinctPhotographs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

@@ -57,10 +57,15 @@ double FineSliderDrag::positionsPerPixel() const
     return option.upsideDown ? -perPixel : perPixel;
 }
 
-void FineSliderDrag::press(const QMouseEvent* event)
+void FineSliderDrag::press(const QMouseEvent* event, bool relative)
 {
     pressed_ = event->button() == Qt::LeftButton;
-    relative_ = false;
+    relative_ = relative;
+    carryOnFrom(event);
+}
+
+void FineSliderDrag::carryOnFrom(const QMouseEvent* event)
+{
     lastPointer_ = pointerAlong(event);
     position_ = slider_->sliderPosition();
 }
@@ -88,6 +93,20 @@ bool FineSliderDrag::move(const QMouseEvent* event)
     lastPointer_ = pointer;
     slider_->setSliderPosition(int(std::lround(position_)));
     return true;
+}
+
+double FineSliderDrag::positionFor(const QMouseEvent* event) const
+{
+    if (!pressed_ || !relative_)
+        return slider_->sliderPosition();
+    return std::clamp(position_ + (pointerAlong(event) - lastPointer_) * positionsPerPixel(),
+                      double(slider_->minimum()), double(slider_->maximum()));
+}
+
+void FineSliderDrag::follow(const QMouseEvent* event)
+{
+    position_ = positionFor(event);
+    lastPointer_ = pointerAlong(event);
 }
 
 void FineSliderDrag::release()

@@ -16,7 +16,11 @@ int32_t executeRun(void* data)
 int32_t AmplonAutomationPlugin::DoIt(LvActionsMessage* message)
 {
     EnlargementRun run(*message);
-    return message->procs->suspendHistory(message->host, "Amplon 3 Filter", &executeRun, &run);
+    run.noteHistory();
+    const int32_t result = message->procs->suspendHistory(message->host, "Amplon 3 Filter", &executeRun, &run);
+    if (result != 0)
+        run.giveDocumentBack();
+    return result;
 }
 
 } // namespace automation

@@ -199,6 +199,35 @@ void EnlargementRun::restoreAfterDialog(int32_t layers, int32_t current, const c
         select(code("Lyr "), current);
 }
 
+void EnlargementRun::noteHistory()
+{
+    m_historyKnown = m_actions.historyIndex(m_historyBefore);
+}
+
+void EnlargementRun::giveDocumentBack() const
+{
+    // A run that ended in its checks or its dialog pass changed nothing, or
+    // put back itself what it changed.
+    if (!m_changed)
+        return;
+    int32_t after = 0;
+    const bool told = m_historyKnown && m_actions.historyIndex(after);
+    if (told && after <= m_historyBefore)
+        return;
+    HostActions::log("the run failed: its history state is stepped back, the document is as it was");
+    try
+    {
+        selectHistoryState(HostActions::ordinal(code("HstS"), code("Prvs")), "GiveDocumentBack");
+    }
+    catch (const ActionFailure&)
+    {
+        return;
+    }
+    int32_t now = 0;
+    if (told && m_actions.historyIndex(now) && now != m_historyBefore)
+        alert("The document could not be given back as it was before the enlargement.");
+}
+
 void EnlargementRun::dialogPass()
 {
     // The dialog starts from the document's own size and resolution and the
@@ -858,6 +887,7 @@ int32_t EnlargementRun::execute()
         const int64_t high = std::max(m_newHeight, m_height);
         // Only once every check has passed, so that a refused run leaves no
         // stray copy; from here on the copy is the target.
+        m_changed = true;
         if (m_duplicate)
         {
             auto d = m_actions.make();

@@ -30,6 +30,18 @@ public:
     // not grow as asked).
     int32_t execute();
 
+    // Where the document's history stands, asked before the run's history
+    // state begins.
+    void noteHistory();
+    // After a failed run, outside its history state: that state, which
+    // holds every event the run played, is stepped back, so that the
+    // document is as it was (a canvas grown, layers enlarged or not). Only
+    // a run that got past its checks and its dialog pass changed the
+    // document, and only one that added a state (where the host tells the
+    // history's place) has one to step back; a step that does not bring the
+    // history back is alerted.
+    void giveDocumentBack() const;
+
     // A recorded length in whole pixels: pixels as they are, points ('#Rlt')
     // at the resolution, percent ('#Prc') of the reference length; rounded.
     static int32_t ScriptingUnitsToPixels(double value, uint32_t unit, double resolution, int32_t reference);
@@ -202,6 +214,11 @@ private:
     uint32_t m_composite = 0;
     bool m_getCropArea = false;
     bool m_keepProportions = true;
+    // The history's place before the run, where the host tells it; whether
+    // the run has changed the document (its checks all passed).
+    bool m_historyKnown = false;
+    int32_t m_historyBefore = 0;
+    bool m_changed = false;
 };
 
 } // namespace automation

@@ -2,8 +2,10 @@
 // ImageMagick and exiftool and a small DNG go through "-bulk=" with presets
 // on disk, and the written files are checked with ImageMagick and exiftool.
 
+#include "CameraProfileFiles.h"
 #include "ChildProgram.h"
 #include "ExternalTools.h"
+#include "OtherUsersLinks.h"
 #include "RawTestFiles.h"
 #include "RepeatedReasons.h"
 #include "SanitizerTiming.h"
@@ -13,6 +15,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -30,8 +33,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <dirent.h>
+#include <fcntl.h>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,6 +158,19 @@ void writeSidecar(const QString& path, int rating, int keywords = 0, const QStri
     file.write("</rdf:Description></rdf:RDF></x:xmpmeta>");
 }
 
+// Every entry below folder, hidden ones and folders too, by its path
+// relative to folder, sorted.
+QStringList treeOf(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
+
 class LumivaneBatch : public ::testing::Test
 {
 protected:
@@ -260,9 +278,9 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     addPreset("same.r1o", 0.0, "Same");
     const QMap<QString, QSize> sizes{{"dark", {300, 200}}, {"deep", {240, 160}}, {"sensor", {128, 96}}};
 
-    // JPEG is 8 bits and PSD 16, except from a JPEG source, which is rendered
-    // at its own 8 bits; a TIFF keeps its source's depth, so a raw and a
-    // 16-bit TIFF give 16 bits and a JPEG 8.
+    // JPEG is 8 bits and PSD 16, a JPEG source's 8 bits widened; a TIFF
+    // keeps its source's depth, so a raw and a 16-bit TIFF give 16 bits and
+    // a JPEG 8.
     struct Case
     {
         QString format;
@@ -270,7 +288,8 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     };
     const QMap<QString, int> eight{{"dark", 8}, {"deep", 8}, {"sensor", 8}};
     const QMap<QString, int> asTheSource{{"dark", 8}, {"deep", 16}, {"sensor", 16}};
-    for (const Case& c : {Case{"jpg", eight}, Case{"tif", asTheSource}, Case{"psd", asTheSource}}) {
+    const QMap<QString, int> sixteen{{"dark", 16}, {"deep", 16}, {"sensor", 16}};
+    for (const Case& c : {Case{"jpg", eight}, Case{"tif", asTheSource}, Case{"psd", sixteen}}) {
         SCOPED_TRACE(c.format.toStdString());
         const QString out = base().filePath("out-" + c.format);
         ASSERT_TRUE(runBatch(in(), out, c.format));
@@ -309,7 +328,7 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     EXPECT_EQ(text.count("Time Taken ^^"), 18);
     EXPECT_EQ(text.count("Batch: 6 files written, 0 skipped, 0 failed"), 3);
     // Nothing was written beside the originals.
-    EXPECT_EQ(written(in()), (QStringList{"dark.jpg", "deep.tif", "sensor.dng"}));
+    EXPECT_EQ(treeOf(in()), (QStringList{"dark.jpg", "deep.tif", "sensor.dng"}));
 }
 
 // A preset laying a texture over the picture names the texture by its plain
@@ -809,6 +828,69 @@ TEST_F(LumivaneBatch, AFifoALinkLoopADanglingLinkAndABadHeaderAreNamedWithWhy)
                                   "lumivane: skipped " + in("pipe.jpg") + ": a FIFO (named pipe), not a file"}));
     EXPECT_EQ(summary, "lumivane: Batch: 1 files written, 5 skipped, 0 failed");
     EXPECT_EQ(log().count("The file " + in("header.png") + " cannot be read: libpng: Invalid IHDR data"), 1) << log().toStdString();
+}
+
+// An input and an output folder everyone may write in (sticky, as /tmp is),
+// where another user (the stand-in 65534, root only) put links: one named
+// like a photo, to the photographer's private photo, and one under the name
+// of an output folder, to a private folder. Neither is followed: the linked
+// photo is named and skipped, an output folder through the link is refused
+// and nothing lands in the private folder. A link of the user's own is
+// followed as ever.
+TEST_F(LumivaneBatch, AnotherUsersLinksInSharedFoldersAreNeitherReadNorWrittenThrough)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    ASSERT_TRUE(base().mkpath("victim/private"));
+    const QString secret = base().filePath("victim/secret.jpg");
+    makePhoto(secret, "120x90", 7);
+    ASSERT_TRUE(ExternalTools::run("exiftool", {"-q", "-overwrite_original", "-IPTC:Keywords=PrivateKeyword",
+                                                "-XMP-dc:Subject=PrivateKeyword", "-ExifIFD:SerialNumber=SN-PRIVATE",
+                                                secret}));
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    makePhoto(base().filePath("victim/mine.jpg"), "120x90", 8);
+    makePhoto(in("good.jpg"), "120x90", 5);
+    ASSERT_TRUE(OtherUsersLinks::share(in()));
+    ASSERT_TRUE(OtherUsersLinks::plant(in("ZZ_linked.jpg"), secret));
+    ASSERT_TRUE(QFile::link(base().filePath("victim/mine.jpg"), in("mine.jpg")));
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("shared");
+    ASSERT_TRUE(base().mkpath("shared"));
+    ASSERT_TRUE(OtherUsersLinks::share(out));
+
+    ASSERT_TRUE(runBatch(in(), out, "jpg"));
+    EXPECT_EQ(process.exitCode(), 5);
+    const QString text = error();
+    EXPECT_TRUE(text.contains("lumivane: skipped " + in("ZZ_linked.jpg") +
+                              ": a link another user made in a folder others may write in; it is not followed\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("lumivane: Batch: 2 files written, 1 skipped, 0 failed")) << text.toStdString();
+    const QStringList files = written(out);
+    ASSERT_EQ(files.size(), 2) << files.join(", ").toStdString();
+    for (const QString& name : files) {
+        EXPECT_TRUE(name.startsWith("good - ") || name.startsWith("mine - ")) << name.toStdString();
+        QFile output(out + "/" + name);
+        ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+        const QByteArray bytes = output.readAll();
+        EXPECT_FALSE(bytes.contains("PrivateKeyword") || bytes.contains("SN-PRIVATE")) << name.toStdString();
+    }
+
+    // An output folder under a link another user put in the shared folder,
+    // or one to be made below it.
+    const QString planted = out + "/planted";
+    ASSERT_TRUE(OtherUsersLinks::plant(planted, base().filePath("victim/private")));
+    for (const QString& output : {planted, planted + "/new"}) {
+        ASSERT_TRUE(runBatch(in(), output, "jpg"));
+        EXPECT_EQ(process.exitCode(), 3) << output.toStdString();
+        const QString refusal = error();
+        EXPECT_TRUE(refusal.contains("the output folder " + output + " cannot be used: " + planted +
+                                     " is a link another user made in a folder others may write in; it is not "
+                                     "followed; nothing was exported"))
+            << refusal.toStdString();
+        EXPECT_TRUE(QDir(base().filePath("victim/private"))
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                        .isEmpty());
+    }
 }
 
 // Root reads every file whatever its mode: the program then runs without the
@@ -1382,4 +1464,229 @@ TEST_F(LumivaneBatch, AFullOutputDiskIsNamedAsSuch)
     EXPECT_TRUE(text.contains("lumivane: Batch: 0 files written, 0 skipped, 1 failed")) << text.toStdString();
     EXPECT_TRUE(log().contains(QRegularExpression("Writing .*a - Tests__Plain\\.r1o 1\\.jpg failed: the disk is full")))
         << log().toStdString();
+}
+
+// A batch writes only into its output folder: a DNG whose edit the window's
+// export would keep in a sidecar beside it (the first job of the batch,
+// here the only image) leaves its folder as it was, and so are the preset
+// folder and the data of the program's installation (a copy of its own in
+// a prefix: its camera-profile database is only read, never made).
+TEST_F(LumivaneBatch, NothingIsWrittenBesideTheOriginalsThePresetsOrTheProgram)
+{
+    const QString prefix = base().filePath("prefix");
+    program = ChildProgram::installedIn(prefix);
+    ASSERT_FALSE(program.isEmpty());
+    RawTestFiles::RawFileSpec raw;
+    raw.width = 64;
+    raw.height = 48;
+    ASSERT_TRUE(RawTestFiles::writeRawFile(in("sensor.dng"), raw));
+    addPreset("same.r1o", 0.0, "Same");
+    const QStringList prefixBefore = treeOf(prefix);
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
+    EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+    EXPECT_EQ(written(base().filePath("out")), QStringList{"sensor - Tests__Same.r1o 1.jpg"});
+    EXPECT_EQ(treeOf(in()), QStringList{"sensor.dng"});
+    EXPECT_EQ(treeOf(base().filePath("presets")), QStringList{"same.r1o"});
+    EXPECT_EQ(treeOf(prefix), prefixBefore);
+}
+
+// Under a file-size limit (RLIMIT_FSIZE, set by "ulimit -f" in the shell that
+// starts the program) that the small image's output fits and the large
+// ones' do not: each large one fails with why, its temporary is removed, the
+// batch goes on to its summary and ends with 5, never by SIGXFSZ.
+TEST_F(LumivaneBatch, OutputsPastTheFileSizeLimitFailWithWhyAndTheBatchGoesOn)
+{
+    // Noise does not compress: each large TIFF holds about 4 MB.
+    makeImage({"-size", "1200x1000", "xc:gray", "+noise", "Random", "-type", "TrueColor", in("large1.png")});
+    makeImage({"-size", "1200x1000", "xc:gray", "+noise", "Random", "-type", "TrueColor", in("large2.png")});
+    makeImage({"-size", "80x60", "gradient:red-blue", in("small.png")});
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+
+    process.start("sh", {"-c", "ulimit -f 2048 && exec \"$@\"", "sh", program, "-no-ui", bulk(in(), out, "tif")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString text = error();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << text.toStdString();
+    EXPECT_EQ(process.exitCode(), 5) << text.toStdString();
+    for (const QString& name : {QString("large1"), QString("large2")})
+        EXPECT_TRUE(text.contains(QRegularExpression(
+            "lumivane: failed " + QRegularExpression::escape(in(name + ".png")) + ": " + name +
+            " - Tests__Same\\.r1o \\d\\.tif could not be written: the file would be larger than the file-size limit "
+            "\\(ulimit -f\\) or the file system allows\n")))
+            << text.toStdString();
+    EXPECT_TRUE(text.contains("lumivane: Batch: 1 files written, 0 skipped, 2 failed")) << text.toStdString();
+    ASSERT_EQ(everything(out).size(), 1) << everything(out).join(", ").toStdString();
+    EXPECT_TRUE(everything(out).first().startsWith("small - Tests__Same.r1o "));
+}
+
+// A folder below the input whose path is longer than the system takes
+// (PATH_MAX) is named as an unreadable entry is, and the rest renders.
+TEST_F(LumivaneBatch, AFolderTooDeepToNameIsSkippedAndNamed)
+{
+    makeImage({"-size", "40x30", "xc:gray50", in("a.jpg")});
+    addPreset("same.r1o", 0.0, "Same");
+    // Made step by step from the folder above, as no path can name its end.
+    const QString segment(200, QLatin1Char('d'));
+    QString deep = in().chopped(1);
+    int folder = ::open(QFile::encodeName(deep).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    while (deep.size() <= PATH_MAX) {
+        ASSERT_EQ(::mkdirat(folder, QFile::encodeName(segment).constData(), 0755), 0);
+        const int below = ::openat(folder, QFile::encodeName(segment).constData(), O_RDONLY | O_DIRECTORY);
+        ::close(folder);
+        ASSERT_GE(below, 0);
+        folder = below;
+        deep += '/' + segment;
+    }
+    QFile whole(in("a.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const int file = ::openat(folder, "b.jpg", O_WRONLY | O_CREAT, 0644);
+    ::close(folder);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(file);
+
+    const bool ended = runBatch(in(), base().filePath("out"), "jpg");
+    const QString text = error();
+    // QTemporaryDir cannot remove what no path names; rm walks it by folders.
+    ExternalTools::run("rm", {"-rf", in(segment)});
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(process.exitCode(), 5) << text.toStdString();
+    QString named = in().chopped(1);
+    while (!text.contains("lumivane: skipped " + named + ": ") && named.size() <= deep.size())
+        named += '/' + segment;
+    EXPECT_TRUE(text.contains("lumivane: skipped " + named + ": unreadable: File name too long\n")) << text.toStdString();
+    EXPECT_GE(named.size(), PATH_MAX);
+    EXPECT_TRUE(text.contains("lumivane: Batch: 1 files written, 1 skipped, 0 failed")) << text.toStdString();
+    EXPECT_EQ(written(base().filePath("out")), QStringList{"a - Tests__Same.r1o 1.jpg"});
+}
+
+// The program's own folders in an input (its sidecars and what it keeps
+// beside them) and Lightroom's previews are left out as the window's folder
+// tree leaves them out: nothing in them is counted as skipped. One of them
+// that holds a photograph is walked, as the window shows it.
+TEST_F(LumivaneBatch, TheProgramsOwnFoldersInTheInputAreLeftOutAsTheWindowLeavesThemOut)
+{
+    makeImage({"-size", "40x30", "xc:gray50", in("a.jpg")});
+    ASSERT_TRUE(base().mkpath("in/Lumivane Software/Lumivane X7") && base().mkpath("in/Catalog Previews.lrdata/0") &&
+                base().mkpath("in/kept/Lumivane Software"));
+    for (const QString& name : {QString("Lumivane Software/Lumivane X7/a.jpg.lumivanex7"),
+                                QString("Lumivane Software/Lumivane X7/a.jpg.lumivanex7.old"),
+                                QString("Lumivane Software/notes.txt"), QString("Catalog Previews.lrdata/0/x.lrprev")}) {
+        QFile file(in(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept by other runs");
+    }
+    makeImage({"-size", "40x30", "xc:gray60", in("kept/Lumivane Software/b.jpg")});
+    addPreset("same.r1o", 0.0, "Same");
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
+    const QString text = error();
+    EXPECT_EQ(process.exitCode(), 0) << text.toStdString();
+    EXPECT_TRUE(text.contains("lumivane: Batch: 2 files written, 0 skipped, 0 failed")) << text.toStdString();
+    EXPECT_EQ(written(base().filePath("out")).size(), 2);
+}
+
+// An entry of the preset folder named like a preset that is no preset file
+// (a folder "Adir.r1o") is named on standard error; the presets beside it
+// are applied.
+TEST_F(LumivaneBatch, AFolderNamedLikeAPresetIsNamedAndThePresetsBesideItApply)
+{
+    makeImage({"-size", "40x30", "xc:gray50", in("a.jpg")});
+    addPreset("same.r1o", 0.0, "Same");
+    ASSERT_TRUE(base().mkpath("presets/Adir.r1o"));
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
+    const QString text = error();
+    EXPECT_EQ(process.exitCode(), 0) << text.toStdString();
+    EXPECT_TRUE(text.contains("lumivane: skipped preset " + base().filePath("presets/Adir.r1o") + ": a folder\n"))
+        << text.toStdString();
+    EXPECT_EQ(written(base().filePath("out")), QStringList{"a - Tests__Same.r1o 1.jpg"});
+}
+
+// A batch serves no host: its PSD inputs are read as the window reads them,
+// and one whose composite is cut short is named as the window's thumbnail of
+// it is refused, as truncated or damaged.
+TEST_F(LumivaneBatch, PsdInputsAreReadAndADamagedOneIsNamedWithWhy)
+{
+    makeImage({"-size", "120x80", "gradient:red-blue", in("good.psd")});
+    QFile good(in("good.psd"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    QFile cut(in("cut.psd"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() * 3 / 4));
+    cut.close();
+    addPreset("same.r1o", 0.0, "Same");
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
+    const QString text = error();
+    EXPECT_EQ(process.exitCode(), 5) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("lumivane: (skipped|failed) " + QRegularExpression::escape(in("cut.psd"))
+                                                 + ": truncated or damaged\n")))
+        << text.toStdString();
+    ASSERT_EQ(written(base().filePath("out")).size(), 1) << text.toStdString();
+    EXPECT_TRUE(written(base().filePath("out")).first().startsWith("good - Tests__Same.r1o "));
+}
+
+namespace {
+
+// A camera profile of the test raw files' camera (a Testcam TC-1, which the
+// raw decoder's colour data do not know), its DCP beside it.
+void writeTestcamProfile(const QString& folder)
+{
+    ASSERT_TRUE(CameraProfileFiles::writeFile(
+        folder + "/testcam.cameraProfile",
+        CameraProfileFiles::profileXml({{"Testcam", "TC-1"}}, "Testcam TC-1", "Standard")));
+    ASSERT_TRUE(CameraProfileFiles::writeFile(folder + "/DCP/testcam.dcp",
+                                              CameraProfileFiles::dcpBytes("Testcam TC-1", "Standard")));
+}
+
+} // namespace
+
+// The user's own camera profiles are read by a program run from anywhere (here
+// the build tree, where no machine-wide database exists): a raw file of a
+// camera only such a profile knows develops once it is there.
+TEST_F(LumivaneBatch, TheUsersOwnCameraProfilesAreUsedWithoutAMachineWideDatabase)
+{
+    ASSERT_TRUE(RawTestFiles::writeRawFile(in("shot.nef"), RawTestFiles::RawFileSpec()));
+    addPreset("same.r1o", 0.0, "Same");
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("without"), "jpg"));
+    EXPECT_TRUE(written(base().filePath("without")).isEmpty()) << error().toStdString();
+
+    writeTestcamProfile(ChildProgram::productDataFolder(root.path()) + "/CameraProfiles");
+    ASSERT_TRUE(runBatch(in(), base().filePath("with"), "jpg"));
+    EXPECT_EQ(process.exitCode(), 0) << error().toStdString() << log().toStdString();
+    EXPECT_EQ(written(base().filePath("with")), QStringList{"shot - Tests__Same.r1o 1.jpg"});
+}
+
+// A factory database an earlier version built among the installation's data
+// (share/.../CameraProfiles.db) is still read, and only read, while the
+// machine-wide one of the variable-data folder is missing.
+TEST_F(LumivaneBatch, AFactoryDatabaseAtItsEarlierPlaceIsReadWhileTheMachineWideOneIsMissing)
+{
+    const QString prefix = base().filePath("prefix");
+    program = ChildProgram::installedIn(prefix);
+    ASSERT_FALSE(program.isEmpty());
+    const QString profiles = base().filePath("profiles");
+    writeTestcamProfile(profiles);
+    const QString earlier = prefix + "/share/Lumivane Software/Lumivane X7";
+    process.start(program, {"--importCameraProfiles=" + profiles, "--dcpdir=" + profiles,
+                            "--cameraProfileOutputDir=" + earlier});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 1) << error().toStdString();
+    ASSERT_TRUE(QFileInfo(earlier + "/CameraProfiles.db").isFile());
+    ASSERT_TRUE(RawTestFiles::writeRawFile(in("shot.nef"), RawTestFiles::RawFileSpec()));
+    addPreset("same.r1o", 0.0, "Same");
+    const QStringList prefixBefore = treeOf(prefix);
+    const QByteArray database = CameraProfileFiles::readFile(earlier + "/CameraProfiles.db");
+
+    ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
+    EXPECT_EQ(process.exitCode(), 0) << error().toStdString() << log().toStdString();
+    EXPECT_EQ(written(base().filePath("out")), QStringList{"shot - Tests__Same.r1o 1.jpg"});
+    EXPECT_EQ(treeOf(prefix), prefixBefore);
+    EXPECT_EQ(CameraProfileFiles::readFile(earlier + "/CameraProfiles.db"), database);
 }

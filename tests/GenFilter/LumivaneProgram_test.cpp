@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QUuid>
 
 #include <csignal>
 
@@ -381,10 +383,10 @@ TEST_F(LumivaneProgram, BadCommandLinesEndWithAMessageAndCodeTwo)
     }
 }
 
-TEST_F(LumivaneProgram, HelpAnswersWithTheFormsAndOtherArgumentsAreFiles)
+TEST_F(LumivaneProgram, HelpAnswersWithTheFormsWithoutADisplay)
 {
     const QStringList forms{"-bulk=INPUT-=-PRESETS-=-OUTPUT-=-FORMAT", "-no-ui", "-server:CHANNEL -clientpid:PID",
-                            "--importCameraProfiles=FOLDER", "--cameraProfileOutputDir=FOLDER"};
+                            "--importCameraProfiles=FOLDER", "--cameraProfileOutputDir=FOLDER", "./-name.jpg"};
     // Without a display, too: nothing needs one.
     QProcessEnvironment env = process.processEnvironment();
     env.remove("QT_QPA_PLATFORM");
@@ -398,17 +400,64 @@ TEST_F(LumivaneProgram, HelpAnswersWithTheFormsAndOtherArgumentsAreFiles)
         for (const QString& form : forms)
             EXPECT_TRUE(text.contains(form)) << help << " lacks " << form.toStdString();
     }
-    // Any other argument is a file to open: one that names no file fails as
-    // a missing file does (with a display: a window start needs one first).
-    process.setProcessEnvironment(ChildProgram::environmentIn(root.path()));
-    for (const char* other : {"-version", "-x", "--bulk=a-=-b-=-c-=-jpg"}) {
-        ASSERT_TRUE(runToEnd({other}));
-        EXPECT_EQ(process.exitCode(), 2) << other;
-        const QString text = QString::fromLocal8Bit(process.readAllStandardError());
-        EXPECT_TRUE(text.contains(QStringLiteral("lumivane: File not found: %1").arg(other))) << text.toStdString();
-        EXPECT_FALSE(text.contains("unknown option")) << text.toStdString();
-    }
     EXPECT_TRUE(sentinels().isEmpty());
+}
+
+// An argument that starts with "-" and is none of the forms is refused with
+// the forms on standard error and code 2, with a display and without, before
+// the program module is loaded or any folder of the program's is made: a
+// file "-rf.jpg" that exists is not opened either, and "./-rf.jpg" is. Qt's
+// own options stay Qt's.
+TEST_F(LumivaneProgram, AnOptionOfNoFormIsRefusedBeforeAnythingIsMade)
+{
+    const QString photos = root.filePath("photos");
+    ASSERT_TRUE(QDir().mkpath(photos));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(photos + "/-rf.jpg", "JPEG"));
+    ASSERT_TRUE(picture.save(photos + "/b.jpg", "JPEG"));
+    // What the program makes at a start: its data, state and cache folders.
+    const QStringList made{root.filePath("data"), root.filePath("state"), root.filePath("cache")};
+    QProcessEnvironment withoutDisplay = ChildProgram::environmentIn(root.path());
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        withoutDisplay.remove(QString::fromLatin1(name));
+    const QProcessEnvironment withDisplay = ChildProgram::environmentIn(root.path());
+    for (const QProcessEnvironment& env : {withDisplay, withoutDisplay}) {
+        const bool display = env.contains("QT_QPA_PLATFORM");
+        for (const QStringList& line : {QStringList{"--bogus"}, QStringList{"-rf.jpg"},
+                                        QStringList{photos + "/b.jpg", "-x"}, QStringList{"-version"},
+                                        QStringList{"--bulk=a-=-b-=-c-=-jpg"}, QStringList{"-no-ui", "-"}}) {
+            SCOPED_TRACE((display ? "with a display: " : "without a display: ") + line.join(' ').toStdString());
+            QProcessEnvironment traced = env;
+            traced.insert("LD_DEBUG", "files");
+            process.setProcessEnvironment(traced);
+            process.setWorkingDirectory(photos);
+            ASSERT_TRUE(runToEnd(line));
+            EXPECT_EQ(process.exitCode(), 2);
+            const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+            EXPECT_TRUE(errors.contains(QStringLiteral("lumivane: unknown option '%1' (a file whose name starts "
+                                                       "with '-' is named as ./%1)\nUsage:")
+                                            .arg(line.last())))
+                << errors.toStdString();
+            EXPECT_FALSE(errors.contains("File not found")) << errors.toStdString();
+            EXPECT_FALSE(errors.contains("lumivane-program.so"));
+            EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+            for (const QString& folder : made)
+                EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+        }
+    }
+
+    // The file named as ./-rf.jpg opens in the window, beside Qt's options.
+    process.setProcessEnvironment(withDisplay);
+    enableLog();
+    process.setWorkingDirectory(photos);
+    process.start(program, {"-platform", "offscreen", "--style", "fusion", "./-rf.jpg"});
+    ASSERT_TRUE(waitForLog("FilterWindow: opening 1 files of " + QDir(photos).canonicalPath()))
+        << log().toStdString() << process.readAllStandardError().toStdString();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_FALSE(process.readAllStandardError().contains("unknown option"));
 }
 
 // Idle OpenMP workers sleep at once unless the user chose otherwise: the
@@ -689,28 +738,26 @@ TEST_F(LumivaneProgram, ProfileImportEndsWithOneWhenProfilesWereImported)
     EXPECT_TRUE(process.readAllStandardError().contains("Camera-profile import failed"));
 }
 
-// Without an output folder the program's own factory database is rebuilt:
-// that of a program copied into a prefix of its own, so that the build's
-// data stay as they are.
-TEST_F(LumivaneProgram, ProfileImportWithoutAnOutputFolderRebuildsTheProgramsOwnDatabase)
+// Without an output folder the machine-wide factory database is rebuilt, in
+// the variable-data folder beside the installation prefix (var/lib/lumivane
+// below a prefix of its own; /var/lib/lumivane for /usr), never among the
+// prefix's data. The program is copied into a prefix of its own, so that the build's data
+// stay as they are.
+TEST_F(LumivaneProgram, ProfileImportWithoutAnOutputFolderRebuildsTheMachineWideDatabase)
 {
     const QString prefix = root.filePath("prefix");
     const QString data = prefix + "/share/Lumivane Software/Lumivane X7";
-    ASSERT_TRUE(QDir().mkpath(prefix + "/bin") && QDir().mkpath(prefix + "/lib/lumivane/modules") &&
-                QDir().mkpath(data));
-    ASSERT_TRUE(QFile::copy(program, prefix + "/bin/lumivane"));
-    const QString module =
-        QFileInfo(QFileInfo(program).absolutePath() + "/../lib/lumivane/modules/lumivane-program.so").canonicalFilePath();
-    ASSERT_FALSE(module.isEmpty());
-    ASSERT_TRUE(QFile::link(module, prefix + "/lib/lumivane/modules/lumivane-program.so"));
-    program = prefix + "/bin/lumivane";
+    program = ChildProgram::installedIn(prefix);
+    ASSERT_FALSE(program.isEmpty());
 
     const QString profiles = root.filePath("profiles");
     writeCameraProfile(profiles, "D2");
     ASSERT_TRUE(runToEnd({"--importCameraProfiles=" + profiles, "--dcpdir=" + profiles}));
     EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().toStdString();
-    EXPECT_GT(QFileInfo(data + "/CameraProfiles.db").size(), 0);
-    EXPECT_TRUE(QFileInfo::exists(data + "/CameraProfiles.log"));
+    const QString built = prefix + "/var/lib/lumivane";
+    EXPECT_GT(QFileInfo(built + "/CameraProfiles.db").size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(built + "/CameraProfiles.log"));
+    EXPECT_TRUE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 // The lens import runs when no camera profile was imported; its files decide.
@@ -760,3 +807,81 @@ TEST_F(LumivaneProgram, ThePluginLaunchModeAloneEndsForWantOfAChannel)
 }
 
 } // namespace
+
+namespace {
+
+// The ids of the items a catalog file holds, read as the test's own.
+QStringList catalogItemIds(const QString& file)
+{
+    QStringList ids;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "catalogItemIds");
+        db.setDatabaseName(file);
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec("select Id from Edits"))
+                while (query.next())
+                    ids << query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase("catalogItemIds");
+    return ids;
+}
+
+} // namespace
+
+// The disk cache holds only files of items the catalog holds: a start
+// deletes the files an earlier run left for items the catalog no longer has
+// (here one made up), and once the catalog's folder is removed and it is made
+// anew, its items get new ids and the old items' files are deleted as well.
+// Three runs of the program on one home.
+TEST_F(LumivaneProgram, DiskCacheFilesOfItemsNoLongerInTheCatalogAreDeleted)
+{
+    enableLog();
+    const QString folder = QDir(root.path()).canonicalPath() + "/shoot";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(folder + "/one.jpg", "JPEG"));
+    const QString data = ChildProgram::productDataFolder(root.path());
+    const QString cache = data + "/cache/";
+    // A run that ends once the log holds each text as many times as given.
+    const auto runUntil = [&](const QList<QPair<QString, int>>& texts) {
+        process.start(program, {folder});
+        bool seen = true;
+        for (const auto& text : texts)
+            seen = seen && waitForLog(text.first, text.second);
+        process.terminate();
+        return process.waitForFinished(60000) && seen;
+    };
+    const QString scanned = "FilterWindow: the first scan into the new catalog has ended";
+    ASSERT_TRUE(runUntil({{scanned, 1}})) << log().toStdString();
+    const QStringList items = catalogItemIds(data + "/db/lumivane.db");
+    ASSERT_EQ(items.size(), 1) << log().toStdString();
+
+    // What earlier runs left: a file of the catalog's item, two of one it
+    // never had.
+    const QString orphan = QUuid::createUuid().toString();
+    const QDateTime earlier = QDateTime::currentDateTime().addDays(-1);
+    for (const QString& name : {items.first() + " Thumb.dng", orphan + " Thumb.dng", orphan + " Preview.dng"}) {
+        QFile file(cache + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("left by an earlier run");
+        ASSERT_TRUE(file.flush() && file.setFileTime(earlier, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(runUntil({{"Disk cache: removed 2 files of 1 items that no item owns any more", 1}}))
+        << log().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(cache + items.first() + " Thumb.dng"));
+    EXPECT_FALSE(QFileInfo::exists(cache + orphan + " Thumb.dng"));
+    EXPECT_FALSE(QFileInfo::exists(cache + orphan + " Preview.dng"));
+
+    ASSERT_TRUE(QDir(data + "/db").removeRecursively());
+    ASSERT_TRUE(runUntil({{"Disk cache: removed ", 2}, {scanned, 2}})) << log().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(cache + items.first() + " Thumb.dng"));
+    const QStringList rebuilt = catalogItemIds(data + "/db/lumivane.db");
+    ASSERT_EQ(rebuilt.size(), 1);
+    EXPECT_NE(rebuilt, items);
+    for (const QString& name : QDir(cache).entryList({"*.dng"}, QDir::Files))
+        EXPECT_TRUE(name.startsWith(rebuilt.first() + " ")) << name.toStdString();
+}

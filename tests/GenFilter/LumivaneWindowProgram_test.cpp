@@ -6,6 +6,7 @@
 #include "DestinationSettings.h"
 #include "EditParameterKeys.h"
 #include "FourCharCode.h"
+#include "MediaFile.h"
 #include "MediaParams.h"
 #include "SanitizerTiming.h"
 #include "XvfbServer.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -404,6 +406,48 @@ TEST_F(LumivaneWindowProgram, AFolderOnTheCommandLineAndOneChosenWithOpenFolderA
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+}
+
+// Three kills in a row: the next start is in safe mode, which holds the
+// bookmarks back, yet the bookmarked folder named on its command line is
+// shown with its photographs; the other bookmark stays held and stored.
+TEST_F(LumivaneWindowProgram, SafeModeShowsTheBookmarkedFolderNamedOnTheCommandLine)
+{
+    const QString home = QDir(root.path()).canonicalPath();
+    const QString shoot = home + "/shoot";
+    const QString trip = home + "/trip";
+    makePhotos(shoot, 2);
+    makePhotos(trip, 1);
+    QFile::rename(trip + "/photo0.jpg", trip + "/beach.jpg");
+    main.setProcessEnvironment(env);
+    for (const QString& folder : { trip, shoot }) {
+        main.start(program, { folder });
+        ASSERT_TRUE(main.waitForStarted());
+        ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + folder + "\n")) << log().toStdString();
+        ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+        ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    }
+    ASSERT_EQ(ChildProgram::bookmarkedFolders(root.path()), (QStringList{ trip, shoot }));
+    for (int kill = 0; kill < 3; ++kill) {
+        const int before = log().size();
+        main.start(program, QStringList());
+        ASSERT_TRUE(main.waitForStarted());
+        QDeadlineTimer assembled(kWindowStepMs);
+        while (!log().mid(before).contains("FilterWindow: assembled for launch mode 1") && !assembled.hasExpired())
+            QThread::msleep(50);
+        main.kill();
+        ASSERT_TRUE(main.waitForFinished(30000));
+    }
+
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_FALSE(findWindow("^Safe Mode$").isEmpty()) << "no safe mode after three kills\n" << log().toStdString();
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
+        << "the folder named in safe mode is not shown\n" << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
+    EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), (QStringList{ trip, shoot }));
 }
 
 // A second start while the window runs, as a file manager's "Open With"
@@ -955,6 +999,9 @@ int catalogRating(const QString& home, const QString& fileName)
     return rating;
 }
 
+int catalogCount(const QString& root, const QString& statement);
+bool catalogChange(const QString& root, const QString& statement);
+
 // What the catalog holds that no sidecar could take stays the truth across
 // starts. Two photographs, one whose own sidecar is damaged (a line of
 // text), one whose own sidecar cannot be read (mode 000, the program
@@ -1017,6 +1064,13 @@ TEST_F(LumivaneWindowProgram, ARatingOverADamagedOrUnreadableSidecarOutlastsARes
     EXPECT_EQ(kept.readAll(), QByteArray("a line of text\n"));
     EXPECT_EQ(catalogRating(root.path(), "damaged.jpg"), 4);
     EXPECT_EQ(catalogRating(root.path(), "locked.jpg"), 4);
+    // As if the sidecar had been read before it was locked: only the second
+    // run's read can tell the catalog that it is refused.
+    const QString refused = QStringLiteral("SELECT COUNT(*) FROM MediaFiles WHERE FileName = 'locked.jpg' AND "
+                                           "SidecarValidity = %1")
+                                .arg(MediaFile::kSidecarRefused);
+    EXPECT_EQ(catalogCount(root.path(), refused), 1);
+    ASSERT_TRUE(catalogChange(root.path(), "UPDATE MediaFiles SET SidecarValidity = 0 WHERE FileName = 'locked.jpg'"));
 
     // The second start reads the folder again, the unreadable sidecar
     // among it, and tries the sidecar it still owes.
@@ -1031,7 +1085,10 @@ TEST_F(LumivaneWindowProgram, ARatingOverADamagedOrUnreadableSidecarOutlastsARes
     EXPECT_TRUE(secondRun().contains(named)) << secondRun().toStdString();
     EXPECT_TRUE(secondRun().contains(readAgain)) << secondRun().toStdString();
     // The read's outcome reaches the catalog before the quit.
-    QThread::msleep(2000);
+    QDeadlineTimer stored(kWindowStepMs);
+    while (catalogCount(root.path(), refused) != 1 && !stored.hasExpired())
+        QThread::msleep(200);
+    EXPECT_EQ(catalogCount(root.path(), refused), 1) << secondRun().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
@@ -1252,6 +1309,22 @@ int catalogCount(const QString& root, const QString& statement)
     return count;
 }
 
+// Runs a statement that changes the catalog of a program started in `root`
+// while no program has it open.
+bool catalogChange(const QString& root, const QString& statement)
+{
+    bool done = false;
+    const QString name = QStringLiteral("writer-%1").arg(QUuid::createUuid().toString());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(ChildProgram::productDataFolder(root) + "/db/lumivane.db");
+        QSqlQuery query(db);
+        done = db.open() && query.exec(statement) && query.numRowsAffected() > 0;
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
+}
+
 // Items whose state the catalog holds newer than their sidecar: what is
 // owed to sidecars.
 int owedSidecars(const QString& root)
@@ -1358,6 +1431,112 @@ TEST_F(LumivaneWindowProgram, AnotherUsersLinksInASharedPhotoFolderNeverTakeASid
         EXPECT_FALSE(QFileInfo(sidecarOf(photo)).isSymLink()) << photo.toStdString();
         EXPECT_EQ(sidecarRating(sidecarOf(photo)), "2") << photo.toStdString() << "\n" << log().toStdString();
     }
+}
+
+// A crash left the settings file with a block of zeros and the catalog
+// unreadable. The next start keeps both beside themselves under their
+// backup names, keeps the bookmark the settings file still held, and tells
+// the user of each once in the window; the start after that tells nothing.
+TEST_F(LumivaneWindowProgram, DamagedSettingsAndCatalogAreKeptBesideAndToldOnce)
+{
+    const QString home = QDir(root.path()).canonicalPath();
+    const QString shoot = home + "/shoot";
+    makePhotos(shoot, 2);
+    main.setProcessEnvironment(env);
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + shoot + "\n")) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    ASSERT_EQ(ChildProgram::bookmarkedFolders(root.path()), QStringList{ shoot });
+
+    const QString settingsFolder = root.filePath("config/Lumivane Software");
+    const QString settings = settingsFolder + "/lumivanex7.conf";
+    QByteArray damaged;
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        damaged = file.readAll() + QByteArray(4096, '\0');
+        file.seek(0);
+        file.write(damaged);
+    }
+    const QString catalogFolder = ChildProgram::productDataFolder(root.path()) + "/db";
+    for (const char* companion : { "-wal", "-shm" })
+        QFile::remove(catalogFolder + "/lumivane.db" + companion);
+    {
+        QFile catalog(catalogFolder + "/lumivane.db");
+        ASSERT_TRUE(catalog.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        catalog.write(QByteArray(8192, 'x'));
+    }
+    const auto backups = [](const QString& folder, const QString& pattern) {
+        return QDir(folder).entryList({ pattern }, QDir::Files);
+    };
+    const auto runOnce = [&] {
+        const int before = log().size();
+        main.start(program, QStringList());
+        EXPECT_TRUE(main.waitForStarted());
+        QDeadlineTimer assembled(kWindowStepMs);
+        while (!log().mid(before).contains("FilterWindow: assembled for launch mode 1") && !assembled.hasExpired())
+            QThread::msleep(50);
+        EXPECT_TRUE(pressInWindow({ "ctrl+q" }));
+        EXPECT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+        return log().mid(before);
+    };
+
+    const QString second = runOnce();
+    const QStringList settingsBackups = backups(settingsFolder, "lumivanex7 backup *.conf");
+    ASSERT_EQ(settingsBackups.size(), 1) << second.toStdString();
+    QFile kept(settingsFolder + "/" + settingsBackups.first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged) << "the damaged file was not kept as it was";
+    EXPECT_EQ(backups(catalogFolder, "lumivane backup *.db").size(), 1);
+    EXPECT_EQ(ChildProgram::bookmarkedFolders(root.path()), QStringList{ shoot }) << "the bookmark it held was lost";
+    EXPECT_EQ(second.count("FilterWindow: told the user: The settings file " + settings + " was damaged"), 1)
+        << second.toStdString();
+    EXPECT_EQ(second.count(QRegularExpression("FilterWindow: told the user: The catalog could not be used \\(it is "
+                                              "unreadable or corrupt\\)\\. It was kept as .lumivane backup ")),
+              1)
+        << second.toStdString();
+
+    const QString third = runOnce();
+    EXPECT_FALSE(third.contains("FilterWindow: told the user: The settings file")) << third.toStdString();
+    EXPECT_FALSE(third.contains("FilterWindow: told the user: The catalog could not be used")) << third.toStdString();
+    EXPECT_EQ(backups(settingsFolder, "lumivanex7 backup *.conf").size(), 1);
+    EXPECT_EQ(backups(catalogFolder, "lumivane backup *.db").size(), 1);
+}
+
+// A rating of 2,000 selected photographs is one change: the program is
+// killed (SIGKILL) the moment another reader of the catalog sees any of it
+// committed, and the catalog then holds it for all 2,000, never a part.
+TEST_F(LumivaneWindowProgram, ARatingOfASelectionIsKeptForAllOrNoneOfItAfterAKill)
+{
+    constexpr int kPhotos = 2000;
+    const QString folder = root.filePath("Selected");
+    copiesOfOnePhoto(folder, kPhotos);
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
+    QDeadlineTimer scanned(kWindowStepMs);
+    while (catalogCount(root.path(), "SELECT COUNT(*) FROM Edits") < kPhotos && !scanned.hasExpired())
+        QThread::msleep(100);
+    ASSERT_EQ(catalogCount(root.path(), "SELECT COUNT(*) FROM Edits"), kPhotos);
+    const QString pressed = QDateTime::currentDateTimeUtc().addSecs(-1).toString(Qt::ISODateWithMs);
+    const auto rated = [&] {
+        return catalogCount(root.path(),
+                            "SELECT COUNT(*) FROM Edits WHERE julianday(EditTime) > julianday('" + pressed + "')");
+    };
+    ASSERT_EQ(rated(), 0);
+    ASSERT_TRUE(pressInWindow({ "ctrl+a", "3" }));
+    QDeadlineTimer seen(kWindowStepMs);
+    int atTheKill = 0;
+    while ((atTheKill = rated()) == 0 && !seen.hasExpired())
+        QThread::msleep(5);
+    main.kill();
+    ASSERT_TRUE(main.waitForFinished(30000));
+    ASSERT_GT(atTheKill, 0) << "the rating never reached the catalog\n" << log().toStdString();
+    EXPECT_EQ(atTheKill, kPhotos) << "a reader saw a part of the change committed";
+    EXPECT_EQ(rated(), kPhotos) << "the catalog kept a part of the change";
 }
 
 // The photographer rates a whole folder and raises the exposure of every
@@ -1527,7 +1706,7 @@ TEST_F(LumivaneWindowProgram, SidecarsAFullDiskRefusedAreWrittenOnceThereIsRoom)
 // namespace, filled after the data were copied onto it; root only) when the
 // photographer quits: the collections file the quit saves keeps the
 // collections it held rather than becoming empty, and the log says why it
-// was not written.
+// and a settings file were not written.
 TEST_F(LumivaneWindowProgram, AQuitOnAFullDiskKeepsTheCollectionsFile)
 {
     if (::geteuid() != 0)
@@ -1569,12 +1748,42 @@ TEST_F(LumivaneWindowProgram, AQuitOnAFullDiskKeepsTheCollectionsFile)
     EXPECT_EQ(saved.value("collections").toArray().size(), 2) << "the collections file lost its collections";
     EXPECT_TRUE(log().contains(QRegularExpression("the collections file .* was not written: No space left on device")))
         << log().toStdString();
+    // A settings file the quit could not write is told with that cause too.
+    EXPECT_FALSE(log().contains("could not be written (it could not be accessed)")) << log().toStdString();
+    const QRegularExpression settingsRefused("SharedSettings\\.ini could not be written \\(([^)]*)\\)");
+    const QRegularExpressionMatch refused = settingsRefused.match(log());
+    if (refused.hasMatch()) {
+        EXPECT_EQ(refused.captured(1), "the disk is full") << log().toStdString();
+    }
+}
+
+// The first answer of a statement to a catalog file, read from a copy of it
+// and its log: SQLite resolves a /proc link to the folder a program's own
+// disk is mounted over. Empty when it gave none.
+QString copiedCatalogAnswer(const QString& file, const QString& statement)
+{
+    QString answer;
+    QTemporaryDir copy;
+    for (const char* part : { "", "-wal" })
+        QFile::copy(file + part, copy.filePath("lumivane.db") + part);
+    const QString name = QStringLiteral("reader-%1").arg(QUuid::createUuid().toString());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(copy.filePath("lumivane.db"));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(statement) && query.next())
+            answer = query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return answer;
 }
 
 // The first start in a home whose disk is full (a tmpfs of the program's
 // own mount namespace, filled before it starts; root only): the catalog
 // cannot be made, and the window says why rather than scanning forever.
-TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFull)
+// Room made while it runs opens the catalog, which the folder's
+// photographs are scanned into and shown from, without a restart.
+TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFullAndOpensItOnceThereIsRoom)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a disk of its own (mount) needs root";
@@ -1597,10 +1806,91 @@ TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFull)
     EXPECT_TRUE(log().contains(QRegularExpression("FilterWindow: running without a catalog: the disk holding the "
                                                   "catalog \\(.*/db\\) is full")))
         << log().toStdString();
+
+    // The program's own view of its disk.
+    const QString inside = QStringLiteral("/proc/%1/root").arg(main.processId()) + data;
+    ASSERT_TRUE(QFile::remove(inside + "/fill"));
+    ASSERT_TRUE(waitForLog("FilterWindow: told the user: The disk holding the catalog has room again"))
+        << log().toStdString();
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
+        << "the folder is not shown from the catalog\n" << log().toStdString();
+    const auto catalogued = [&] {
+        return copiedCatalogAnswer(inside + "/db/lumivane.db", "SELECT COUNT(*) FROM MediaFiles").toInt();
+    };
+    QDeadlineTimer scanned(kWindowStepMs);
+    while (catalogued() != 2 && !scanned.hasExpired())
+        QThread::msleep(200);
+    EXPECT_EQ(catalogued(), 2) << log().toStdString();
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
 }
 
+
+// A start with a catalog on a disk that is full (a tmpfs of the program's
+// own mount namespace holding a copy of its data, filled before it starts;
+// root only): the catalog is kept, not set aside as damaged, and the window
+// says its disk is full. Room made while the program runs opens that same
+// catalog, whose items keep their ids, with no backup beside it, and the
+// folder is shown from it.
+TEST_F(LumivaneWindowProgram, AStartOnAFullDiskKeepsTheCatalogAndOpensItOnceThereIsRoom)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a disk of its own (mount) needs root";
+    const QString shoot = root.filePath("Shoot");
+    makePhotos(shoot, 2);
+    main.setProcessEnvironment(env);
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    QDeadlineTimer scanned(kWindowStepMs);
+    while (catalogCount(root.path(), "SELECT COUNT(*) FROM MediaFiles") != 2 && !scanned.hasExpired())
+        QThread::msleep(200);
+    ASSERT_EQ(catalogCount(root.path(), "SELECT COUNT(*) FROM MediaFiles"), 2) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    const QString data = ChildProgram::productDataFolder(root.path());
+    // A catalog made anew gives every item a new id.
+    const QString idsQuery = "SELECT group_concat(Id) FROM (SELECT Id FROM Edits ORDER BY Id)";
+    const QString ids = copiedCatalogAnswer(data + "/db/lumivane.db", idsQuery);
+    ASSERT_FALSE(ids.isEmpty());
+
+    const int before = log().size();
+    const auto secondRun = [&] { return log().mid(before); };
+    const QString script = "mount --make-rprivate / && cp -a \"$1\"/. \"$2\"/ && "
+                           "mount -t tmpfs -o size=$(( $(du -sk \"$2\" | cut -f1) + 2048 ))k tmpfs \"$1\" && "
+                           "cp -a \"$2\"/. \"$1\"/ && { dd if=/dev/zero of=\"$1\"/fill bs=4k 2>/dev/null; true; } || "
+                           "exit 97; shift 2; exec \"$@\"";
+    const QString stage = root.filePath("stage");
+    QDir().mkpath(stage);
+    main.start("unshare", { "-m", "sh", "-c", script, "sh", data, stage, program, shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    QDeadlineTimer assembled(kWindowStepMs);
+    while (!secondRun().contains("FilterWindow: assembled for launch mode 1") && !assembled.hasExpired())
+        QThread::msleep(50);
+    if (!secondRun().contains("FilterWindow: assembled for launch mode 1")) {
+        main.waitForFinished(10000);
+        if (main.exitCode() == 97)
+            GTEST_SKIP() << "no tmpfs could be mounted: " << main.readAllStandardError().toStdString();
+        FAIL() << secondRun().toStdString();
+    }
+    EXPECT_TRUE(secondRun().contains(QRegularExpression("FilterWindow: running without a catalog: the disk holding the "
+                                                        "catalog \\(.*/db\\) is full")))
+        << secondRun().toStdString();
+
+    const QString inside = QStringLiteral("/proc/%1/root").arg(main.processId()) + data;
+    ASSERT_TRUE(QFile::remove(inside + "/fill"));
+    ASSERT_TRUE(waitForLog("FilterWindow: told the user: The disk holding the catalog has room again"))
+        << secondRun().toStdString();
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
+        << "the folder is not shown from the catalog\n" << secondRun().toStdString();
+    EXPECT_EQ(copiedCatalogAnswer(inside + "/db/lumivane.db", idsQuery), ids) << secondRun().toStdString();
+    const QStringList backups = QDir(inside + "/db").entryList({ "* backup *" }, QDir::Files);
+    EXPECT_TRUE(backups.isEmpty()) << backups.join(", ").toStdString();
+    EXPECT_FALSE(secondRun().contains("The catalog could not be used")) << secondRun().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << secondRun().toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
+}
 
 // The first point, row by row, that starts a square of `side` pixels all
 // passing the test; a null point when there is none.
@@ -1698,6 +1988,414 @@ TEST_F(LumivaneWindowProgram, AnExternalEditorsSaveWritesTheEditedPhotographBack
     EXPECT_TRUE(isGrey(written.pixelColor(450, 300))) << qPrintable(written.pixelColor(450, 300).name());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{ "red.jpg" });
     EXPECT_TRUE(processesOfTheHome().isEmpty());
+}
+
+// ---- Where the window comes back, and what the grid shows when it does
+
+// A window manager (openbox) on the test's X server for as long as it
+// lives: frames, title bars and the placement of new windows as a desktop
+// has them.
+class WindowManager
+{
+public:
+    explicit WindowManager(const QProcessEnvironment& env) : m_env(env)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.start("openbox", { "--sm-disable" });
+    }
+    ~WindowManager()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // True once it manages the screen (it names its own check window on
+    // the root window).
+    bool managing()
+    {
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            QProcess xprop;
+            xprop.setProcessEnvironment(m_env);
+            xprop.start("xprop", { "-root", "_NET_SUPPORTING_WM_CHECK" });
+            if (xprop.waitForFinished(10000) && xprop.readAllStandardOutput().contains("window id"))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+private:
+    QProcessEnvironment m_env;
+    QProcess m_process;
+};
+
+// A window as the X server has it: its own rectangle on the screen and the
+// borders the window manager drew around it (_NET_FRAME_EXTENTS).
+struct Placement
+{
+    QRect client;
+    QMargins borders;
+    QRect frame() const { return client.marginsAdded(borders); }
+    bool operator==(const Placement& other) const { return client == other.client && borders == other.borders; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Placement& placed)
+{
+    const QRect f = placed.frame();
+    return os << placed.client.x() << "," << placed.client.y() << " " << placed.client.width() << "x"
+              << placed.client.height() << " in a frame at " << f.x() << "," << f.y() << " " << f.width() << "x"
+              << f.height();
+}
+
+// The placement once the window manager has framed the window and it stays
+// put for a second; an empty client rectangle when it does not settle.
+Placement settledPlacement(const QProcessEnvironment& env, const QString& window)
+{
+    const auto read = [&] {
+        Placement placed;
+        QProcess info;
+        info.setProcessEnvironment(env);
+        info.start("xwininfo", { "-id", window });
+        if (!info.waitForFinished(10000))
+            return placed;
+        const QString text = QString::fromLatin1(info.readAllStandardOutput());
+        const auto number = [&](const char* label) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)")).match(text);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        QProcess xprop;
+        xprop.setProcessEnvironment(env);
+        xprop.start("xprop", { "-id", window, "_NET_FRAME_EXTENTS" });
+        if (!xprop.waitForFinished(10000))
+            return placed;
+        const QRegularExpressionMatch extents =
+            QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(QString::fromLatin1(xprop.readAllStandardOutput()));
+        if (!extents.hasMatch())
+            return placed;
+        placed.borders = QMargins(extents.captured(1).toInt(), extents.captured(3).toInt(), extents.captured(2).toInt(),
+                                  extents.captured(4).toInt());
+        placed.client = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                              number("Height"));
+        return placed;
+    };
+    Placement last = read();
+    int same = 0;
+    QDeadlineTimer deadline(kWindowStepMs);
+    while (same < 4 && !deadline.hasExpired()) {
+        QThread::msleep(250);
+        const Placement now = read();
+        same = now == last && !now.client.isEmpty() && now.frame() != now.client ? same + 1 : 0;
+        last = now;
+    }
+    return same >= 4 ? last : Placement();
+}
+
+// The X screen of the placement tests.
+const QRect kScreen(0, 0, 1280, 800);
+
+// Four starts and quits in one home under a window manager: the first start
+// gives the window the screen with its title bar and menu bar on it, and
+// every later one brings it back exactly where the last left it, also after
+// the user moved and resized it.
+TEST_F(LumivaneWindowProgram, UnderAWindowManagerEveryStartBringsTheWindowBackWhereTheLastLeftIt)
+{
+    WindowManager manager(env);
+    ASSERT_TRUE(manager.managing()) << "openbox did not start";
+    const QString folder = root.filePath("Shoot");
+    makePhotos(folder, 2);
+    QList<Placement> starts;
+    Placement moved;
+    for (int run = 1; run <= 5; ++run) {
+        SCOPED_TRACE(run);
+        const int before = log().size();
+        main.setProcessEnvironment(env);
+        main.start(program, run == 1 ? QStringList{ folder } : QStringList());
+        ASSERT_TRUE(main.waitForStarted());
+        const QString window = findWindow("^Lumivane X7");
+        ASSERT_FALSE(window.isEmpty()) << log().mid(before).toStdString();
+        const Placement placed = settledPlacement(env, window);
+        ASSERT_FALSE(placed.client.isEmpty()) << "the window did not settle";
+        EXPECT_TRUE(kScreen.contains(placed.frame())) << placed;
+        starts << placed;
+        if (run == 3) {
+            // The user's own place: smaller, further in.
+            xdotool({ "windowsize", "--sync", window, "900", "600" });
+            xdotool({ "windowmove", "--sync", window, "200", "150" });
+            moved = settledPlacement(env, window);
+            ASSERT_EQ(moved.client.size(), QSize(900, 600)) << moved;
+        }
+        ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+        ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
+        ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    }
+    // The first start's frame fills the screen; the title bar is on it.
+    EXPECT_EQ(starts.at(0).frame(), kScreen) << starts.at(0);
+    EXPECT_EQ(starts.at(1), starts.at(0));
+    EXPECT_EQ(starts.at(2), starts.at(0));
+    EXPECT_EQ(starts.at(3), moved);
+    EXPECT_EQ(starts.at(4), moved);
+}
+
+// A window stored where no screen is now (beyond the screen's edge, on a
+// second monitor unplugged since) comes back on the primary screen, as a
+// first start places it; so does the frame an earlier build stored with its
+// title bar above the screen.
+TEST_F(LumivaneWindowProgram, UnderAWindowManagerAWindowStoredOffEveryScreenComesBackOnThePrimaryOne)
+{
+    WindowManager manager(env);
+    ASSERT_TRUE(manager.managing()) << "openbox did not start";
+    const auto screens = [](const QList<QRect>& rects) {
+        QByteArray blob;
+        QDataStream stream(&blob, QIODevice::WriteOnly);
+        stream << int(rects.size());
+        for (const QRect& rect : rects)
+            stream << rect;
+        return blob;
+    };
+    const struct
+    {
+        const char* what;
+        QList<QRect> screens;
+        QPoint position;
+        QSize size;
+    } cases[] = {
+        { "beyond the screen's right edge", { kScreen }, QPoint(3000, 100), QSize(900, 600) },
+        { "on a second screen that is gone", { kScreen, kScreen.translated(1280, 0) }, QPoint(1500, 100),
+          QSize(900, 600) },
+        { "with its title bar above the screen", { kScreen }, QPoint(-2, -40), QSize(1280, 800) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QSettings config(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
+            config.beginGroup("FilterDialog");
+            config.setValue("screens", screens(c.screens));
+            config.setValue("window_pos", c.position);
+            config.setValue("window_size", c.size);
+        }
+        const int before = log().size();
+        main.setProcessEnvironment(env);
+        main.start(program, QStringList());
+        ASSERT_TRUE(main.waitForStarted());
+        const QString window = findWindow("^Lumivane X7");
+        ASSERT_FALSE(window.isEmpty()) << log().mid(before).toStdString();
+        const Placement placed = settledPlacement(env, window);
+        ASSERT_FALSE(placed.client.isEmpty()) << "the window did not settle";
+        EXPECT_EQ(placed.frame(), kScreen) << placed;
+        ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+        ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
+        ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    }
+}
+
+// The mean colour of a part of a picture.
+QColor meanColour(const QImage& picture, const QRect& area)
+{
+    qint64 red = 0, green = 0, blue = 0, count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            red += pixel.red();
+            green += pixel.green();
+            blue += pixel.blue();
+            ++count;
+        }
+    return count ? QColor(int(red / count), int(green / count), int(blue / count)) : QColor();
+}
+
+// A photograph edited in the single view while the grid is hidden: back in
+// the grid, its cell shows the edit, as the grid of the next start renders
+// it afresh from the catalog. The red one is made grey (Saturation -100 by
+// its large steps); the blue one beside it is not touched. Each step waits
+// for what the screen shows, not for a time.
+TEST_F(LumivaneWindowProgram, AThumbnailEditedInTheSingleViewShowsTheEditBackInTheGrid)
+{
+    const QString folder = root.filePath("Shoot");
+    QDir().mkpath(folder);
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#c01010", QDir(folder).filePath("a.jpg") }), 0);
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#1010c0", QDir(folder).filePath("b.jpg") }), 0);
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
+    const QString window = findWindow("^Lumivane X7 \\| a\\.jpg");
+    ASSERT_FALSE(window.isEmpty()) << log().toStdString();
+    const QColor blue(0x10, 0x10, 0xc0);
+    const QPoint cell = waitForColourOnScreen(QColor(0xc0, 0x10, 0x10), 400);
+    ASSERT_FALSE(cell.isNull()) << "no thumbnail of a.jpg\n" << log().toStdString();
+    const QPoint neighbour = waitForColourOnScreen(blue, 400);
+    ASSERT_FALSE(neighbour.isNull()) << "no thumbnail of b.jpg\n" << log().toStdString();
+    // The cell is found beside its untouched neighbour: the panels beside
+    // the grid may take another width in another view.
+    const QPoint fromNeighbour = cell - neighbour;
+
+    const auto screenNow = [&] {
+        const QString shot = root.filePath("grid.png");
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start("import", { "-window", "root", shot });
+        if (!grab.waitForFinished(20000) || grab.exitCode() != 0)
+            return QImage();
+        return QImage(shot);
+    };
+    const auto cellNow = [&] {
+        const QImage screen = screenNow();
+        const QPoint beside = screen.isNull() ? QPoint() : centreOfColour(screen, blue, 400);
+        if (beside.isNull())
+            return QColor();
+        return meanColour(screen, QRect(beside + fromNeighbour - QPoint(10, 10), QSize(21, 21)));
+    };
+    const auto isGreyCell = [](const QColor& c) {
+        return c.isValid() && std::abs(c.red() - c.green()) < 12 && std::abs(c.red() - c.blue()) < 12;
+    };
+
+    // The single view shows the photograph large before the keys: far more
+    // of it than its grid cell holds.
+    ASSERT_TRUE(pressInWindow({ "Return" }));
+    const QPoint large = waitForColourOnScreen(QColor(0xc0, 0x10, 0x10), 40000);
+    ASSERT_FALSE(large.isNull()) << "the single view does not show a.jpg\n" << log().toStdString();
+    for (int step = 0; step < 8; ++step)
+        xdotool({ "key", "--window", window, "shift+t" });
+    // The single view shows the edit, and the edit is the catalog's, before
+    // the grid comes back.
+    const auto singleNow = [&] {
+        const QImage screen = screenNow();
+        return screen.isNull() ? QColor() : meanColour(screen, QRect(large - QPoint(10, 10), QSize(21, 21)));
+    };
+    QColor single = singleNow();
+    QDeadlineTimer edited(kWindowStepMs);
+    while ((!isGreyCell(single) ||
+            catalogCount(root.path(), "SELECT COUNT(*) FROM Edits E WHERE NOT E.Deleted") < 1) &&
+           !edited.hasExpired()) {
+        QThread::msleep(250);
+        single = singleNow();
+    }
+    ASSERT_TRUE(isGreyCell(single)) << "the single view shows " << single.name().toStdString() << "\n"
+                                    << log().right(4000).toStdString();
+    ASSERT_TRUE(pressInWindow({ "Escape" }));
+    QColor back = cellNow();
+    QDeadlineTimer shown(30000);
+    while (!isGreyCell(back) && !shown.hasExpired()) {
+        QThread::msleep(250);
+        back = cellNow();
+    }
+    EXPECT_TRUE(isGreyCell(back)) << "the grid still shows " << back.name().toStdString() << "\n"
+                                  << log().right(4000).toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+
+    // The next start's grid renders the edited photograph afresh: the cell
+    // looks the same as the one shown on the way back.
+    main.start(program, QStringList());
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_FALSE(findWindow("^Lumivane X7").isEmpty());
+    QColor fresh = cellNow();
+    QDeadlineTimer rendered(kWindowStepMs);
+    while (!isGreyCell(fresh) && !rendered.hasExpired()) {
+        QThread::msleep(250);
+        fresh = cellNow();
+    }
+    EXPECT_TRUE(isGreyCell(fresh)) << fresh.name().toStdString();
+    for (int channel = 0; channel < 3; ++channel) {
+        const int shownValue = channel == 0 ? back.red() : channel == 1 ? back.green() : back.blue();
+        const int freshValue = channel == 0 ? fresh.red() : channel == 1 ? fresh.green() : fresh.blue();
+        EXPECT_LE(std::abs(shownValue - freshValue), 6)
+            << "channel " << channel << ": " << back.name().toStdString() << " against " << fresh.name().toStdString();
+    }
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+}
+
+// The peak resident memory (VmHWM) of a running process, in MB; 0 when it
+// cannot be read.
+double peakResidentMB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// A folder holding one large PNG: its grid thumbnail and its fitted preview
+// show while the window holds about what it holds for a small picture of
+// the same look. Both are decoded reduced as the rows come; a whole decode
+// of the 36-megapixel picture would hold 324 MB (its 8-bit image and the
+// 16-bit working copy), and with an Image RAM Cache of 512 MB none is made
+// ahead of a full-size view either. Each picture is shown in a home of its
+// own.
+TEST_F(LumivaneWindowProgram, ALargePngIsShownWithoutItsWholeDecode)
+{
+    const QColor orange("#d07020");
+    QString logs;
+    // The window's peak on a folder holding one such picture of side x side
+    // pixels, once its thumbnail and then its preview show.
+    const auto peakOn = [&](int side) -> double {
+        const QString home = root.filePath(QStringLiteral("home%1").arg(side));
+        QProcessEnvironment own = ChildProgram::environmentIn(home);
+        own.insert("QT_QPA_PLATFORM", "xcb");
+        own.insert("DISPLAY", env.value("DISPLAY"));
+        {
+            QSettings config(home + "/config/Lumivane Software/lumivanex7.conf", QSettings::IniFormat);
+            config.setValue("Ram Cache Size", 512);
+        }
+        const QString folder = home + QStringLiteral("/Pictures");
+        QDir().mkpath(folder);
+        const QString picture = QDir(folder).filePath("orange.png");
+        if (QProcess::execute("convert", { "-size", QStringLiteral("%1x%1").arg(side), "xc:" + orange.name(),
+                                           "-depth", "8", "-define", "png:color-type=2", picture })
+            != 0)
+            return -1;
+        main.setProcessEnvironment(own);
+        main.start(program, { folder });
+        if (!main.waitForStarted())
+            return -1;
+        const bool thumbnail = !waitForColourOnScreen(orange, 2500).isNull();
+        const bool preview = thumbnail && pressInWindow({ "shift+grave" })
+            && !waitForColourOnScreen(orange, 100000).isNull();
+        // Left alone, the window fills the disk cache ahead with the
+        // picture's standard sizes, and its whole picture where that decode
+        // takes at most half the 512 MB budget: the peak counts that work.
+        QStringList ahead = { QStringLiteral("Preview"), QStringLiteral("Thumb") };
+        if (qint64(side) * side * 12 <= 256LL * 1048576)
+            ahead << QStringLiteral("OneToOne");
+        const QDir cache(ChildProgram::productDataFolder(home) + QStringLiteral("/cache"));
+        const auto cachedAhead = [&] {
+            for (const QString& key : ahead)
+                if (cache.entryList({ QStringLiteral("* %1.dng").arg(key) }, QDir::Files).isEmpty())
+                    return false;
+            return true;
+        };
+        QDeadlineTimer idleWork(120000);
+        while (!cachedAhead() && !idleWork.hasExpired() && main.state() == QProcess::Running)
+            QThread::msleep(50);
+        if (!cachedAhead())
+            logs += QStringLiteral("the disk cache holds no %1 of the picture\n").arg(ahead.join(QStringLiteral(", ")));
+        const double peak = peakResidentMB(main.processId());
+        pressInWindow({ "ctrl+q" });
+        main.waitForFinished(kWindowStepMs);
+        QFile log(home + "/state/lumivane/lumivane.log");
+        if (log.open(QIODevice::ReadOnly))
+            logs += QString::fromUtf8(log.readAll());
+        return thumbnail && preview && cachedAhead() ? peak : -1;
+    };
+    const double small = peakOn(1200);
+    ASSERT_GT(small, 0) << "the small picture was not shown\n" << logs.toStdString();
+    const double large = peakOn(6000);
+    ASSERT_GT(large, 0) << "the large picture was not shown\n" << logs.toStdString();
+    EXPECT_LT(large - small, 100.0) << "the window held " << large << " MB for the large picture, " << small
+                                    << " MB for the small one";
+    EXPECT_FALSE(logs.contains("Out of memory")) << logs.toStdString();
 }
 
 } // namespace

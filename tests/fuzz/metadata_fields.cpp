@@ -1,7 +1,9 @@
 // The capture-field readers, the camera and lens naming, the Nikon lens
-// lookup, keywords and dates over the metadata of any bytes: every reader
-// runs on whatever Exiv2 makes of the input, maker notes included.
+// lookup, keywords, dates and their offsets over the metadata of any bytes:
+// every reader runs on whatever Exiv2 makes of the input, maker notes
+// included.
 #include "CameraLensHelpers.h"
+#include "CaptureDateTexts.h"
 #include "CaptureFieldReaders.h"
 #include "FuzzSupport.h"
 #include "LensNameResolution.h"
@@ -59,5 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         parseMetadataDate(datumText(datum));
     for (const Exiv2::Exifdatum& datum : exif)
         parseMetadataDate(datumText(datum));
+    QDateTime instant;
+    int offset = 0;
+    for (auto which : {CaptureDateTexts::Capture, CaptureDateTexts::Digitized, CaptureDateTexts::Modified})
+        CaptureDateTexts::atRecordedOffset(exif, which, instant, offset);
+    try {
+        // The dates put into metadata made from the file, as exports do.
+        Exiv2::ExifData outExif = exif;
+        Exiv2::XmpData outXmp = xmp;
+        CaptureDateTexts(exif, xmp).apply(outExif, outXmp);
+    } catch (const Exiv2::AnyError&) {
+        // The writers catch Exiv2's errors the same way.
+    }
     return 0;
 }

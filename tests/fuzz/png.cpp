@@ -1,4 +1,5 @@
-// Qt's image formats (PNG first) through the Qt image reader, from a file.
+// Qt's image formats (PNG first) through the Qt image reader, from a file:
+// the whole read, and a reduced one as for a thumbnail.
 #include "FuzzSupport.h"
 #include "QImageIO2.h"
 
@@ -17,5 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reader.readImageSize(announced, true);
     BFImageBufferPtr image;
     reader.readImage(image, ReadImageOptions());
+    ReadImageOptions reduced;
+    reduced.requestedWidth = 16;
+    reduced.requestedHeight = 12;
+    reduced.memoryBudget = 64u << 20;
+    reader.readImage(image, reduced);
     return 0;
 }

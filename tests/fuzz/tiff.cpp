@@ -1,4 +1,5 @@
-// The TIFF reader over bytes.
+// The TIFF reader over bytes: the whole decode, and a reduced one as for a
+// thumbnail.
 #include "FuzzSupport.h"
 #include "TiffImageIO2.h"
 
@@ -11,6 +12,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     BFImageBufferPtr image;
-    TiffImageIO2::readTiffFromMemory(FuzzSupport::bytesOf(data, size), image, ReadImageOptions());
+    const QByteArray bytes = FuzzSupport::bytesOf(data, size);
+    TiffImageIO2::readTiffFromMemory(bytes, image, ReadImageOptions());
+    ReadImageOptions reduced;
+    reduced.requestedWidth = 16;
+    reduced.requestedHeight = 12;
+    reduced.memoryBudget = 64u << 20;
+    TiffImageIO2::readTiffFromMemory(bytes, image, reduced);
     return 0;
 }

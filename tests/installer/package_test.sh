@@ -4,7 +4,8 @@
 # the copyright and changelog (which names no per-user installer), the
 # helper's polkit action (a password at every run), dependencies found by
 # dpkg-shlibdeps, no installer log (dpkg keeps the file list) and no
-# per-user installer, no maintainer script, menu
+# per-user installer, no maintainer script, the variable-data folder of the
+# machine-wide camera-profile database (/var/lib/lumivane, empty), menu
 # entries that pass desktop-file-validate, and no error or warning of
 # lintian (installed by scripts/install-deps); the package, its menu entries
 # and its program all name the one version the build was configured with.
@@ -22,7 +23,8 @@ trap 'rm -rf "$out"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.txt" 2>&1 || { cat "$out/cpack.txt"; exit 1; }
 deb=("$out"/lumivane_*_amd64.deb)
 [ -f "${deb[0]}" ] || { echo "no package made"; cat "$out/cpack.txt"; exit 1; }
-dpkg-deb -c "${deb[0]}" | awk '{print $6}' >"$out/contents.txt"
+dpkg-deb -c "${deb[0]}" >"$out/listing.txt"
+awk '{print $6}' "$out/listing.txt" >"$out/contents.txt"
 for wanted in ./usr/bin/lumivane ./usr/bin/lumivane-settings-router ./usr/bin/lumivane-uninstaller \
               ./usr/lib/lumivane/UninstallerHelper ./usr/lib/lumivane/modules/lumivane-video-capture.so ./usr/lib/lumivane/modules/lumivane-program.so \
               ./usr/share/mime/packages/lumivane.xml \
@@ -30,11 +32,18 @@ for wanted in ./usr/bin/lumivane ./usr/bin/lumivane-settings-router ./usr/bin/lu
               ./usr/share/man/man1/lumivane.1.gz ./usr/share/man/man1/lumivane-settings-router.1.gz \
               ./usr/share/man/man1/lumivane-uninstaller.1.gz \
               ./usr/share/doc/lumivane/copyright ./usr/share/doc/lumivane/changelog.gz \
-              ./usr/share/polkit-1/actions/com.lumivanesoftware.installer.policy; do
+              ./usr/share/polkit-1/actions/com.lumivanesoftware.installer.policy \
+              ./var/lib/lumivane/; do
   grep -qx "$wanted" "$out/contents.txt" || { echo "missing from the package: $wanted"; exit 1; }
 done
 if grep -q ./usr/bin/amplon3 "$out/contents.txt"; then
   grep -qx ./usr/share/man/man1/amplon3.1.gz "$out/contents.txt" || { echo "amplon3 has no manual page"; exit 1; }
+  # Its built-in settings: the neutral setting and the document sizes (the
+  # listing's names end at a blank: the whole lines are looked at).
+  for wanted in "./usr/share/amplon3/Amplon/Factory Default.r1o" ./usr/share/amplon3/Size-Presets/Default.r1o \
+                "./usr/share/amplon3/Size-Presets/Print 01.r1o" "./usr/share/amplon3/Size-Presets/Screen 01.r1o"; do
+    grep -qF " $wanted" "$out/listing.txt" || { echo "missing from the package: $wanted"; exit 1; }
+  done
 fi
 if grep -E "Installer\.log|lumivane-installer" "$out/contents.txt"; then
   echo "the package carries an installer log or the per-user installer"; exit 1

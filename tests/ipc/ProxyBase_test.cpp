@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -486,4 +487,25 @@ TEST_F(ProxyPairTest, AMessageThatCannotGoOutIsLoggedAndBreaksTheChannel)
     EXPECT_TRUE(app->isBroken());
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_NE(entries[0].find("Unable to send message on outgoing channel."), std::string::npos) << entries[0];
+}
+
+// A message into a full queue whose peer is gone fails as soon as the peer
+// is looked at, not after the whole wait for room in it.
+TEST(ProxyBaseTest, ASendIntoAGonePeersFullQueueFailsAtOnce)
+{
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    TestSide side(channelFor("g"), ::getpid(), int(child));
+    for (int i = 0; i < ProxyQueue::Capacity; ++i)
+        side.postMessage(msgOnOK{});
+    auto const start = std::chrono::steady_clock::now();
+    std::string const error = errorOf([&side] { side.sendMessage(msgOnCancel{}); });
+    auto const waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(error, "Unable to send message on outgoing channel.");
+    EXPECT_TRUE(side.isBroken());
+    EXPECT_LT(waited, 2 * ProxyBase::PeerCheckIntervalMs + 500);
 }

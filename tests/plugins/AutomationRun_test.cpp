@@ -12,14 +12,17 @@
 #include "XvfbServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <map>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -75,6 +78,61 @@ TEST(AutomationRun, ABackgroundIsEnlargedInOneHistoryStep)
     EXPECT_TRUE(host.alerts.empty());
     // The action keeps what was used.
     EXPECT_EQ(recordedSide(host, fcc("SSrw")).value, 2000.0);
+}
+
+// A run that fails once it has changed the document (the canvas grown, a
+// layer or two enlarged) gives the document back as it was: its one history
+// state is stepped back, so the canvas has its own size and the user's last
+// edit is current again, also where the host does not tell the history's
+// place; a run that fails before it changes anything steps nothing back,
+// and a step back the host refuses is told.
+TEST(AutomationRun, AFailedRunGivesTheDocumentBackAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        int failingLayer; // the filter fails on it; -1: none
+        bool tellsHistoryState;
+        int canvasFailures;
+        int32_t stepResult;
+        bool steppedBack;
+        const char* alert;
+    } const cases[] = {
+        {"the first layer's filter fails", 0, true, 0, 0, true, nullptr},
+        {"the second layer's filter fails", 1, true, 0, 0, true, nullptr},
+        {"a host that does not tell the history's place", 1, false, 0, 0, true, nullptr},
+        {"the canvas does not grow", -1, true, 10, 0, false, nullptr},
+        {"the host refuses the step back", 1, true, 0, -25, true,
+         "sPSActionControl->Play(eventSelect) failed in GiveDocumentBack(). error = -25"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeActionHost host;
+        host.layers = {FakeLayer{}, FakeLayer{}};
+        host.tellsHistoryState = c.tellsHistoryState;
+        host.canvasFailsFrom = c.canvasFailures > 0 ? 1 : 0;
+        host.canvasFailures = c.canvasFailures;
+        host.historyStepFails = c.stepResult;
+        recordSize(host, 12000, 8000);
+        const std::string failing = "Lyr  " + std::to_string(c.failingLayer);
+        host.onFilter = [&](const std::string& target, const LvDescriptor*) {
+            return target == failing ? int32_t(-1) : int32_t(0);
+        };
+        EXPECT_NE(doIt(host), 0);
+        EXPECT_EQ(!host.log.empty() && host.log.back() == "slct HstS Prvs", c.steppedBack)
+            << (host.log.empty() ? std::string() : host.log.back());
+        if (c.steppedBack && c.stepResult == 0)
+        {
+            EXPECT_EQ(host.width, 1000.0);
+            EXPECT_EQ(host.height, 800.0);
+            EXPECT_EQ(host.states.at(host.currentState), "Brush Tool");
+        }
+        const bool alerted = std::any_of(host.alerts.begin(), host.alerts.end(), [&](const std::string& a) {
+            return c.alert && a.find(c.alert) != std::string::npos;
+        });
+        EXPECT_EQ(alerted, c.alert != nullptr);
+    }
 }
 
 // A document of its background alone is shown and unlocked without asking:
@@ -144,7 +202,8 @@ TEST(AutomationRun, HiddenAndLockedLayersAreEnlargedAndKeepTheirStateAfterwards)
     EXPECT_TRUE(host.layers[2].lockPixels && host.layers[2].lockTransparency && !host.layers[2].lockAll);
     EXPECT_TRUE(host.layers[3].lockAll);
 
-    // A render that fails leaves the layer as the user had it.
+    // A render that fails leaves the layer as the user had it, and the
+    // run's state is stepped back.
     FakeActionHost failing;
     FakeLayer locked;
     locked.lockAll = true;
@@ -155,7 +214,9 @@ TEST(AutomationRun, HiddenAndLockedLayersAreEnlargedAndKeepTheirStateAfterwards)
     };
     EXPECT_NE(doIt(failing), 0);
     EXPECT_TRUE(failing.layers[1].lockAll);
-    EXPECT_EQ(failing.log.back(), "setd Lyr 1 all");
+    ASSERT_GE(failing.log.size(), 2u);
+    EXPECT_EQ(failing.log[failing.log.size() - 2], "setd Lyr 1 all");
+    EXPECT_EQ(failing.log.back(), "slct HstS Prvs");
 }
 
 // A host that leaves another layer current is asked again; one that never
@@ -804,7 +865,9 @@ TEST(AutomationRun, TheStepBackAfterTheDialogNeverUndoesTheUsersLastEdit)
                 history.push_back(line);
         EXPECT_EQ(history, c.history);
         EXPECT_TRUE(host.undoneStates.empty());
-        EXPECT_EQ(host.states.at(host.currentState), "Brush Tool");
+        // The user's last edit, then the run's one state.
+        EXPECT_EQ(host.states, (Lines{"Open", "Brush Tool", "Amplon 3 Filter"}));
+        EXPECT_EQ(host.currentState, 2u);
         EXPECT_EQ(logged.find("the host does not tell the history state") != std::string::npos, c.logged) << logged;
     }
 }
@@ -1373,6 +1436,29 @@ TEST(AutomationRun, ASizeOfOtherProportionsCropsEveryLayerToTheFiltersBoxFirst)
     EXPECT_FALSE(cropped);
 }
 
+
+namespace {
+
+// The host program (FakeActionHost) started on the real automation and
+// filter plug-ins, which start the real amplon3, with the document given by
+// arguments; its work folder is run's "work".
+void startHostProgram(QProcess& host, FilterCallRun& run, const QStringList& arguments)
+{
+    run.env.insert(QStringLiteral("LV_AMPLON_PLUGIN_APPLICATION"), QStringLiteral(LV_AMPLON_BINARY));
+    const QString work = run.file(QStringLiteral("work"));
+    QDir().mkpath(work);
+    host.setProcessEnvironment(run.env);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(FilterCallRun::program(QStringLiteral("FakeActionHost")),
+               QStringList{QStringLiteral("plugin=" LV_PLUGIN_MODULES "/../automation/Amplon3Automation.so"),
+                           QStringLiteral("filter=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")),
+                           QStringLiteral("filterhost=") + FilterCallRun::program(QStringLiteral("FakeFilterHost")),
+                           QStringLiteral("work=") + work} +
+                   arguments);
+}
+
+} // namespace
+
 // The dialog pass through the real Amplon 3 plug-in and application under an
 // X server: the filter's dialog is shown on the flattened picture with the
 // document's own size, OK is pressed on the keyboard, and the size it had
@@ -1386,18 +1472,10 @@ TEST(AutomationRun, EveryLayerMaskAndChannelThroughTheHostProgramThePlugInAndApp
 {
     ASSERT_TRUE(QFileInfo(QStringLiteral(LV_AMPLON_BINARY)).isExecutable());
     FilterCallRun run;
-    run.env.insert(QStringLiteral("LV_AMPLON_PLUGIN_APPLICATION"), QStringLiteral(LV_AMPLON_BINARY));
-    const QString work = run.file(QStringLiteral("work"));
-    ASSERT_TRUE(QDir().mkpath(work));
     QProcess host;
-    host.setProcessEnvironment(run.env);
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(FilterCallRun::program(QStringLiteral("FakeActionHost")),
-               {QStringLiteral("plugin=" LV_PLUGIN_MODULES "/../automation/Amplon3Automation.so"),
-                QStringLiteral("filter=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")),
-                QStringLiteral("filterhost=") + FilterCallRun::program(QStringLiteral("FakeFilterHost")),
-                QStringLiteral("size=300x200"), QStringLiteral("to=600x400"), QStringLiteral("layers=3"),
-                QStringLiteral("masks=2"), QStringLiteral("channels=4"), QStringLiteral("work=") + work});
+    startHostProgram(host, run,
+                     {QStringLiteral("size=300x200"), QStringLiteral("to=600x400"), QStringLiteral("layers=3"),
+                      QStringLiteral("masks=2"), QStringLiteral("channels=4")});
     ASSERT_TRUE(host.waitForFinished(600000));
     const QStringList lines = QString::fromUtf8(host.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const std::string context = lines.join(QLatin1Char('\n')).toStdString();
@@ -1444,6 +1522,76 @@ TEST(AutomationRun, EveryLayerMaskAndChannelThroughTheHostProgramThePlugInAndApp
                 }
         EXPECT_LE(worst, 328.0) << context;
     }
+}
+
+// The host program whose filter call dies in the middle of its render (the
+// fake filter host killed, with the Amplon 3 Plug-in in it, while amplon3
+// renders a 3000 x 2000 layer to 12000 x 8000): amplon3 stops its render and
+// ends within 2 s of its host, and the failed run gives the document back
+// as it was: the canvas and the layer's pixels of their own size again.
+TEST(AutomationRun, AFilterHostKilledInItsRenderEndsItsServerAndTheDocumentIsGivenBack)
+{
+    ASSERT_TRUE(QFileInfo(QStringLiteral(LV_AMPLON_BINARY)).isExecutable());
+    FilterCallRun run;
+    QProcess host;
+    startHostProgram(host, run, {QStringLiteral("size=3000x2000"), QStringLiteral("to=12000x8000")});
+    ASSERT_TRUE(host.waitForStarted());
+    // The filter host, the host program's child, and amplon3, its child.
+    int filterHost = 0, server = 0;
+    // Processor time of all of a process's threads, in clock ticks.
+    auto ticks = [](int pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return rest.size() > 12 ? rest[11].toLongLong() + rest[12].toLongLong() : qint64(-1);
+    };
+    // The render under way: amplon3 has had three seconds of processor time,
+    // more than the layer's read and its preview levels take.
+    const bool rendering = FilterCallRun::waitFor(
+        [&] {
+            for (int child : FilterCallRun::childrenOf(host.processId()))
+                for (int grandchild : FilterCallRun::childrenOf(child))
+                {
+                    filterHost = child;
+                    server = grandchild;
+                }
+            return server > 0 && ticks(server) >= 3 * ::sysconf(_SC_CLK_TCK);
+        },
+        120000);
+    if (!rendering)
+        host.kill();
+    ASSERT_TRUE(rendering) << host.readAll().toStdString();
+    ::kill(filterHost, SIGKILL);
+    QElapsedTimer ending;
+    ending.start();
+    EXPECT_TRUE(FilterCallRun::waitFor([&] { return FilterCallRun::ended(server); }, 30000));
+    EXPECT_LT(ending.elapsed(), 2000) << "amplon3 outlived its host";
+    if (!FilterCallRun::ended(server))
+        ::kill(server, SIGKILL);
+    ASSERT_TRUE(host.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(host.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const std::string context = lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_NE(lines.last(), QStringLiteral("result 0")) << context;
+    EXPECT_TRUE(lines.contains(QStringLiteral("filter Lyr  0 -1"))) << context;
+    QStringList events;
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("event ")))
+            events << line.mid(6);
+    ASSERT_FALSE(events.isEmpty()) << context;
+    EXPECT_EQ(events.last(), QStringLiteral("slct HstS Prvs")) << context;
+    // The layer as it was: its own size and gradient.
+    const FilterCallRun::Layer layer = run.layer(QStringLiteral("work/Lyr  0.raw"));
+    ASSERT_EQ(layer.width, 3000) << context;
+    ASSERT_EQ(layer.height, 2000) << context;
+    double worst = 0;
+    for (int y = 0; y < 2000; y += 97)
+        for (int x = 0; x < 3000; x += 7)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(layer.sample(x, y, c) - FilterCallRun::gradient(x, 3000, c, 32768.0)));
+    EXPECT_EQ(worst, 0.0);
 }
 
 TEST(AutomationRun, TheDialogPassThroughTheAmplonPlugInAndApplication)

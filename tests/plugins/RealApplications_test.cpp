@@ -165,7 +165,7 @@ TEST(RealApplications, AKilledPeerLeavesNothingAndTheNextCallWorks)
         {
             ::kill(hostPid, SIGKILL);
             host.waitForFinished(10000);
-            // The plug-in's silence is looked into after 3 s; on a screen the
+            // The plug-in's silence is looked into after a second (Amplon's) or three; on a screen the
             // message stays 10 s.
             const int limitMs = c.onAScreen ? 20000 : 8000;
             EXPECT_TRUE(FilterCallRun::waitFor([&] { return FilterCallRun::ended(server); }, 60000));
@@ -360,6 +360,9 @@ TEST(RealApplications, AmplonsDialogOkRendersTheLayerAndTheHostKeepsItsSettings)
     stored.set(fourCharCode("SSrh"), 400.0);
     stored.set(fourCharCode("SSha"), int32_t(0));
     stored.set(fourCharCode("Ssgr"), int32_t(0));
+    // Valid parameters, as an automation's dialog pass gives them: the
+    // dialog starts from them, not from the last or the built-in setting.
+    stored.set(fourCharCode("SSpv"), true);
     ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
     QProcess host;
     host.setProcessEnvironment(run.env);

@@ -41,8 +41,9 @@ struct Rerun
 };
 
 // Runs the named test of this test program again with a tmpfs of the given
-// size at SmallDisk::folder().
-inline Rerun rerun(const QString& testName, int kilobytes = 256)
+// size at SmallDisk::folder(); `options` are further tmpfs mount options
+// ("nr_inodes=8" for a disk that runs out of files).
+inline Rerun rerun(const QString& testName, int kilobytes = 256, const QString& options = QString())
 {
     Rerun result;
     if (::geteuid() != 0) {
@@ -51,8 +52,8 @@ inline Rerun rerun(const QString& testName, int kilobytes = 256)
     }
     QTemporaryDir disk;
     const QString script = QStringLiteral(
-        "mount --make-rprivate / && mount -t tmpfs -o size=%1k tmpfs \"$1\" || { echo 'no mount'; exit 97; }; "
-        "shift; exec \"$@\"").arg(kilobytes);
+        "mount --make-rprivate / && mount -t tmpfs -o size=%1k%2 tmpfs \"$1\" || { echo 'no mount'; exit 97; }; "
+        "shift; exec \"$@\"").arg(kilobytes).arg(options.isEmpty() ? QString() : QLatin1Char(',') + options);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kFolderVariable), disk.path());

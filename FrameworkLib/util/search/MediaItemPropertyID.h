@@ -62,4 +62,5 @@ enum MediaItemPropertyID : int {
     MPR_CamNeutral = 0x6578699E,
     MPR_FileValidity = 0x6578699F,
     MPR_SidecarValidity = 0x657869A0,
+    MPR_CaptureOffset = 0x657869A1,      // seconds east of UTC of the capture's clock; invalid when unrecorded
 };

@@ -102,10 +102,11 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
     layer = document = selection = IntRect(0, 0, 0, 0);
     // Where nothing can be saved nothing is read or rendered: the cause is
     // told at once, not after the whole render.
-    QString const destinationProblem = DestinationCheck::problem(OutputPath(inputPath));
+    QString const output = FreePath(OutputPath(inputPath), inputPath);
+    QString const destinationProblem = DestinationCheck::problem(output);
     if (!destinationProblem.isEmpty())
     {
-        errors += Tr("Unable to save '%1': %2\n").arg(inputPath, destinationProblem);
+        errors += Tr("Unable to save '%1': %2\n").arg(output, destinationProblem);
         return nullptr;
     }
     try
@@ -136,12 +137,12 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
 
 bool RenderAndSaveToDiskDelegate::AcceptsResult(Vector2<int> size, BFImageBuffer const& source, QString& errors)
 {
-    QString const output = OutputPath(inputPath);
+    QString const output = FreePath(OutputPath(inputPath), inputPath);
     QString const formatProblem = OutputFormatLimit::Problem(QFileInfo(output).suffix(), size, source.bytesPerSample,
                                                              imageIO->iccProfile.size());
     if (!formatProblem.isEmpty())
     {
-        errors += Tr("Unable to save '%1': %2\n").arg(inputPath, formatProblem);
+        errors += Tr("Unable to save '%1': %2\n").arg(output, formatProblem);
         return false;
     }
     int const channels = std::max(1, int(source.pixelStride / std::max(1, source.bytesPerSample)));
@@ -158,21 +159,30 @@ QString RenderAndSaveToDiskDelegate::MemoryProblem(Vector2<int> size, Vector2<in
                                                    int bytesPerSample)
 {
     auto gigabytes = [](uint64_t bytes) { return QString::number(double(bytes) / double(1u << 30), 'f', 1); };
-    return Tr("not enough memory for an enlargement of %1: it needs about %2 GB, this computer has %3 GB.")
+    return Tr("not enough memory for an enlargement of %1: it needs about %2 GB, and %3 GB are free.")
         .arg(OutputFormatLimit::SizeText(size), gigabytes(RenderMemory::BytesNeeded(size, source, channels, bytesPerSample)),
-             gigabytes(RenderMemory::MachineBytes()));
+             gigabytes(RenderMemory::AvailableBytes()));
 }
 
 std::shared_ptr<OutputRowSink> RenderAndSaveToDiskDelegate::StreamedOutput(Vector2<int> size)
 {
     streamed.reset();
-    if (nameSuffix.isEmpty())
-        return nullptr;
     outputPath = FreePath(OutputPath(inputPath), inputPath);
     saveProblem.clear();
     try
     {
         streamed = imageIO->streamedWrite(outputPath, parameters, size, float(quality) / 100.0f);
+        // A disk that cannot take the whole file is told before the render,
+        // with what is missing.
+        QString const room = streamed ? DestinationCheck::roomProblem(outputPath, streamed->BytesNeeded(),
+                                                                      streamed->BytesToCome(), streamed->SizeIsExact())
+                                      : QString();
+        if (!room.isEmpty())
+        {
+            saveProblem = room;
+            streamed.reset();
+            return nullptr;
+        }
     }
     catch (ImageIOException const& e)
     {
@@ -202,9 +212,9 @@ void RenderAndSaveToDiskDelegate::FinishImage(std::shared_ptr<BFImageBuffer> ren
         // failed render is reported too, so a batch where every render fails
         // still tells the user; an abort is the user's own doing.
         if (!problem.isEmpty())
-            errors += Tr("Unable to save '%1': %2\n").arg(inputPath, problem);
+            errors += Tr("Unable to save '%1': %2\n").arg(outputPath, problem);
         else if (stream && !stream->failure().isEmpty())
-            errors += Tr("Unable to save '%1': %2\n").arg(inputPath, stream->failure());
+            errors += Tr("Unable to save '%1': %2\n").arg(outputPath, stream->failure());
         else if (result == -108)
             errors += Tr("Unable to render '%1': Ran out of memory.\n").arg(inputPath);
         else if (result != 1)
@@ -213,31 +223,39 @@ void RenderAndSaveToDiskDelegate::FinishImage(std::shared_ptr<BFImageBuffer> ren
     }
     if (stream)
     {
-        Save([&] { stream->Commit(); }, errors);
+        // Cancel up to the rename (the file's data reaching the disk may take
+        // a while) drops the file.
+        Save([&] { return stream->Commit([this] { return AbortRequested(); }); }, errors);
         return;
     }
     outputPath = FreePath(OutputPath(inputPath), inputPath);
-    Save([&] { imageIO->write(inputPath, outputPath, parameters, rendered, float(quality) / 100.0f); }, errors);
+    Save(
+        [&] {
+            imageIO->write(inputPath, outputPath, parameters, rendered, float(quality) / 100.0f);
+            return true;
+        },
+        errors);
 }
 
-void RenderAndSaveToDiskDelegate::Save(std::function<void()> const& save, QString& errors)
+void RenderAndSaveToDiskDelegate::Save(std::function<bool()> const& save, QString& errors)
 {
+    // Failures name the file being written, not the original.
     try
     {
-        save();
-        ++savedCount;
+        if (save())
+            ++savedCount;
     }
     catch (ImageIOException const& e)
     {
-        errors += Tr("Unable to save '%1': %2\n").arg(inputPath, e.message);
+        errors += Tr("Unable to save '%1': %2\n").arg(outputPath, e.message);
     }
     catch (std::bad_alloc const&)
     {
-        errors += Tr("Unable to save '%1': Ran out of memory.\n").arg(inputPath);
+        errors += Tr("Unable to save '%1': Ran out of memory.\n").arg(outputPath);
     }
     catch (...)
     {
-        errors += Tr("Unable to save '%1'. Please verify that it is a valid TIFF image.\n").arg(inputPath);
+        errors += Tr("Unable to save '%1'. Please verify that it is a valid TIFF image.\n").arg(outputPath);
     }
 }
 

@@ -34,10 +34,12 @@ public:
                                                   IntRect& document, IntRect& selection) override;
     // Refused, and named in the report: a result its file's format cannot
     // hold (a JPEG side above 65,500 pixels, a TIFF above 4 GB), or whose
-    // render needs more memory than the machine has.
+    // render needs more memory than is available.
     bool AcceptsResult(Vector2<int> size, BFImageBuffer const& source, QString& errors) override;
-    // The result is written while it renders, except over the original
-    // (replacing it waits for the whole result).
+    // The result is written while it renders, into a new file that takes
+    // its name (or the original's) once whole. A disk without room for the
+    // whole file (a TIFF's exact size, the most a JPEG can take) is a save
+    // problem found before the render.
     std::shared_ptr<OutputRowSink> StreamedOutput(Vector2<int> size) override;
     QString SaveProblem() const override { return saveProblem; }
     void FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString& errors) override;
@@ -47,7 +49,7 @@ public:
     // photo_big.final.tif.
     QString OutputPath(QString const& inputPath) override;
     // "not enough memory for an enlargement of W x H pixels: ...", for a
-    // render that needs more than the machine has.
+    // render that needs more than is available.
     static QString MemoryProblem(Vector2<int> size, Vector2<int> source, int channels, int bytesPerSample);
 
     int doneCount = 0;
@@ -58,8 +60,9 @@ public:
     QString outputPath;
 
 protected:
-    // Runs save, a write of the result, and notes its failure in errors.
-    void Save(std::function<void()> const& save, QString& errors);
+    // Runs save, a write of the result to outputPath (false: not kept, as
+    // the user asked), and notes its failure in errors.
+    void Save(std::function<bool()> const& save, QString& errors);
 
     BatchProgress* progress;
     QString outputFolder;

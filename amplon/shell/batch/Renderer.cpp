@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "EnlargementGeometry.h"
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
 #include "RenderDelegate.h"
@@ -134,8 +133,7 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
                 job.renderArea = selected.IsEmpty() ? source->area : selected;
                 job.wholeSourceArea = SourceLimit::onWorkingSource(document, loaded, source->area);
                 // A crop is enlarged to the chosen size, not the whole image.
-                IntRect const kept = CroppedSourceArea(parameters, source->area, 0, Vector2<double>(0.5, 0.5));
-                job.parameters = general->sizeChoice.Applied(parameters, source->area.Size(), kept.Size());
+                job.parameters = general->sizeChoice.Applied(parameters, source->area.Size());
                 Vector2<int> size;
                 filter->outputSize(0, job.parameters, source->area.Size(), size);
                 // Refused before it renders when it could not be kept.
@@ -175,6 +173,10 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
             }
         }
         result = job.Render().code;
+        // Stopped once its last rows were in, a result for a file is not kept
+        // either.
+        if (result == 0 && !fromHost && delegate.AbortRequested())
+            result = 1;
         // What the host is asked to store next is what was rendered; a run
         // to disk (the upload renders on a worker while the window goes on)
         // leaves the filter the dialog edits as it is.

@@ -143,6 +143,13 @@ QString GeneralFilter::factorySettingsFolder() const
 
 QString GeneralFilter::factorySettingsBase()
 {
+    // The program's own, installed with it as <prefix>/share/amplon3: in a
+    // user's own prefix the user's settings lie in <prefix>/share too, so
+    // it has a name of its own.
+    QFileInfo const program(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    QFileInfo const own(program.absolutePath() + QStringLiteral("/../share/") + ProductIdentity::applicationIdentifier());
+    if (!program.filePath().isEmpty() && own.isDir())
+        return QDir::cleanPath(own.absoluteFilePath());
     QString const product = productSubfolder();
     QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
     // The first entry is the user's own folder; the built-in settings lie

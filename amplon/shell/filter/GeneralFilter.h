@@ -47,9 +47,10 @@ public:
     // The current parameters without those never stored.
     FilterParameters parametersToSave() const override;
     void parametersFromSettingsText(FilterParameters& values, QString const& text) const override;
-    // The built-in settings' base (read-only, among the XDG data folders
-    // after the user's; empty when none holds one) and the user's own
-    // (created when missing; empty when it cannot be).
+    // The built-in settings' base (read-only: the program's own,
+    // <prefix>/share/amplon3 beside <prefix>/bin, else among the XDG data
+    // folders after the user's; empty when none holds one) and the user's
+    // own (created when missing; empty when it cannot be).
     QString factorySettingsFolder() const override;
     QString userSettingsFolder() const override;
     // The same two, of no instance: for work off the GUI thread.

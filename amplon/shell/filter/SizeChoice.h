@@ -6,8 +6,9 @@
 namespace amplon {
 
 // The output size the user chose, applied to every image of a batch: in
-// percent of each image, or in pixels, where a linked aspect takes the
-// other side from each image's own proportions.
+// percent of each whole image (whatever part of it a crop keeps), or in
+// pixels, where a linked aspect takes the other side from each image's own
+// proportions.
 struct SizeChoice
 {
     enum Unit
@@ -22,13 +23,13 @@ struct SizeChoice
         Picas = 6,
     };
 
-    // The output size for an image of the given size (at least 4 x 4, the
-    // smallest output).
+    // The output size for an image of the given size: each side at least
+    // 4 pixels, the smallest output, which sides that keep the image's
+    // proportions reach on the shorter side.
     Vector2<int> For(Vector2<int> imageSize) const;
-    // parameters with "SSrw"/"SSrh" (pixels), the unit and percentages set
-    // for an image of the given size; the size is taken of basis (the part
-    // of the image that is kept, the whole image when empty).
-    FilterParameters Applied(FilterParameters parameters, Vector2<int> imageSize, Vector2<int> basis = Vector2<int>(0, 0)) const;
+    // parameters with "SSrw"/"SSrh" (pixels), the unit and the percentages
+    // of the whole image set for an image of the given size.
+    FilterParameters Applied(FilterParameters parameters, Vector2<int> imageSize) const;
 
     Unit unit = Percent;
     double width = 200.0;  // in the unit

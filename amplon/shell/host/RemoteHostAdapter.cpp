@@ -261,9 +261,9 @@ void RemoteHostAdapter::processClientMessage()
         QCoreApplication::exit(0);
         return;
     }
-    if (lastContact.elapsed() <= kPeerCheckMs)
+    if (!peerGone && lastContact.elapsed() <= kPeerCheckMs)
         return;
-    if (isRemoteProcessRunning())
+    if (!peerGone && isRemoteProcessRunning())
     {
         lastContact.restart();
         return;
@@ -1230,12 +1230,19 @@ BFResult RemoteHostAdapter::writeOutputPixels(BFImageBuffer& rendered)
         waiting.start();
         while (writePending)
         {
+            // A plug-in that is gone answers nothing: the render stops.
+            if (!isRemoteProcessRunning())
+            {
+                peerGone = true;
+                abortFlag = true;
+                return BFResult(BFResult::kAborted);
+            }
             if (waiting.elapsed() > 10000)
             {
                 Log(QStringLiteral("the plug-in did not answer the last write within 10 s"));
                 return BFResult(BFResult::kFailure);
             }
-            checkAndServeOneRequest(1000);
+            checkAndServeOneRequest(kRenderPeerCheckMs);
         }
         if (abortFlag)
             return BFResult(BFResult::kAborted);
@@ -1461,6 +1468,19 @@ bool RemoteHostAdapter::AbortRequested()
     // A broken channel stops the render rather than throwing through it.
     if (abortFlag || isBroken() || callsCancelled())
         return true;
+    // Nobody would take the result of a render for a host that is gone: it
+    // stops, and the poll then ends the program.
+    qint64 const now = clock.elapsed();
+    if (now - peerLookedAt.load() >= kRenderPeerCheckMs)
+    {
+        peerLookedAt = now;
+        if (!isRemoteProcessRunning())
+        {
+            peerGone = true;
+            abortFlag = true;
+            return true;
+        }
+    }
     plugin::Progress message;
     message.progress = -1;
     postMessage(message);

@@ -41,7 +41,12 @@ class RemoteHostAdapter : public IHostAdapter, public ClientProxy, public BatchP
 
 public:
     static constexpr int kPollMs = 100;
-    static constexpr int kPeerCheckMs = 3000;
+    // A plug-in silent this long is looked at: gone, the program ends, so
+    // that it outlives its host by no more than a second or two. While it
+    // renders, the plug-in's process is looked at more often: a render for a
+    // host that is gone stops.
+    static constexpr int kPeerCheckMs = 1000;
+    static constexpr int kRenderPeerCheckMs = 250;
     // The message that the plug-in is gone closes itself after this long.
     static constexpr int kPeerLostNoticeMs = 10000;
     // Each of the display correction's two shared buffers, made at start.
@@ -277,6 +282,10 @@ private:
     std::shared_ptr<BFImageBuffer> maskCache;
     // Read by the render's threads too.
     std::atomic<bool> abortFlag{false};
+    // The plug-in's process was found gone while a render asked for abort;
+    // when it was last looked at.
+    std::atomic<bool> peerGone{false};
+    std::atomic<qint64> peerLookedAt{-kRenderPeerCheckMs};
     bool inputFetchFailed = false;
     bool writePending = false;
     bool renderRunning = false;

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <new>
 
@@ -42,27 +43,32 @@ void InitialiseOnce()
     });
 }
 
-// The file opened and its metadata read, under a fault guard: a memory fault
+// An image opened and its metadata read, under a fault guard: a memory fault
 // inside Exiv2 on a damaged file ends that read (null, with a warning) and the
 // program goes on. The jump out of the fault skips Exiv2's frames, so the
 // image being read is let go of unfreed: freeing it could fault again.
-std::unique_ptr<Exiv2::Image> OpenAndRead(QString const& path)
+std::unique_ptr<Exiv2::Image> OpenAndRead(std::function<Exiv2::Image::AutoPtr()> const& open, QString const& name)
 {
-    std::string const name = QFile::encodeName(path).toStdString();
     std::unique_ptr<Exiv2::Image> image;
     const XmpDecodeLock decoding;
     ScopedSignalHandler guard(SIGSEGV);
     bool const finished = guard.run([&] {
-        image.reset(Exiv2::ImageFactory::open(name).release());
+        image.reset(open().release());
         if (image)
             image->readMetadata();
     });
     if (finished)
         return image;
     (void)image.release();
-    qWarning().noquote() << "CarriedMetadata: reading the metadata of" << path
+    qWarning().noquote() << "CarriedMetadata: reading the metadata of" << name
                          << "ended by a memory fault inside Exiv2; the file is read without it";
     return nullptr;
+}
+
+std::unique_ptr<Exiv2::Image> OpenAndRead(QString const& path)
+{
+    std::string const name = QFile::encodeName(path).toStdString();
+    return OpenAndRead([&name] { return Exiv2::ImageFactory::open(name); }, path);
 }
 
 // EXIF that describes the capture, not the source file's layout.
@@ -88,6 +94,70 @@ int PositiveOrientation(long value)
     return value >= 1 && value <= 8 ? int(value) : 1;
 }
 
+// The carried metadata and the writer's own fields written into the image
+// open gives; written then sees it. False when it cannot be opened or Exiv2
+// refuses the write; a memory fault inside Exiv2 throws ImageIOException.
+bool WriteCarried(std::function<Exiv2::Image::AutoPtr()> const& open, QString const& name,
+                  Exiv2::ExifData const& carriedExif, Exiv2::IptcData const& iptc, Exiv2::XmpData const& carriedXmp,
+                  int writtenOrientation, Vector2<int> size, double pixelsPerInch, QString const& creatorTool,
+                  std::function<void(Exiv2::Image&)> const& written)
+{
+    try
+    {
+        std::unique_ptr<Exiv2::Image> image = OpenAndRead(open, name);
+        if (!image)
+            return false;
+        Exiv2::ExifData& exif = image->exifData();
+        for (Exiv2::Exifdatum const& datum : carriedExif)
+            if (IsCarried(datum))
+                exif[datum.key()].setValue(&datum.value());
+        exif["Exif.Image.Orientation"] = uint16_t(writtenOrientation);
+        if (carriedExif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension")) != carriedExif.end())
+        {
+            exif["Exif.Photo.PixelXDimension"] = uint32_t(size.x);
+            exif["Exif.Photo.PixelYDimension"] = uint32_t(size.y);
+        }
+        image->setIptcData(iptc);
+        Exiv2::XmpData xmp = carriedXmp;
+        xmp["Xmp.xmp.CreatorTool"] = creatorTool.toStdString();
+        xmp["Xmp.tiff.Orientation"] = std::to_string(writtenOrientation);
+        if (pixelsPerInch > 0.0)
+        {
+            std::string const text = std::to_string(std::llround(pixelsPerInch * 10000.0)) + "/10000";
+            xmp["Xmp.tiff.XResolution"] = text;
+            xmp["Xmp.tiff.YResolution"] = text;
+            xmp["Xmp.tiff.ResolutionUnit"] = "2";
+        }
+        image->setXmpData(xmp);
+        const XmpEncodeLock encoding;
+        ScopedSignalHandler guard(SIGSEGV);
+        if (guard.run([&] { image->writeMetadata(); }))
+        {
+            written(*image);
+            return true;
+        }
+        // Left unfreed, as freeing it could fault again. The file is in
+        // whatever state the fault left: the write fails as a whole.
+        (void)image.release();
+        qWarning().noquote() << "CarriedMetadata: writing the metadata of" << name
+                             << "ended by a memory fault inside Exiv2";
+        throw ImageIOException(QCoreApplication::translate(
+            "QObject", "Unable to write image: writing its metadata failed inside the metadata library."));
+    }
+    catch (ImageIOException const&)
+    {
+        throw;
+    }
+    catch (std::bad_alloc const&)
+    {
+        throw;
+    }
+    catch (std::exception const&)
+    {
+        return false;
+    }
+}
+
 } // namespace
 
 struct CarriedMetadata::Data
@@ -96,6 +166,20 @@ struct CarriedMetadata::Data
     Exiv2::IptcData iptc;
     Exiv2::XmpData xmp;
 };
+
+namespace {
+
+// What the three take encoded as Exiv2 writes them.
+qint64 EncodedBytes(CarriedMetadata::Data const& data)
+{
+    Exiv2::Blob exif;
+    Exiv2::ExifParser::encode(exif, Exiv2::littleEndian, data.exif);
+    std::string xmp;
+    Exiv2::XmpParser::encode(xmp, data.xmp);
+    return qint64(exif.size()) + qint64(Exiv2::IptcParser::encode(data.iptc).size_) + qint64(xmp.size());
+}
+
+} // namespace
 
 CarriedMetadata::CarriedMetadata() : data(std::make_unique<Data>()) {}
 
@@ -106,6 +190,7 @@ bool CarriedMetadata::Read(QString const& path)
     InitialiseOnce();
     data = std::make_unique<Data>();
     orientation = 1;
+    heldBytes = 0;
     try
     {
         std::unique_ptr<Exiv2::Image> image = OpenAndRead(path);
@@ -114,6 +199,7 @@ bool CarriedMetadata::Read(QString const& path)
         data->exif = image->exifData();
         data->iptc = image->iptcData();
         data->xmp = image->xmpData();
+        heldBytes = EncodedBytes(*data);
         auto const xmp = data->xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
         auto const exif = data->exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
         if (xmp != data->xmp.end())
@@ -131,6 +217,7 @@ bool CarriedMetadata::Read(QString const& path)
         // Exiv2 raises more than its own errors on damaged metadata (a
         // vector's range check): the pixels still load, without it.
         data = std::make_unique<Data>();
+        heldBytes = 0;
         return false;
     }
 }
@@ -139,57 +226,33 @@ bool CarriedMetadata::Write(QString const& path, int writtenOrientation, Vector2
                             QString const& creatorTool) const
 {
     InitialiseOnce();
-    try
-    {
-        std::unique_ptr<Exiv2::Image> image = OpenAndRead(path);
-        if (!image)
-            return false;
-        Exiv2::ExifData& exif = image->exifData();
-        for (Exiv2::Exifdatum const& datum : data->exif)
-            if (IsCarried(datum))
-                exif[datum.key()].setValue(&datum.value());
-        exif["Exif.Image.Orientation"] = uint16_t(writtenOrientation);
-        if (data->exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension")) != data->exif.end())
-        {
-            exif["Exif.Photo.PixelXDimension"] = uint32_t(size.x);
-            exif["Exif.Photo.PixelYDimension"] = uint32_t(size.y);
-        }
-        image->setIptcData(data->iptc);
-        Exiv2::XmpData xmp = data->xmp;
-        xmp["Xmp.xmp.CreatorTool"] = creatorTool.toStdString();
-        xmp["Xmp.tiff.Orientation"] = std::to_string(writtenOrientation);
-        if (pixelsPerInch > 0.0)
-        {
-            std::string const text = std::to_string(std::llround(pixelsPerInch * 10000.0)) + "/10000";
-            xmp["Xmp.tiff.XResolution"] = text;
-            xmp["Xmp.tiff.YResolution"] = text;
-            xmp["Xmp.tiff.ResolutionUnit"] = "2";
-        }
-        image->setXmpData(xmp);
-        const XmpEncodeLock encoding;
-        ScopedSignalHandler guard(SIGSEGV);
-        if (guard.run([&] { image->writeMetadata(); }))
-            return true;
-        // Left unfreed, as freeing it could fault again. The file is in
-        // whatever state the fault left: the write fails as a whole.
-        (void)image.release();
-        qWarning().noquote() << "CarriedMetadata: writing the metadata of" << path
-                             << "ended by a memory fault inside Exiv2";
-        throw ImageIOException(QCoreApplication::translate(
-            "QObject", "Unable to write image: writing its metadata failed inside the metadata library."));
-    }
-    catch (ImageIOException const&)
-    {
-        throw;
-    }
-    catch (std::bad_alloc const&)
-    {
-        throw;
-    }
-    catch (std::exception const&)
-    {
-        return false;
-    }
+    std::string const name = QFile::encodeName(path).toStdString();
+    return WriteCarried([&name] { return Exiv2::ImageFactory::open(name); }, path, data->exif, data->iptc, data->xmp,
+                        writtenOrientation, size, pixelsPerInch, creatorTool, [](Exiv2::Image&) {});
+}
+
+QByteArray CarriedMetadata::WrittenIntoHead(QByteArray const& head, int writtenOrientation, Vector2<int> size,
+                                            double pixelsPerInch, QString const& creatorTool) const
+{
+    InitialiseOnce();
+    QByteArray written;
+    auto open = [&head] {
+        return Exiv2::ImageFactory::open(reinterpret_cast<Exiv2::byte const*>(head.constData()), long(head.size()));
+    };
+    // Exiv2 writes a JPEG in memory: the head with its metadata is read back.
+    auto readBack = [&written](Exiv2::Image& image) {
+        Exiv2::BasicIo& io = image.io();
+        if (io.open() != 0)
+            return;
+        written.resize(int(io.size()));
+        if (io.read(reinterpret_cast<Exiv2::byte*>(written.data()), long(written.size())) != long(written.size()))
+            written.clear();
+        io.close();
+    };
+    if (!WriteCarried(open, QStringLiteral("a JPEG's head"), data->exif, data->iptc, data->xmp, writtenOrientation,
+                      size, pixelsPerInch, creatorTool, readBack))
+        return QByteArray();
+    return written;
 }
 
 } // namespace amplon

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -29,11 +30,22 @@ public:
     // fault inside Exiv2 ended the write: the file is then spoiled.
     bool Write(QString const& path, int writtenOrientation, Vector2<int> size, double pixelsPerInch,
                QString const& creatorTool) const;
+    // The same into the head of a JPEG (its markers up to and including the
+    // start of scan): the head as Write would leave it, the scan that
+    // follows being copied as it is. Empty when the metadata cannot be
+    // written; throws as Write does.
+    QByteArray WrittenIntoHead(QByteArray const& head, int writtenOrientation, Vector2<int> size,
+                               double pixelsPerInch, QString const& creatorTool) const;
+    // What the held metadata take in a file, about (the writer's own fields
+    // apart).
+    qint64 BytesHeld() const { return heldBytes; }
+
+    struct Data;
 
 private:
-    struct Data;
     std::unique_ptr<Data> data;
     int orientation = 1;
+    qint64 heldBytes = 0;
 };
 
 } // namespace amplon

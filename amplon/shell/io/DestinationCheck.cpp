@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
+#include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +60,11 @@ QString DestinationCheck::causeOf(int error, QString const& folder)
         return Tr("The folder '%1' does not exist.").arg(shown);
     case ENOTDIR:
         return Tr("'%1' is not a folder.").arg(shown);
+    case EFBIG:
+        // The system's "File too large" names neither limit.
+        return Tr("The file would be larger than the file-size limit (ulimit -f) or the file system of the folder "
+                  "'%1' allows.")
+            .arg(shown);
     default:
         return Tr("The folder '%1' cannot be written: %2.").arg(shown, QString::fromLocal8Bit(std::strerror(error)));
     }
@@ -82,12 +90,42 @@ QString DestinationCheck::problem(QString const& outputPath)
 
 bool DestinationCheck::diskFull(QString const& folder)
 {
+    return freeBytes(folder) == 0;
+}
+
+qint64 DestinationCheck::freeBytes(QString const& folder)
+{
     struct statvfs disk;
     if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
-        return false;
+        return -1;
     // Blocks left to this user (root may also take the reserved ones).
     fsblkcnt_t const free = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
-    return free == 0;
+    return qint64(free) * qint64(disk.f_frsize);
+}
+
+QString DestinationCheck::roomProblem(QString const& outputPath, qint64 bytesNeeded, qint64 bytesToCome, bool exact)
+{
+    QString const folder = QFileInfo(outputPath).absolutePath();
+    qint64 const free = freeBytes(folder);
+    if (free < 0 || free >= bytesToCome)
+        return QString();
+    QString const shown = QDir::toNativeSeparators(folder);
+    QString const text = exact ? Tr("The disk holding the folder '%1' has %2 free, and the enlargement takes %3: "
+                                    "%4 more are needed.")
+                               : Tr("The disk holding the folder '%1' has %2 free, and the enlargement can take up "
+                                    "to %3: %4 more are needed.");
+    return text.arg(shown, sizeText(free), sizeText(bytesNeeded), sizeText(bytesToCome - free));
+}
+
+QString DestinationCheck::sizeText(qint64 bytes)
+{
+    QLocale const english(QLocale::English);
+    double const kilobytes = double(std::max<qint64>(bytes, 0)) / 1024.0;
+    if (kilobytes < 1024.0)
+        return Tr("%1 KB").arg(english.toString(std::ceil(kilobytes), 'f', 0));
+    if (kilobytes < 1024.0 * 1024.0)
+        return Tr("%1 MB").arg(english.toString(kilobytes / 1024.0, 'f', 1));
+    return Tr("%1 GB").arg(english.toString(kilobytes / (1024.0 * 1024.0), 'f', 1));
 }
 
 } // namespace amplon

@@ -19,6 +19,15 @@ public:
     // True when the disk of folder has no room left (a save that failed
     // there is then explained by it).
     static bool diskFull(QString const& folder);
+    // Why the disk of the output path's folder cannot take a file of
+    // bytesNeeded of which bytesToCome are still to be written (exact: the
+    // file's own size; else the most it can take), with how much is
+    // missing; empty when it can, or when the disk does not tell.
+    static QString roomProblem(QString const& outputPath, qint64 bytesNeeded, qint64 bytesToCome, bool exact);
+    // The bytes this user may still write in folder; -1 when not known.
+    static qint64 freeBytes(QString const& folder);
+    // "840 KB", "1.6 GB": a size as the messages give it.
+    static QString sizeText(qint64 bytes);
 };
 
 } // namespace amplon

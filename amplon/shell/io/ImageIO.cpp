@@ -185,11 +185,20 @@ std::shared_ptr<StreamedImageFile> ImageIO::streamedWrite(QString const& outputP
     StreamedImageFile::Form form;
     form.jpeg = IsJpegSuffix(suffix);
     form.jpegQuality = JpegQuality(quality);
+    form.bytesPerSample = bytesPerSample;
     form.iccProfile = iccProfile;
     form.pixelsPerInch = PixelsPerInch(parameters);
     form.addMetadata = [this, ppi = form.pixelsPerInch](QString const& path, Vector2<int> written) {
         addMetadata(path, written, ppi);
     };
+    form.headWithMetadata = [this, ppi = form.pixelsPerInch](QByteArray const& head, Vector2<int> written) {
+        QByteArray const withMetadata =
+            metadata->WrittenIntoHead(head, orientation, written, ppi, ProductIdentity::creatorTool());
+        if (withMetadata.isEmpty())
+            qWarning().noquote() << "ImageIO: the metadata of a streamed JPEG could not be written";
+        return withMetadata;
+    };
+    form.metadataBytes = metadata->BytesHeld();
     return std::make_shared<StreamedImageFile>(outputPath, size, std::move(form));
 }
 

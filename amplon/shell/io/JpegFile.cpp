@@ -2,15 +2,21 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "DestinationCheck.h"
 #include "FileSamples.h"
 #include "ImageIOException.h"
 #include "ImageSizeLimit.h"
@@ -100,13 +106,151 @@ bool DecodeRows(Decoder& d, unsigned char* data, int64_t rowBytes)
     return true;
 }
 
-bool StartEncoder(jpeg_compress_struct& info, ErrorManager& error, FILE* file, int width, int height, int quality,
-                  JOCTET const* icc, unsigned int iccLength, double pixelsPerInch)
+// Where libjpeg's output goes: the file, through a buffer of its own, with
+// the file's head (its markers up to and including the start of scan) held
+// back until it is whole and handed to rewriteHead first, so that what goes
+// into the head (the carried metadata) is put there without rewriting the
+// file afterwards. A head the rewrite leaves empty goes as it is.
+struct HeadFirstDestination
+{
+    jpeg_destination_mgr pub{};
+    FILE* file = nullptr;
+    std::function<QByteArray(QByteArray const&)> rewriteHead;
+    QByteArray head;
+    bool headWritten = false;
+    // Why the rewrite failed; empty while it did not.
+    QString failure;
+    // The system's errno of the first write or flush the file refused; 0
+    // while none was (libjpeg's own words name only a full disk).
+    int writeError = 0;
+    std::vector<JOCTET> buffer = std::vector<JOCTET>(size_t(1) << 16);
+
+    static HeadFirstDestination& Of(j_compress_ptr info) { return *static_cast<HeadFirstDestination*>(info->client_data); }
+
+    // Where the head ends in the bytes so far: 0 while it goes on, -1 for
+    // bytes that are no JPEG's head.
+    static qint64 HeadEnd(QByteArray const& bytes)
+    {
+        auto const* p = reinterpret_cast<unsigned char const*>(bytes.constData());
+        qint64 const n = bytes.size();
+        if (n < 2)
+            return 0;
+        if (p[0] != 0xFF || p[1] != 0xD8)
+            return -1;
+        for (qint64 at = 2; at + 4 <= n;)
+        {
+            if (p[at] != 0xFF)
+                return -1;
+            if (p[at + 1] == 0xFF)
+            {
+                ++at;
+                continue;
+            }
+            qint64 const end = at + 2 + ((qint64(p[at + 2]) << 8) | p[at + 3]);
+            if (p[at + 1] == 0xDA)
+                return end <= n ? end : 0;
+            at = end;
+        }
+        return 0;
+    }
+
+    bool Put(char const* bytes, qint64 n)
+    {
+        if (n <= 0 || std::fwrite(bytes, 1, size_t(n), file) == size_t(n))
+            return true;
+        Refused();
+        return false;
+    }
+    void Refused()
+    {
+        if (writeError == 0)
+            writeError = errno != 0 ? errno : EIO;
+    }
+
+    // The bytes on to the file, or into the head while it goes on.
+    bool Take(JOCTET const* bytes, size_t n)
+    {
+        if (headWritten)
+            return Put(reinterpret_cast<char const*>(bytes), qint64(n));
+        try
+        {
+            head.append(reinterpret_cast<char const*>(bytes), int(n));
+            qint64 const end = HeadEnd(head);
+            if (end == 0)
+                return true;
+            headWritten = true;
+            if (end < 0)
+                return Put(head.constData(), head.size());
+            QByteArray rewritten = rewriteHead ? rewriteHead(head.left(int(end))) : QByteArray();
+            if (rewritten.isEmpty())
+                rewritten = head.left(int(end));
+            bool const ok = Put(rewritten.constData(), rewritten.size()) &&
+                            Put(head.constData() + end, head.size() - end);
+            head.clear();
+            return ok;
+        }
+        catch (ImageIOException const& e)
+        {
+            failure = e.message;
+        }
+        catch (...)
+        {
+            failure = QCoreApplication::translate("QObject", "Ran out of memory.");
+        }
+        return false;
+    }
+
+    // Each calls ERREXIT only from its own frame, which holds nothing to
+    // destroy.
+    static void Start(j_compress_ptr info)
+    {
+        HeadFirstDestination& d = Of(info);
+        d.pub.next_output_byte = d.buffer.data();
+        d.pub.free_in_buffer = d.buffer.size();
+    }
+    static boolean Full(j_compress_ptr info)
+    {
+        HeadFirstDestination& d = Of(info);
+        if (!d.Take(d.buffer.data(), d.buffer.size()))
+            ERREXIT(info, JERR_FILE_WRITE);
+        Start(info);
+        return TRUE;
+    }
+    static void End(j_compress_ptr info)
+    {
+        HeadFirstDestination& d = Of(info);
+        bool ok = d.Take(d.buffer.data(), d.buffer.size() - d.pub.free_in_buffer);
+        if (ok && !d.headWritten)
+        {
+            d.headWritten = true;
+            ok = d.Put(d.head.constData(), d.head.size());
+        }
+        if (ok && (std::fflush(d.file) != 0 || std::ferror(d.file)))
+        {
+            d.Refused();
+            ok = false;
+        }
+        if (!ok)
+            ERREXIT(info, JERR_FILE_WRITE);
+    }
+
+    void Install(j_compress_ptr info)
+    {
+        pub.init_destination = Start;
+        pub.empty_output_buffer = Full;
+        pub.term_destination = End;
+        info->dest = &pub;
+        info->client_data = this;
+    }
+};
+
+bool StartEncoder(jpeg_compress_struct& info, ErrorManager& error, HeadFirstDestination& destination, int width,
+                  int height, int quality, JOCTET const* icc, unsigned int iccLength, double pixelsPerInch)
 {
     if (setjmp(error.jump))
         return false;
     jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
+    destination.Install(&info);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
     info.input_components = 3;
@@ -219,16 +363,24 @@ struct JpegFile::RowWriter::State
 {
     jpeg_compress_struct info{};
     ErrorManager error;
+    HeadFirstDestination destination;
     FILE* file = nullptr;
+    // The folder the file is written in, for the words of a refused write.
+    QString folder;
     bool created = false;
     int width = 0;
     int height = 0;
     int written = 0;
     std::vector<unsigned char> scratch;
 
-    [[noreturn]] void Fail()
+    [[noreturn]] void Fail() { Fail(LibraryText(error)); }
+    [[noreturn]] void Fail(QString const& libraryText)
     {
-        throw ImageIOException(ImageIOException::WriteError, LibraryText(error));
+        if (!destination.failure.isEmpty())
+            throw ImageIOException(destination.failure);
+        if (destination.writeError != 0)
+            throw ImageIOException(DestinationCheck::causeOf(destination.writeError, folder));
+        throw ImageIOException(ImageIOException::WriteError, libraryText);
     }
     // Ends libjpeg's part and closes the file; false when the file did not
     // take all it was given.
@@ -240,14 +392,20 @@ struct JpegFile::RowWriter::State
         if (!file)
             return true;
         bool ok = std::fflush(file) == 0 && !std::ferror(file);
-        ok = std::fclose(file) == 0 && ok;
+        if (!ok)
+            destination.Refused();
+        if (std::fclose(file) != 0)
+        {
+            destination.Refused();
+            ok = false;
+        }
         file = nullptr;
         return ok;
     }
 };
 
 JpegFile::RowWriter::RowWriter(QString const& path, int width, int height, int quality, QByteArray const& iccProfile,
-                               double pixelsPerInch)
+                               double pixelsPerInch, std::function<QByteArray(QByteArray const&)> rewriteHead)
     : state(std::make_unique<State>())
 {
     if (width <= 0 || height <= 0 || width > OutputFormatLimit::kLargestJpegSide ||
@@ -256,6 +414,9 @@ JpegFile::RowWriter::RowWriter(QString const& path, int width, int height, int q
     state->file = std::fopen(QFile::encodeName(path).constData(), "wbe");
     if (!state->file)
         throw ImageIOException(ImageIOException::WriteError, QString());
+    state->folder = QFileInfo(path).absolutePath();
+    state->destination.file = state->file;
+    state->destination.rewriteHead = std::move(rewriteHead);
     state->width = width;
     state->height = height;
     state->scratch.resize(size_t(width) * 3);
@@ -263,7 +424,7 @@ JpegFile::RowWriter::RowWriter(QString const& path, int width, int height, int q
     state->info.err = &state->error.pub;
     // Destroying what a failed start made is safe: the struct starts cleared.
     state->created = true;
-    if (!StartEncoder(state->info, state->error, state->file, width, height, quality,
+    if (!StartEncoder(state->info, state->error, state->destination, width, height, quality,
                       reinterpret_cast<JOCTET const*>(iccProfile.constData()), unsigned(iccProfile.size()),
                       pixelsPerInch))
     {
@@ -294,8 +455,36 @@ void JpegFile::RowWriter::Finish()
         throw ImageIOException(ImageIOException::WriteError, QString());
     bool const finished = FinishEncoder(state->info, state->error);
     QString const failure = finished ? QString() : LibraryText(state->error);
-    if (!state->Close() || !finished)
-        throw ImageIOException(ImageIOException::WriteError, failure);
+    bool const closed = state->Close();
+    if (finished && closed)
+        return;
+    state->Fail(failure);
+}
+
+qint64 JpegFile::LargestScanBytes(int width, int height, int quality)
+{
+    // Bytes a pixel from the least quality of each step up, a tenth or more
+    // above what noise of 0 and 255 samples took at the step's top: 4.74 at
+    // 100, 4.25 at 99, 3.37 at 97, 2.74 at 94 with the colour whole; 1.06 at
+    // 89, 0.83 at 79, 0.56 at 49, 0.50 at 40, 0.37 at 25 and 0.23 at 10 with
+    // it halved.
+    struct Step
+    {
+        int quality;
+        double bytes;
+    };
+    static Step const steps[] = {{100, 5.3}, {98, 4.7},  {95, 3.8},  {kWholeChromaQuality, 3.1}, {80, 1.2},
+                                 {50, 0.95}, {41, 0.65}, {26, 0.56}, {11, 0.42},                 {1, 0.26}};
+    double perPixel = steps[std::size(steps) - 1].bytes;
+    for (Step const& step : steps)
+        if (quality >= step.quality)
+        {
+            perPixel = step.bytes;
+            break;
+        }
+    // Whole blocks of the largest sampling.
+    double const blocks = double((int64_t(width) + 15) / 16 * 16) * double((int64_t(height) + 15) / 16 * 16);
+    return qint64(std::ceil(perPixel * blocks));
 }
 
 void JpegFile::Write(QString const& path, BFImageBuffer const& image, int quality, QByteArray const& iccProfile,

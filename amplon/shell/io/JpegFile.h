@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "BFImageBuffer.h"
@@ -22,6 +23,10 @@ public:
     // profile and a resolution in pixels per inch (0: none).
     static void Write(QString const& path, BFImageBuffer const& image, int quality, QByteArray const& iccProfile,
                       double pixelsPerInch);
+    // The most the scan of such a file of width x height pixels can take:
+    // what full-contrast noise, the content it codes longest, takes at that
+    // quality, and a tenth more.
+    static qint64 LargestScanBytes(int width, int height, int quality);
 
     // Write a band of rows at a time, top to bottom, for rows that are not
     // all at hand at once. Failures throw ImageIOException; the file is
@@ -29,8 +34,12 @@ public:
     class RowWriter
     {
     public:
+        // rewriteHead, when given, makes the file's head (its markers up to
+        // and including the start of scan) what goes into the file: what
+        // the head should carry goes in before any row is written. Empty
+        // from it: the head as it is.
         RowWriter(QString const& path, int width, int height, int quality, QByteArray const& iccProfile,
-                  double pixelsPerInch);
+                  double pixelsPerInch, std::function<QByteArray(QByteArray const&)> rewriteHead = nullptr);
         ~RowWriter();
         RowWriter(RowWriter const&) = delete;
         RowWriter& operator=(RowWriter const&) = delete;

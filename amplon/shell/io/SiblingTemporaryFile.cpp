@@ -61,13 +61,16 @@ QString SiblingTemporaryFile::path() const
     return file.isOpen() ? QStringLiteral("/proc/self/fd/%1").arg(file.handle()) : QString();
 }
 
+bool SiblingTemporaryFile::Sync()
+{
+    return file.isOpen() && ::fsync(file.handle()) == 0;
+}
+
 bool SiblingTemporaryFile::Commit()
 {
-    if (!file.isOpen())
+    if (!Sync())
         return false;
     int const fd = file.handle();
-    if (::fsync(fd) != 0)
-        return false;
     QByteArray const from = QFile::encodeName(file.fileName());
     QByteArray const to = QFile::encodeName(target);
     // A link under the target's name is replaced, never followed.

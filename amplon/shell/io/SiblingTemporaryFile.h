@@ -24,6 +24,9 @@ public:
     // fsync, the target's permissions (or the usual ones for a new file),
     // rename, and fsync of the folder. False leaves the target untouched.
     bool Commit();
+    // The fsync alone: what takes long for a large file, done before the
+    // rename is decided on.
+    bool Sync();
 
 private:
     QString target;

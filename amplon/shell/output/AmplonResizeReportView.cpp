@@ -63,7 +63,7 @@ AmplonResizeReportView::AmplonResizeReportView()
     };
     row(tr("Width"), sourceWidth, outputWidth, widthPercent);
     row(tr("Height"), sourceHeight, outputHeight, heightPercent);
-    smallestNote = new QLabel(tr("The smallest output is %1 x %1 pixels.").arg(int(ImageSize::kSmallest)), this);
+    smallestNote = new QLabel(tr("The smallest output is %1 pixels on a side.").arg(int(ImageSize::kSmallest)), this);
     smallestNote->setObjectName(QStringLiteral("smallestNote"));
     smallestNote->setAlignment(Qt::AlignCenter);
     smallestNote->setVisible(false);
@@ -106,6 +106,26 @@ void AmplonResizeReportView::UpdateMode(int mode)
     }
 }
 
+void AmplonResizeReportView::clearSizes()
+{
+    for (QLabel* label : {sourceWidth, sourceHeight, outputWidth, outputHeight, widthPercent, heightPercent})
+        label->clear();
+    outputWidthPixels = outputHeightPixels = 0.0;
+    showSmallestNote();
+}
+
+void AmplonResizeReportView::showOutput(double rw, double rh)
+{
+    // The size handed to the render, in its whole pixels: what is written.
+    if (!(rw > 0) || !(rh > 0))
+        return;
+    outputWidthPixels = std::floor(rw + 0.5);
+    outputHeightPixels = std::floor(rh + 0.5);
+    outputWidth->setText(QString::number(int(outputWidthPixels)));
+    outputHeight->setText(QString::number(int(outputHeightPixels)));
+    showSmallestNote();
+}
+
 void AmplonResizeReportView::UpdateFromOriginalSize()
 {
     FilterParameters const p = Current();
@@ -120,6 +140,7 @@ void AmplonResizeReportView::UpdateFromOriginalSize()
         heightPercent->setText(PercentText(rh / oh * 100.0));
         widthPercent->setText(PercentText(rw / ow * 100.0));
     }
+    showOutput(rw, rh);
 }
 
 void AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged()
@@ -141,6 +162,7 @@ void AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged()
     double const rh = parameterAsDouble(p, keys::Height), rw = parameterAsDouble(p, keys::Width);
     heightPercent->setText(PercentText(rh / ch * 100.0));
     widthPercent->setText(PercentText(rw / cw * 100.0));
+    showOutput(rw, rh);
 }
 
 void AmplonResizeReportView::updateSide(double pixels, double originalPixels, QLabel* source, QLabel* output,

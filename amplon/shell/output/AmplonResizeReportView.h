@@ -28,7 +28,7 @@ public:
     QLabel* outputHeight;
     QLabel* widthPercent;
     QLabel* heightPercent;
-    // Shown while an output side is at the smallest size: says what it is.
+    // Shown while an output side is at the smallest size: says what that is.
     QLabel* smallestNote;
 
 signals:
@@ -43,10 +43,14 @@ public slots:
     // Asks for the mode once the parameters pushed now have settled, and
     // refreshes the table from them then: painting never refreshes it.
     void scheduleRefresh();
+    // No image: no sizes.
+    void clearSizes();
 
 private:
     void UpdateFromOriginalSize();
     void updateSide(double pixels, double originalPixels, QLabel* source, QLabel* output, QLabel* percent);
+    // The output labels from the parameters' "SSrw" and "SSrh".
+    void showOutput(double rw, double rh);
 
     void showSmallestNote();
 

@@ -84,21 +84,39 @@ bool AmplonSizeModel::SetMode(ImageResizeModes::mode_type newMode, bool silent)
         return false;
     double const ratio = OriginalAspectRatio();
     double const targetHeight = width.Pixels() / ratio;
+    bool widthChanged = false, heightChanged = false;
     if (height.Pixels() < targetHeight && widthLastTouched)
     {
         if (width.Pixels() == -1.0 || IsProportional())
             return false;
-        bool const changed = width.SetPixels(height.Pixels() * ratio);
-        if (changed && !silent)
-            emit WidthChanged(width, ValueUpdateTrigger::AspectLink);
-        return changed;
+        widthChanged = width.SetPixels(height.Pixels() * ratio);
     }
-    if (height.Pixels() == -1.0 || IsProportional())
-        return false;
-    bool const changed = height.SetPixels(targetHeight);
-    if (changed && !silent)
+    else
+    {
+        if (height.Pixels() == -1.0 || IsProportional())
+            return false;
+        heightChanged = height.SetPixels(targetHeight);
+    }
+    // Linked sides reach the smallest output together.
+    if (liftToSmallest())
+        widthChanged = heightChanged = true;
+    if (!silent && widthChanged)
+        emit WidthChanged(width, ValueUpdateTrigger::AspectLink);
+    if (!silent && heightChanged)
         emit HeightChanged(height, ValueUpdateTrigger::AspectLink);
-    return changed;
+    return widthChanged || heightChanged;
+}
+
+bool AmplonSizeModel::liftToSmallest()
+{
+    double const shorter = std::min(height.Pixels(), width.Pixels());
+    if (!(shorter > 0.0) || shorter >= ImageSize::kSmallest)
+        return false;
+    double const lift = ImageSize::kSmallest / shorter;
+    double const h = height.Pixels() * lift, w = width.Pixels() * lift;
+    height.SetPixels(h);
+    width.SetPixels(w);
+    return true;
 }
 
 bool AmplonSizeModel::setSide(bool heightSide, bool silent, bool inUnits, double value)
@@ -106,16 +124,23 @@ bool AmplonSizeModel::setSide(bool heightSide, bool silent, bool inUnits, double
     widthLastTouched = !heightSide;
     ImageSize& set = heightSide ? height : width;
     bool const changed = inUnits ? set.SetValue(value) : set.SetPixels(value);
-    if (changed && mode == ImageResizeModes::Resize && !silent && !IsProportional())
+    if (changed && mode == ImageResizeModes::Resize && !silent)
     {
+        ImageSize& other = heightSide ? width : height;
+        double const before = other.Pixels();
         double const ratio = OriginalAspectRatio();
-        if (heightSide)
+        if (!IsProportional())
+            other.SetPixels(heightSide ? height.Pixels() * ratio : width.Pixels() / ratio);
+        // The smallest output keeps the proportions: the shorter side is
+        // lifted to it, and the side set with it.
+        liftToSmallest();
+        if (std::abs(other.Pixels() - before) > 0.01)
         {
-            if (width.SetPixels(height.Pixels() * ratio))
+            if (heightSide)
                 emit WidthChanged(width, ValueUpdateTrigger::AspectLink);
+            else
+                emit HeightChanged(height, ValueUpdateTrigger::AspectLink);
         }
-        else if (height.SetPixels(width.Pixels() / ratio))
-            emit HeightChanged(height, ValueUpdateTrigger::AspectLink);
     }
     return changed;
 }

@@ -85,6 +85,9 @@ private:
     static FilterParameters currentParameters();
     static IntRect currentImageBounds();
     bool setSide(bool heightSide, bool silent, bool inUnits, double value);
+    // Both sides scaled up until the shorter is the smallest output; true
+    // when they were.
+    bool liftToSmallest();
     bool applyResolution(bool keepPhysicalSize, double value);
 
     ImageResizeModes::mode_type mode = ImageResizeModes::Resize;

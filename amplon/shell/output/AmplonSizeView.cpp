@@ -121,7 +121,7 @@ AmplonSizeView::AmplonSizeView(QWidget* parent)
         field->setMaxLength(6);
         field->setFixedWidth(FieldWidth(field, 56));
         field->setAlignment(Qt::AlignRight);
-        field->setText(FormatSize(sizeModel.Units(), value));
+        field->setText(hasImage() ? FormatSize(sizeModel.Units(), value) : QString());
         return field;
     };
     widthField = sizeField(QStringLiteral("widthField"), widthTip, sizeModel.WidthInUnits());
@@ -232,6 +232,10 @@ AmplonSizeView::AmplonSizeView(QWidget* parent)
     // A size applies at every key: the other side follows as it is typed.
     connect(heightField, &QLineEdit::textEdited, this, &AmplonSizeView::SetHeightFromUI);
     connect(widthField, &QLineEdit::textEdited, this, &AmplonSizeView::SetWidthFromUI);
+    // Once typed, a field shows what the size became (the smallest output,
+    // its proportions).
+    connect(heightField, &QLineEdit::editingFinished, this, [this] { showHeldSide(true); });
+    connect(widthField, &QLineEdit::editingFinished, this, [this] { showHeldSide(false); });
     // A resolution applies once its edit is finished (Return, Tab, focus
     // elsewhere), from the state before it: typing "240" in inches never
     // passes through 2 pixels per inch, where the clamp would lose the print
@@ -331,6 +335,34 @@ void AmplonSizeView::setSideFromUI(bool heightSide, QString const& text)
     emit AddUndoStep();
 }
 
+bool AmplonSizeView::hasImage()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    return general && general->hostAdapter && !general->hostAdapter->layerArea().IsEmpty();
+}
+
+void AmplonSizeView::showSide(bool heightSide, double valueInUnits)
+{
+    (heightSide ? heightField : widthField)
+        ->setText(hasImage() ? FormatSize(sizeModel.Units(), valueInUnits) : QString());
+}
+
+void AmplonSizeView::showHeldSide(bool heightSide)
+{
+    SizeLineEdit* field = heightSide ? heightField : widthField;
+    double const held = heightSide ? sizeModel.HeightInUnits() : sizeModel.WidthInUnits();
+    int const unit = sizeModel.Units();
+    if (!field->text().isEmpty() && FormatSize(unit, TextAsNumber(field->text())) != FormatSize(unit, held))
+        showSide(heightSide, held);
+}
+
+void AmplonSizeView::showNoSize()
+{
+    widthField->clear();
+    heightField->clear();
+    reportView->clearSizes();
+}
+
 void AmplonSizeView::showRefusal(QString const& why)
 {
     refusalNote->setText(why);
@@ -398,7 +430,10 @@ void AmplonSizeView::SetResolutionUnitsFromUI(int index)
 
 void AmplonSizeView::updateSideFromModel(bool heightSide, ImageSize const& side, ValueUpdateTrigger::source_type reason)
 {
-    (heightSide ? heightField : widthField)->setText(FormatSize(side.Units(), side.ValueInUnits()));
+    // Without an image the model's stand-in size is nobody's.
+    if (!hasImage())
+        return;
+    showSide(heightSide, side.ValueInUnits());
     emit ValueChanged(heightSide ? keys::Height : keys::Width, side.Pixels());
     ImageSize const held = heightSide ? sizeModel.Height() : sizeModel.Width();
     emit ValueChanged(heightSide ? keys::HeightPercentage : keys::WidthPercentage, held.ValueIn(ImageSize::InPercent));
@@ -426,6 +461,8 @@ void AmplonSizeView::UpdateResolutionFromModel()
 
 void AmplonSizeView::reportSides(ValueUpdateTrigger::source_type reason)
 {
+    if (!hasImage())
+        return;
     emit PixelWidthChangedInUI(sizeModel.Width(), reason);
     emit PixelHeightChangedInUI(sizeModel.Height(), reason);
 }
@@ -467,8 +504,8 @@ void AmplonSizeView::UpdateMode(ImageResizeModes::mode_type mode)
 
 void AmplonSizeView::RefreshSizeFields()
 {
-    heightField->setText(FormatSize(sizeModel.Units(), sizeModel.HeightInUnits()));
-    widthField->setText(FormatSize(sizeModel.Units(), sizeModel.WidthInUnits()));
+    showSide(true, sizeModel.HeightInUnits());
+    showSide(false, sizeModel.WidthInUnits());
 }
 
 void AmplonSizeView::RefreshControls()
@@ -506,6 +543,10 @@ void AmplonSizeView::StoreOriginalSizeForImage()
 
 void AmplonSizeView::SyncFromParameters(bool modeFromParameters, bool keepResolution)
 {
+    // Without an image there is no size to show: a setting's size waits in
+    // the parameters for the first one.
+    if (!hasImage())
+        return showNoSize();
     bool noImage = false;
     bool const changed = sizeModel.UpdateFromParameters(modeFromParameters, keepResolution, noImage);
     if (noImage)

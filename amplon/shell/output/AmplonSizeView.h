@@ -90,6 +90,14 @@ private slots:
     void ResolutionPresetChosen(int index);
 
 private:
+    // The current image has an area: there is a size to show.
+    static bool hasImage();
+    // A side's field, empty without an image.
+    void showSide(bool heightSide, double valueInUnits);
+    // The side's field once edited, when the size held differs from the text.
+    void showHeldSide(bool heightSide);
+    // Empty fields and report: no image.
+    void showNoSize();
     void setSideFromUI(bool heightSide, QString const& text);
     void updateSideFromModel(bool heightSide, ImageSize const& side, ValueUpdateTrigger::source_type reason);
     void UpdateValidators();

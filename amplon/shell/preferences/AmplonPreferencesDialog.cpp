@@ -45,18 +45,24 @@ AmplonPreferencesDialog::AmplonPreferencesDialog(QWidget* parent) : PreferencesD
 
 void AmplonPreferencesDialog::LoadExtraSettings(QSettings& settings)
 {
-    duplicateBox->setChecked(settings.value(QStringLiteral("Duplicate"), false).toBool());
-    // A stored mode of neither kind reads as the smart crop.
-    int const mode = settings.value(QStringLiteral("Crop Mode"), 0).toInt();
-    cropModeBox->setCurrentIndex(mode == 1 ? 1 : 0);
+    loadedDuplicate = settings.value(QStringLiteral("Duplicate"), false).toBool();
+    duplicateBox->setChecked(loadedDuplicate);
+    // The window centres the crop for any mode but 0: a stored mode of
+    // neither kind shows as the centre crop it is.
+    loadedCropMode = settings.value(QStringLiteral("Crop Mode"), 0).toInt() == 0 ? 0 : 1;
+    cropModeBox->setCurrentIndex(loadedCropMode);
     progressivePreviewBox->setChecked(false);
     progressivePreviewBox->setEnabled(false);
 }
 
 void AmplonPreferencesDialog::SaveExtraSettings(QSettings& settings)
 {
-    settings.setValue(QStringLiteral("Duplicate"), duplicateBox->isChecked());
-    settings.setValue(QStringLiteral("Crop Mode"), cropModeBox->currentIndex());
+    // Only what the user changed: a stored value the boxes show as it acts
+    // stays as it was.
+    if (duplicateBox->isChecked() != loadedDuplicate)
+        settings.setValue(QStringLiteral("Duplicate"), duplicateBox->isChecked());
+    if (cropModeBox->currentIndex() != loadedCropMode)
+        settings.setValue(QStringLiteral("Crop Mode"), cropModeBox->currentIndex());
 }
 
 } // namespace amplon

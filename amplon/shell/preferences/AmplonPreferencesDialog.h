@@ -22,6 +22,11 @@ public:
 protected:
     void SaveExtraSettings(QSettings& settings) override;
     void LoadExtraSettings(QSettings& settings) override;
+
+private:
+    // What the boxes showed when loaded.
+    bool loadedDuplicate = false;
+    int loadedCropMode = 0;
 };
 
 } // namespace amplon

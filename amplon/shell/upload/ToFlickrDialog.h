@@ -55,6 +55,9 @@ public:
     bool AbortRequested() override;
     void UpdateProgress(double fraction) override;
     int LongestSideLimit() override;
+    // An upload's image is written whole: a host's grey or CMYK pixels
+    // become RGB on the way, and it is small (the longest side is limited).
+    std::shared_ptr<OutputRowSink> StreamedOutput(Vector2<int>) override { return nullptr; }
     QString OutputPath(QString const& inputPath) override;
 
     QtFlickr* client() const { return flickr; }

@@ -161,6 +161,39 @@ TEST_F(CameraProfileManagerTest, ImportCountsNoneFromAnEmptyFolderAndFailsWithou
     EXPECT_EQ(nowhere.importProfiles(sources, sources), -1);
 }
 
+// A start only reads the factory database: without one it makes none (the
+// folder may be the installation's), and one a rebuild made is read
+// without a byte changed. Only a rebuild writes it.
+TEST_F(CameraProfileManagerTest, AStartMakesNoFactoryDatabaseAndOnlyARebuildWritesIt)
+{
+    const QString path = factoryFolder + QStringLiteral("/CameraProfiles.db");
+    const auto entries = [this] {
+        return QDir(factoryFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    };
+    {
+        CameraProfileManager manager(QStringLiteral("firstStart"));
+        manager.initialize(factoryFolder);
+        EXPECT_FALSE(manager.profileFor(QStringLiteral("Nikon"), QStringLiteral("D1")));
+    }
+    EXPECT_TRUE(entries().isEmpty()) << entries().join(QStringLiteral(", ")).toStdString();
+
+    writeProfile(sources, QStringLiteral("d1.cameraProfile"), {{"Nikon", "D1"}}, QStringLiteral("Nikon D1"));
+    {
+        CameraProfileManager builder(QStringLiteral("builder"));
+        builder.initialize(factoryFolder);
+        ASSERT_EQ(builder.rebuildFactoryDatabase(sources, sources), 0);
+    }
+    const QByteArray built = readFile(path);
+    ASSERT_FALSE(built.isEmpty());
+    {
+        CameraProfileManager manager(QStringLiteral("laterStart"));
+        manager.initialize(factoryFolder);
+        EXPECT_TRUE(manager.profileFor(QStringLiteral("Nikon"), QStringLiteral("D1")));
+    }
+    EXPECT_EQ(readFile(path), built);
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("CameraProfiles.db"), QStringLiteral("CameraProfiles.log")}));
+}
+
 TEST_F(CameraProfileManagerTest, ACameraAskedForBeforeARebuildIsFoundAfterIt)
 {
     CameraProfileManager manager(QStringLiteral("rebuildLookup"));

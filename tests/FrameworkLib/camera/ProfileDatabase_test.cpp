@@ -31,6 +31,8 @@ public:
     int creates = 0;
     int upgradedFrom = 0;
     bool upgrades;
+    // A statement of a later version that prepareQueries prepares, if any.
+    QString laterStatement;
 
 protected:
     bool createTables() override
@@ -38,7 +40,12 @@ protected:
         ++creates;
         return run(QStringLiteral("create table Thing ( Value text )"));
     }
-    void prepareQueries() override {}
+    void prepareQueries() override
+    {
+        if (!laterStatement.isEmpty())
+            later = prepared(laterStatement);
+    }
+    QSqlQuery later;
     bool clearTables() override { return run(QStringLiteral("delete from Thing")); }
 
 public:
@@ -157,6 +164,56 @@ TEST(ProfileDatabase, OlderFilesAreUpgradedAndNewerOnesLeftAlone)
     EXPECT_TRUE(older.getChecksum().isEmpty());
     EXPECT_NE(older.lastError().indexOf(QStringLiteral("newer")), -1) << older.lastError().toStdString();
     EXPECT_EQ(queryValue(path, QStringLiteral("pragma user_version")).toInt(), 5);
+}
+
+// A file opened for reading only (a machine-wide one) is never made,
+// stamped, upgraded or written: a missing one stays missing, an older one
+// stays as it was and is read as it stands when the queries fit it (else
+// left unused, with why), one of its version is read.
+TEST(ProfileDatabase, AReadOnlyOpenMakesChangesAndUpgradesNoFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profiles.db"));
+    CountingDatabase missing;
+    missing.open(path, ProfileDatabase::Access::ReadOnly);
+    EXPECT_FALSE(missing.isUsable());
+    EXPECT_TRUE(missing.isReadOnly());
+    EXPECT_NE(missing.lastError().indexOf(QStringLiteral("does not exist")), -1) << missing.lastError().toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+    {
+        CountingDatabase first(1);
+        first.open(path);
+        first.setChecksum("abc");
+    }
+    const QByteArray older = CameraProfileFiles::readFile(path);
+    CountingDatabase newer(2);
+    newer.open(path, ProfileDatabase::Access::ReadOnly);
+    ASSERT_TRUE(newer.isUsable()) << newer.lastError().toStdString();
+    EXPECT_EQ(newer.getChecksum(), QByteArray("abc"));
+    EXPECT_EQ(newer.upgradedFrom, 0);
+    EXPECT_EQ(CameraProfileFiles::readFile(path), older);
+
+    // One whose queries need a table the older file lacks.
+    CountingDatabase needsMore(2);
+    needsMore.laterStatement = QStringLiteral("select Value from LaterThing");
+    needsMore.open(path, ProfileDatabase::Access::ReadOnly);
+    EXPECT_FALSE(needsMore.isUsable());
+    EXPECT_TRUE(needsMore.getChecksum().isEmpty());
+    EXPECT_NE(needsMore.lastError().indexOf(QStringLiteral("schema version 1, older than 2")), -1)
+        << needsMore.lastError().toStdString();
+    EXPECT_NE(needsMore.lastError().indexOf(QStringLiteral("LaterThing")), -1) << needsMore.lastError().toStdString();
+    EXPECT_EQ(needsMore.upgradedFrom, 0);
+    EXPECT_EQ(CameraProfileFiles::readFile(path), older);
+
+    CountingDatabase same(1);
+    same.open(path, ProfileDatabase::Access::ReadOnly);
+    ASSERT_TRUE(same.isUsable()) << same.lastError().toStdString();
+    EXPECT_EQ(same.getChecksum(), QByteArray("abc"));
+    same.setChecksum("changed");
+    EXPECT_EQ(CameraProfileFiles::readFile(path), older);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("profiles.db")});
 }
 
 TEST(ProfileDatabase, AFileThatIsNoDatabaseIsReportedAndKeptAsItIs)

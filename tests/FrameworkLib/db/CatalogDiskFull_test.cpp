@@ -1,21 +1,30 @@
 // A catalog whose disk fills while the program writes to it: the writer's
 // refused changes report the file once as on a full disk, which the window
 // tells the user. On a small disk of the test's own (SmallDisk; root only).
+#include "CatalogDamage.h"
 #include "CatalogDiskFull.h"
 #include "CatalogTestSupport.h"
 #include "DBQuery.h"
+#include "ConsoleLines.h"
 #include "DBQueryGroup.h"
 #include "Database.h"
+#include "FileSizeLimit.h"
 #include "QueryRecorder.h"
 #include "SmallDisk.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <csignal>
 #include <iostream>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +172,68 @@ TEST(CatalogDiskFull, ChangesAFullDiskRefusedAreStoredOnceItHasRoomAgain)
         QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/%/%/ppp%'"), check);
         ASSERT_TRUE(count.next());
         EXPECT_EQ(count.value(0).toInt(), 200);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+// A catalog file that may not grow past the process's file-size limit
+// ("ulimit -f"; the program takes SIGXFSZ, so the write fails with EFBIG)
+// is refused room as on a full disk, not taken for damaged: the changes it
+// refused wait, told once with that cause, and are stored once the limit
+// is raised.
+TEST(CatalogDiskFull, ChangesPastTheFileSizeLimitWaitAndAreStoredOnceItIsRaised)
+{
+    QTemporaryDir disk;
+    CatalogOnDisk catalog(disk.path());
+    ASSERT_TRUE(catalog.database.initialize(false));
+    catalog.database.createWriter(QStringLiteral("main_dbWriter"));
+    CatalogDiskFull::setListener([&catalog](const QString& full, bool isFull) {
+        catalog.told << full + (isFull ? " full" : " room");
+    });
+    const ConsoleLines log;
+    struct sigaction before {};
+    ::sigaction(SIGXFSZ, nullptr, &before);
+    FileSizeLimit::failWritesPastIt();
+    struct rlimit unlimited {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    // Room for the log to grow; about 2 MB of rows need more.
+    const qint64 largest = std::max({QFileInfo(catalog.file).size(), QFileInfo(catalog.file + "-wal").size(),
+                                     QFileInfo(QDir::home().filePath(QStringLiteral("lumivane.log"))).size()});
+    struct rlimit limit = unlimited;
+    limit.rlim_cur = rlim_t(largest + 256 * 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    catalog.insert(8, 50, 5000);
+    const bool told = waitFor([&] { return !catalog.told.isEmpty(); }, 60000);
+    QTest::qWait(300);
+    const int failedWhileLimited = catalog.heard("failed");
+    const int storedWhileLimited = catalog.heard("commited");
+    const bool pastLimit = CatalogDiskFull::isReportedPastSizeLimit(catalog.file);
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(failedWhileLimited, 0);
+    ASSERT_LT(storedWhileLimited, 400);
+    EXPECT_TRUE(pastLimit);
+    EXPECT_EQ(log.count(QStringLiteral("may not grow past the file-size limit of this process (ulimit -f)")), 1)
+        << log.text().toStdString();
+
+    EXPECT_TRUE(waitFor([&] { return catalog.heard("commited") == 400; }, 60000))
+        << catalog.recorder.log.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(waitFor([&] { return catalog.told.size() == 2; }, 10000));
+    catalog.database.shutdown();
+    EXPECT_EQ(catalog.heard("failed"), 0);
+    EXPECT_EQ(catalog.told, (QStringList { catalog.file + " full", catalog.file + " room" }));
+    EXPECT_FALSE(CatalogDiskFull::isReportedPastSizeLimit(catalog.file));
+    EXPECT_FALSE(CatalogDamage::wasReported(catalog.file));
+    EXPECT_FALSE(CatalogDamage::isMarked(catalog.file));
+    {
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        check.setDatabaseName(catalog.file);
+        ASSERT_TRUE(check.open());
+        QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/%/%/ppp%'"), check);
+        ASSERT_TRUE(count.next());
+        EXPECT_EQ(count.value(0).toInt(), 400);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }

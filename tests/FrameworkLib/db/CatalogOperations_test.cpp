@@ -1035,11 +1035,12 @@ TEST(RecordConversion, ItemColumnsAndCachedTexts)
     DBIdProvider ids(file.database(), file.database(), true);
 
     const QString id = QUuid::createUuid().toString();
-    // 32 columns: id, file (9), capture data (8), edit (7), sizes (4), cached texts (3).
+    // 33 columns: id, file (9), capture data (8), edit (7), sizes (4), cached
+    // texts (3), the capture clock's offset.
     const QString row = QStringLiteral(
         "SELECT ?, 'IMG_0001.CR2', 1, '2026-01-02T10:20:30+02:00', '7.0', ?, NULL, 123, 0, 0, "
         "'2025-06-01T08:00:00', 0.31, NULL, NULL, 0.5, 1.0, NULL, 1.0, 0, ?, NULL, NULL, NULL, "
-        "NULL, NULL, 6000, 4000, 5000, 3000, '9', '12,x,,7,41', '3,99'");
+        "NULL, NULL, 6000, 4000, 5000, 3000, '9', '12,x,,7,41', '3,99', -12600");
     QSqlQuery query(file.database());
     ASSERT_TRUE(query.prepare(row));
     query.addBindValue(id);
@@ -1052,6 +1053,8 @@ TEST(RecordConversion, ItemColumnsAndCachedTexts)
     EXPECT_EQ(item->mediaFile().path().folder(), QStringLiteral("/r/"));
     EXPECT_EQ(item->mediaFile().lastModified(), QDateTime(QDate(2026, 1, 2), QTime(10, 20, 30), Qt::UTC));
     EXPECT_EQ(item->metadata().captureTime, QDateTime(QDate(2025, 6, 1), QTime(8, 0), Qt::UTC));
+    EXPECT_TRUE(item->metadata().hasCaptureOffset);
+    EXPECT_EQ(item->metadata().captureOffset, -12600);
     EXPECT_FALSE(item->metadata().hasWhitePoint);
     EXPECT_FALSE(item->metadata().hasCamNeutral);
     EXPECT_EQ(item->metadata().focusDistance, 0.0f);
@@ -1074,10 +1077,10 @@ TEST(RecordConversion, ItemColumnsAndCachedTexts)
     EXPECT_TRUE(copy->isVirtualCopy());
     EXPECT_EQ(copy->master(), item->master());
 
-    for (int width : { 31, 33 }) {
+    for (int width : { 32, 34 }) {
         QString narrow = row;
-        if (width == 31)
-            narrow.replace(QStringLiteral(", '3,99'"), QString());
+        if (width == 32)
+            narrow.replace(QStringLiteral(", -12600"), QString());
         else
             narrow += QStringLiteral(", 0");
         QSqlQuery other(file.database());
@@ -1100,7 +1103,7 @@ TEST(RecordConversion, ARowOfAReadFileGivesAFilledItem)
     DBIdProvider ids(file.database(), file.database(), true);
     const QString row = QStringLiteral(
         "SELECT ?, 'IMG_0002.JPG', 1, '2026-01-02T10:20:30', '7.0', ?, NULL, 123, 0, 0, NULL, NULL, NULL, NULL, "
-        "NULL, NULL, NULL, NULL, 0, ?, NULL, NULL, NULL, NULL, NULL, 600, 400, 600, 400, '', '', ''");
+        "NULL, NULL, NULL, NULL, 0, ?, NULL, NULL, NULL, NULL, NULL, 600, 400, 600, 400, '', '', '', NULL");
     const struct
     {
         QString hash;

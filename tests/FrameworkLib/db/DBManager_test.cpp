@@ -1,4 +1,5 @@
 #include "CatalogTestSupport.h"
+#include "ConsoleLines.h"
 #include "DBManager.h"
 #include "DBQuery.h"
 #include "DBQueryGroup.h"
@@ -7,6 +8,8 @@
 #include "Database.h"
 #include "ProductFolders.h"
 #include "QueryRecorder.h"
+#include "SmallDisk.h"
+#include "TemporaryHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +27,7 @@
 #include <unistd.h>
 
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -364,6 +368,151 @@ TEST_F(DBManagerTest, CancelThenShutdownLosesNoWrites)
     CatalogInspector catalog(file(QStringLiteral("lumivane.db")));
     EXPECT_EQ(catalog.value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt(), 120);
     EXPECT_EQ(catalog.value(QStringLiteral("SELECT Path FROM Folders ORDER BY Id DESC")).toString(), QStringLiteral("/pending 119/"));
+}
+
+// While one lives, SQLite refuses every connection to a file in the folder
+// that the thread which made it opens (the auto extension runs in each new
+// connection, on the thread that opens it).
+class ThreadOpensNoCatalogFile
+{
+public:
+    explicit ThreadOpensNoCatalogFile(const QString& folder)
+    {
+        s_folder = QDir(folder).absolutePath().toStdString() + '/';
+        s_refusing = std::this_thread::get_id();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&refuse));
+    }
+    ~ThreadOpensNoCatalogFile()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&refuse));
+        s_refusing = std::thread::id();
+    }
+
+    static int refused() { return s_refused; }
+
+private:
+    static int refuse(sqlite3* db, const char** error, const sqlite3_api_routines*)
+    {
+        const char* name = sqlite3_db_filename(db, "main");
+        if (std::this_thread::get_id() != s_refusing || !name || std::string(name).rfind(s_folder, 0) != 0)
+            return SQLITE_OK;
+        ++s_refused;
+        *error = sqlite3_mprintf("a catalog file opened on the main thread");
+        return SQLITE_ERROR;
+    }
+
+    static inline std::string s_folder;
+    static inline std::atomic<std::thread::id> s_refusing;
+    static inline std::atomic<int> s_refused { 0 };
+};
+
+// A catalog whose disk has no room at start is kept as it is, never set
+// aside, and opens with its rows once the disk has room, without a restart;
+// its files are opened, checked and carried over on another thread than the
+// main one, which never waits on them. A catalog of the schema before whose
+// files SQLite can read (another connection holds their shared-memory
+// index) has its step refused by the full disk: it stays at that schema
+// until then. On a small disk of the test's own (SmallDisk; root only).
+TEST_F(DBManagerTest, ACatalogOnAFullDiskAtStartOpensWithItsRowsOnceThereIsRoom)
+{
+    if (SmallDisk::folder().isEmpty()) {
+        const SmallDisk::Rerun rerun =
+            SmallDisk::rerun(QStringLiteral("DBManagerTest.ACatalogOnAFullDiskAtStartOpensWithItsRowsOnceThereIsRoom"), 4096);
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        return;
+    }
+    TemporaryHome::enter(SmallDisk::folder());
+    const QString fill = QDir(SmallDisk::folder()).filePath(QStringLiteral("fill"));
+    for (const bool schemaBefore : { false, true }) {
+        SCOPED_TRACE(schemaBefore ? "schema 58" : "schema 59");
+        const ConsoleLines log;
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(DBManager::initialize(kFlags));
+        DBManager::shutdown();
+        ASSERT_TRUE(fillWithFolders(file(QStringLiteral("lumivane.db")), 200));
+        std::unique_ptr<CatalogInspector> mainHolder;
+        std::unique_ptr<CatalogInspector> extraHolder;
+        if (schemaBefore) {
+            extraHolder = std::make_unique<CatalogInspector>(file(QStringLiteral("extra.db")));
+            ASSERT_TRUE(extraHolder->value(QStringLiteral("SELECT COUNT(*) FROM VirtualPaths")).isValid());
+            mainHolder = std::make_unique<CatalogInspector>(file(QStringLiteral("lumivane.db")));
+            ASSERT_TRUE(mainHolder->exec(QStringLiteral("ALTER TABLE Media DROP COLUMN CaptureOffset")));
+            ASSERT_TRUE(mainHolder->exec(QStringLiteral("PRAGMA user_version = 58")));
+            ASSERT_TRUE(mainHolder->value(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).isValid());
+        }
+        SmallDisk::fill(SmallDisk::folder());
+
+        EXPECT_FALSE(DBManager::initialize(kFlags));
+        EXPECT_TRUE(DBManager::openFailed());
+        EXPECT_TRUE(DBManager::backups().isEmpty()) << DBManager::backups().join(' ').toStdString();
+        if (mainHolder) {
+            EXPECT_EQ(mainHolder->value(QStringLiteral("PRAGMA user_version")).toInt(), 58);
+        }
+        {
+            const ThreadOpensNoCatalogFile mainThread(folder());
+            ASSERT_TRUE(QFile::remove(fill));
+            EXPECT_TRUE(waitFor([] { return DBManager::isOpen(); }, 20000));
+            EXPECT_EQ(ThreadOpensNoCatalogFile::refused(), 0);
+        }
+        EXPECT_TRUE(DBManager::backups().isEmpty()) << DBManager::backups().join(' ').toStdString();
+        EXPECT_EQ(status() & 0x10E, 0x2);
+        DBManager::shutdown();
+        mainHolder.reset();
+        extraHolder.reset();
+        EXPECT_TRUE(QDir(folder()).entryList({ QStringLiteral("* backup *") }, QDir::Files).isEmpty());
+        CatalogInspector kept(file(QStringLiteral("lumivane.db")));
+        EXPECT_EQ(kept.value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt(), 200);
+        EXPECT_EQ(kept.value(QStringLiteral("PRAGMA user_version")).toInt(), 59);
+        // The step ran in the late try, not at start.
+        EXPECT_EQ(log.count(QStringLiteral("is full; the catalog opens once it has room")), 1) << log.text().toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("was carried over to schema 59")), schemaBefore ? 1 : 0) << log.text().toStdString();
+    }
+}
+
+// A file set aside as damaged at a start whose disk has no room for the new
+// one is told at once, and still once the catalog has opened in its place:
+// the late opening keeps what the try before set aside. On a small disk of
+// the test's own (SmallDisk; root only).
+TEST_F(DBManagerTest, AFileSetAsideOnAFullDiskIsToldBeforeAndAfterTheCatalogOpens)
+{
+    if (SmallDisk::folder().isEmpty()) {
+        const SmallDisk::Rerun rerun =
+            SmallDisk::rerun(QStringLiteral("DBManagerTest.AFileSetAsideOnAFullDiskIsToldBeforeAndAfterTheCatalogOpens"), 4096);
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        return;
+    }
+    TemporaryHome::enter(SmallDisk::folder());
+    ASSERT_TRUE(DBManager::initialize(kFlags));
+    DBManager::shutdown();
+    addItemWithKeyword(file(QStringLiteral("lumivane.db")), file(QStringLiteral("extra.db")));
+    {
+        QFile extra(file(QStringLiteral("extra.db")));
+        ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+        extra.write(QByteArray(8192, 'x'));
+    }
+    SmallDisk::fill(SmallDisk::folder());
+
+    EXPECT_FALSE(DBManager::initialize(kFlags));
+    ASSERT_EQ(DBManager::backups().size(), 1);
+    const QString backup = DBManager::backups().first();
+    EXPECT_TRUE(QFileInfo(backup).fileName().startsWith(QStringLiteral("extra backup "))) << backup.toStdString();
+    EXPECT_EQ(DBManager::backupReasons(), QStringList { QStringLiteral("is unreadable or corrupt") });
+    EXPECT_EQ(status() & 0x100, 0x100);
+
+    ASSERT_TRUE(QFile::remove(QDir(SmallDisk::folder()).filePath(QStringLiteral("fill"))));
+    ASSERT_TRUE(waitFor([] { return DBManager::isOpen(); }, 20000));
+    EXPECT_EQ(DBManager::backups(), QStringList { backup });
+    EXPECT_EQ(status() & 0x10C, 0x108);
+    DBManager::shutdown();
+    EXPECT_EQ(QFileInfo(backup).size(), 8192);
+    // The main file is kept, without its links to the lost file's paths.
+    CatalogInspector main(file(QStringLiteral("lumivane.db")));
+    EXPECT_EQ(main.value(QStringLiteral("SELECT COUNT(*) FROM Edits")).toInt(), 1);
+    EXPECT_EQ(main.value(QStringLiteral("SELECT COUNT(*) FROM VirtualPathEdits")).toInt(), 0);
 }
 
 TEST_F(DBManagerTest, QueriesAfterShutdownAreReportedFailed)

@@ -1,14 +1,21 @@
 #include "CatalogDamage.h"
 #include "CatalogFileSet.h"
 #include "CatalogTestSupport.h"
+#include "ConsoleLines.h"
 #include "DBConnection.h"
 #include "Database.h"
+#include "FileSizeLimit.h"
+#include "SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -19,8 +26,13 @@ protected:
 
     std::unique_ptr<Database> openMain(const QString& name = QStringLiteral("lumivane.db"), bool reset = false)
     {
+        return openMainFile(path(name), reset);
+    }
+
+    std::unique_ptr<Database> openMainFile(const QString& file, bool reset = false)
+    {
         auto database = std::make_unique<Database>(QStringLiteral("main_db"), DBOperationParams::catalogParams());
-        database->setFilePath(path(name));
+        database->setFilePath(file);
         database->setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
         m_opened = database->initialize(reset);
         return database;
@@ -41,7 +53,7 @@ TEST_F(DatabaseFileTest, NewMainFileHasTheSchemaSettingsAndAttributeRows)
     ASSERT_TRUE(m_opened);
     EXPECT_TRUE(database->created());
     const DBOperationParams params = database->connection()->readParams();
-    EXPECT_EQ(params.user_version, 58);
+    EXPECT_EQ(params.user_version, 59);
     EXPECT_EQ(params.cache_size, 10000);
     EXPECT_EQ(params.synchronous, 1);
     EXPECT_EQ(params.journal_mode, QStringLiteral("wal"));
@@ -94,15 +106,16 @@ TEST_F(DatabaseFileTest, ReopeningKeepsTheRows)
     EXPECT_EQ(file.value(QStringLiteral("SELECT Path FROM Folders")).toString(), QStringLiteral("/photos/"));
 }
 
-// A file of another schema version, or one that is no database at all, is
-// moved aside with its rows; a new file takes its place.
+// A file of a newer schema, of an older one that no steps lead from, or one
+// that is no database at all, is moved aside with its rows; a new file takes
+// its place.
 TEST_F(DatabaseFileTest, UnusableFilesAreMovedToABackupWithTheirRows)
 {
     struct Case {
         const char* what;
         int version; // -1: not a database
     };
-    for (const Case& c : { Case { "newer", 59 }, Case { "older", 57 }, Case { "first release", 1 }, Case { "corrupt", -1 } }) {
+    for (const Case& c : { Case { "newer", 60 }, Case { "older", 57 }, Case { "first release", 1 }, Case { "corrupt", -1 } }) {
         SCOPED_TRACE(c.what);
         const QString file = path(QStringLiteral("lumivane.db"));
         CatalogFileSet::remove(file);
@@ -122,7 +135,7 @@ TEST_F(DatabaseFileTest, UnusableFilesAreMovedToABackupWithTheirRows)
         ASSERT_TRUE(m_opened);
         EXPECT_TRUE(database->created());
         ASSERT_FALSE(database->backupPath().isEmpty());
-        EXPECT_EQ(database->connection()->readUserVersion(), 58);
+        EXPECT_EQ(database->connection()->readUserVersion(), 59);
         const QString backup = database->backupPath();
         database->shutdown();
         EXPECT_EQ(backups().size(), 1);
@@ -134,6 +147,59 @@ TEST_F(DatabaseFileTest, UnusableFilesAreMovedToABackupWithTheirRows)
             EXPECT_EQ(moved.value(QStringLiteral("PRAGMA user_version")).toInt(), c.version);
         }
     }
+}
+
+// A catalog of schema 58, the one before the capture clock's offset, is
+// carried over in place: its rows stay and its captures have no offset yet.
+// A step that fails leaves the file as it was before the step, moved aside.
+TEST_F(DatabaseFileTest, ACatalogOfTheSchemaBeforeIsCarriedOverWithItsRows)
+{
+    const QString file = path(QStringLiteral("lumivane.db"));
+    const auto makeSchema58 = [&](bool withTheNewColumn) {
+        CatalogFileSet::remove(file);
+        openMain()->shutdown();
+        CatalogInspector inspector(file);
+        ASSERT_TRUE(inspector.exec(QStringLiteral("INSERT INTO Folders (Path) VALUES (?)"), { QStringLiteral("/kept/") }));
+        ASSERT_TRUE(inspector.exec(QStringLiteral("INSERT INTO MediaFiles (Id, FileName, FileType, LastModified, "
+                                                  "Validity, SidecarValidity) VALUES (7, 'a.jpg', 3, ?, 0, 0)"),
+                                   { QStringLiteral("2024-06-13T08:02:00.000Z") }));
+        ASSERT_TRUE(inspector.exec(QStringLiteral("INSERT INTO Media (MediaFileId, CaptureTime) VALUES (7, ?)"),
+                                   { QStringLiteral("2024-06-13T08:02:00.000Z") }));
+        if (!withTheNewColumn) {
+            ASSERT_TRUE(inspector.exec(QStringLiteral("ALTER TABLE Media DROP COLUMN CaptureOffset")));
+        }
+        ASSERT_TRUE(inspector.exec(QStringLiteral("PRAGMA user_version = 58")));
+    };
+
+    makeSchema58(false);
+    auto database = openMain();
+    ASSERT_TRUE(m_opened);
+    EXPECT_FALSE(database->created());
+    EXPECT_TRUE(database->backupPath().isEmpty());
+    EXPECT_EQ(database->connection()->readUserVersion(), 59);
+    database->shutdown();
+    {
+        CatalogInspector carried(file);
+        EXPECT_EQ(carried.value(QStringLiteral("SELECT Path FROM Folders")).toString(), QStringLiteral("/kept/"));
+        EXPECT_EQ(carried.value(QStringLiteral("SELECT CaptureTime FROM Media")).toString(),
+                  QStringLiteral("2024-06-13T08:02:00.000Z"));
+        EXPECT_TRUE(carried.value(QStringLiteral("SELECT CaptureOffset FROM Media")).isNull());
+        EXPECT_TRUE(carried.exec(QStringLiteral("UPDATE Media SET CaptureOffset = 7200")));
+    }
+    EXPECT_TRUE(backups().isEmpty());
+
+    // The column is there already: the step fails and is rolled back.
+    makeSchema58(true);
+    auto failed = openMain();
+    ASSERT_TRUE(m_opened);
+    EXPECT_TRUE(failed->created());
+    const QString backup = failed->backupPath();
+    ASSERT_FALSE(backup.isEmpty());
+    EXPECT_TRUE(failed->backupReason().contains(QStringLiteral("the step to schema 59 failed"))) << failed->backupReason().toStdString();
+    failed->shutdown();
+    CatalogInspector moved(backup);
+    EXPECT_EQ(moved.value(QStringLiteral("PRAGMA user_version")).toInt(), 58);
+    EXPECT_EQ(moved.value(QStringLiteral("SELECT Path FROM Folders")).toString(), QStringLiteral("/kept/"));
 }
 
 // The partner file was created anew: the old file goes to a backup, never
@@ -265,6 +331,48 @@ TEST_F(DatabaseFileTest, AFileMarkedDamagedInUseIsSetAsideAtTheNextOpening)
     EXPECT_EQ(kept.value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt(), 10);
 }
 
+// A catalog that cannot be opened because a write went past the process's
+// file-size limit ("ulimit -f", here below the 32 kB of SQLite's
+// shared-memory index, which the first read makes) is kept as it is, never
+// set aside as unreadable, and opens with its rows under a higher limit.
+TEST_F(DatabaseFileTest, ACatalogRefusedByTheFileSizeLimitIsKeptAndOpensWithItsRowsLater)
+{
+    const QString file = path(QStringLiteral("lumivane.db"));
+    openMain()->shutdown();
+    ASSERT_TRUE(m_opened);
+    ASSERT_TRUE(fillWithFolders(file, 200));
+    const int rows = CatalogInspector(file).value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt();
+    ASSERT_GE(rows, 200);
+    QFile::remove(file + QStringLiteral("-shm"));
+    ASSERT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+
+    struct sigaction before {};
+    ::sigaction(SIGXFSZ, nullptr, &before);
+    FileSizeLimit::failWritesPastIt();
+    struct rlimit unlimited {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    struct rlimit limit = unlimited;
+    limit.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    auto refused = openMain();
+    const bool opened = m_opened;
+    const QString backup = refused->backupPath();
+    refused->shutdown();
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(backup.isEmpty());
+    EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString();
+
+    auto database = openMain();
+    ASSERT_TRUE(m_opened);
+    EXPECT_FALSE(database->created());
+    database->shutdown();
+    EXPECT_TRUE(backups().isEmpty());
+    CatalogInspector kept(file);
+    EXPECT_EQ(kept.value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt(), rows);
+}
+
 // The catalog holds the user's folder paths and file names: its files are
 // the user's alone, a new one from the start and one of an earlier run
 // once it is opened.
@@ -284,4 +392,110 @@ TEST_F(DatabaseFileTest, CatalogFilesAreTheUsersAlone)
     ASSERT_TRUE(m_opened);
     EXPECT_FALSE(database->created());
     EXPECT_EQ(modeOf(file), owner);
+}
+
+// A file that is no database is moved aside; when the new file in its place
+// cannot be made either (the disk has no room for one more file), the start
+// says which catalog failed, with its path, and the old file stays kept. On
+// a small disk of the test's own (SmallDisk; root only).
+TEST_F(DatabaseFileTest, ANewFileThatCannotBeMadeInPlaceOfAnUnusableOneNamesTheCatalog)
+{
+    if (SmallDisk::folder().isEmpty()) {
+        const SmallDisk::Rerun rerun = SmallDisk::rerun(
+            QStringLiteral("DatabaseFileTest.ANewFileThatCannotBeMadeInPlaceOfAnUnusableOneNamesTheCatalog"), 256,
+            QStringLiteral("nr_inodes=8"));
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        return;
+    }
+    const QDir disk(SmallDisk::folder());
+    const QString file = disk.filePath(QStringLiteral("lumivane.db"));
+    {
+        QFile garbage(file);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(8192, 'x'));
+    }
+    // Every file the disk has room for is taken.
+    int taken = 0;
+    while (taken < 100) {
+        QFile filler(disk.filePath(QStringLiteral("taken-%1").arg(taken)));
+        if (!filler.open(QIODevice::WriteOnly))
+            break;
+        ++taken;
+    }
+    ASSERT_LT(taken, 100);
+
+    const ConsoleLines log;
+    Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
+    database.setFilePath(file);
+    database.setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
+    EXPECT_FALSE(database.initialize(false));
+    database.shutdown();
+    EXPECT_EQ(log.count(QStringLiteral("Init DB %1 Failed.").arg(file)), 1) << log.text().toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("%1 Failed")), 0);
+    const QStringList backups = disk.entryList({ QStringLiteral("* backup *") }, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(QFileInfo(disk.filePath(backups.first())).size(), 8192);
+}
+
+// A disk with no room says nothing of the catalog on it: the file is kept as
+// it is, never set aside, and opens with its rows once the disk has room.
+// Filled to its last byte, the disk has no room for SQLite's shared-memory
+// index, so the version cannot be read. A file of the schema before whose
+// index is there already (another connection holds it) is read and checked,
+// and its step is refused at the commit: the step is rolled back, and the
+// file stays at its schema until the next try. On a small disk of the test's
+// own (SmallDisk; root only).
+TEST_F(DatabaseFileTest, ACatalogOnAFullDiskIsKeptAndOpensWithItsRowsOnceThereIsRoom)
+{
+    if (SmallDisk::folder().isEmpty()) {
+        const SmallDisk::Rerun rerun =
+            SmallDisk::rerun(QStringLiteral("DatabaseFileTest.ACatalogOnAFullDiskIsKeptAndOpensWithItsRowsOnceThereIsRoom"), 4096);
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        return;
+    }
+    const QDir disk(SmallDisk::folder());
+    const QString file = disk.filePath(QStringLiteral("lumivane.db"));
+    for (const bool schemaBefore : { false, true }) {
+        SCOPED_TRACE(schemaBefore ? "schema 58" : "schema 59");
+        CatalogFileSet::remove(file);
+        openMainFile(file)->shutdown();
+        ASSERT_TRUE(m_opened);
+        ASSERT_TRUE(fillWithFolders(file, 200));
+        std::unique_ptr<CatalogInspector> holder;
+        if (schemaBefore) {
+            holder = std::make_unique<CatalogInspector>(file);
+            ASSERT_TRUE(holder->exec(QStringLiteral("ALTER TABLE Media DROP COLUMN CaptureOffset")));
+            ASSERT_TRUE(holder->exec(QStringLiteral("PRAGMA user_version = 58")));
+            ASSERT_TRUE(holder->value(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).isValid());
+        }
+        SmallDisk::fill(disk.path());
+
+        const ConsoleLines log;
+        auto refused = openMainFile(file);
+        EXPECT_FALSE(m_opened);
+        EXPECT_EQ(refused->refusedForRoom(), schemaBefore);
+        EXPECT_TRUE(refused->backupPath().isEmpty());
+        refused->shutdown();
+        EXPECT_TRUE(disk.entryList({ QStringLiteral("* backup *") }, QDir::Files).isEmpty());
+        EXPECT_EQ(log.count(QStringLiteral("it is kept as it is")), 1) << log.text().toStdString();
+        if (holder) {
+            EXPECT_EQ(holder->value(QStringLiteral("PRAGMA user_version")).toInt(), 58);
+        }
+
+        ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("fill"))));
+        auto database = openMainFile(file);
+        ASSERT_TRUE(m_opened);
+        EXPECT_FALSE(database->created());
+        EXPECT_TRUE(database->backupPath().isEmpty());
+        EXPECT_EQ(database->connection()->readUserVersion(), 59);
+        database->shutdown();
+        holder.reset();
+        EXPECT_TRUE(disk.entryList({ QStringLiteral("* backup *") }, QDir::Files).isEmpty());
+        CatalogInspector kept(file);
+        EXPECT_EQ(kept.value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt(), 200);
+    }
 }

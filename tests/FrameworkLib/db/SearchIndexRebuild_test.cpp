@@ -225,7 +225,7 @@ TEST_F(SearchIndexRebuildTest, AnIndexIsRebuiltOnlyWhenItHoldsATermOfTheEarlierS
         }
         ASSERT_TRUE(openWithWriter(file));
         CatalogInspector inspector(file);
-        EXPECT_EQ(inspector.value(QStringLiteral("PRAGMA user_version")).toInt(), 58);
+        EXPECT_EQ(inspector.value(QStringLiteral("PRAGMA user_version")).toInt(), 59);
         EXPECT_EQ(indexBlocks(inspector) != before, c.rebuilt);
         EXPECT_EQ(integrityError(inspector), QString());
         const QString word = QString::fromStdString(c.fileName);

@@ -5,6 +5,7 @@
 
 #include "BFImageBufferMetaType.h"
 #include "BFXmpPathInfo.h"
+#include "ConsoleLines.h"
 #include "DisplayParams.h"
 #include "ExportJob.h"
 #include "ExportRunProgress.h"
@@ -17,9 +18,12 @@
 #include "MediaCacheRequest.h"
 #include "FakeLockTarget.h"
 #include "MediaLock.h"
+#include "OtherUsersLinks.h"
+#include "PlantedLinks.h"
 #include "ProgressAbortDelegate.h"
 #include "RecordingRenderServer.h"
 #include "Scanner.h"
+#include "SmallDisk.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 #include "XMPLibInitContainer.h"
@@ -30,6 +34,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -724,6 +729,47 @@ TEST_F(ExportRun, NothingExportableShowsTheFailedNoticeOnEveryRoad)
     EXPECT_TRUE(server.submitted.isEmpty());
 }
 
+// Files an export could not write are named in the window's notice with
+// the cause: the first one's, with how many others share it, and how many
+// failed otherwise. Three TIFFs meet a full disk (a small disk of the
+// test's own, filled; root only), a fourth has no render.
+TEST_F(ExportRun, TheFailedNoticeNamesTheCauseAndHowManyShareIt)
+{
+    if (SmallDisk::folder().isEmpty()) {
+        const SmallDisk::Rerun rerun = SmallDisk::rerun("ExportRun.TheFailedNoticeNamesTheCauseAndHowManyShareIt");
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        return;
+    }
+    auto progress = std::make_shared<ShownProgress>();
+    exporter.setProgressProvider([progress] { return progress; });
+    const QString full = SmallDisk::folder();
+    SmallDisk::fill(full);
+    QList<MediaItemPtr> items;
+    QStringList targets;
+    for (int i = 0; i < 4; ++i) {
+        items << item(QStringLiteral("s%1.png").arg(i));
+        targets << full + QStringLiteral("/t%1.tif").arg(i);
+    }
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    QSignalSpy written(&exporter, &Exporter::writeFinished);
+    ASSERT_TRUE(exporter.exportItemsToPaths(items, targets, toOut(4)));
+    ASSERT_EQ(server.submitted.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        server.deliver(i, RecordingRenderServer::greyImage(16, 12));
+    ASSERT_TRUE(waitFor([&] { return written.count() == 3; }, 60000));
+    server.deliver(3, BFImageBufferPtr());
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }, 60000));
+    ASSERT_EQ(progress->failures.size(), 1);
+    const QStringList lines = progress->failures.first().split('\n');
+    ASSERT_EQ(lines.size(), 3) << progress->failures.first().toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Could not export 4 file(s): t")) << lines[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("^t[012]\\.tif: the disk is full, as for 2 other file\\(s\\)\\.$").match(lines[1]).hasMatch())
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "1 other file(s) failed for other reasons, which the log names.");
+}
+
 // A host's write-back with nothing to write (all PSD here, which is passed
 // over) ends, and so quits the program, only once the user has closed the
 // failed notice; every other road ends at once.
@@ -809,6 +855,55 @@ TEST_F(ExportRun, OneItemToAPathCopiesARawOriginalAtOnceAndRendersAJpeg)
     ASSERT_TRUE(waitFor([&] { return server.submitted.size() == 1; }));
     EXPECT_EQ(server.writePath(0), out + "/shot.tif");
     exporter.OnCancelExport();
+}
+
+// An export into a folder everyone may write in (sticky, as /tmp is), with
+// a subfolder for each photo's original name. Another user (the stand-in
+// 65534, root only) put a link there under one photo's subfolder name, to
+// the photographer's private folder: that photo's export is not written
+// through it (nothing lands in the private folder, and the cause is named),
+// while the other photo gets its folder and its file.
+TEST_F(ExportRun, AnotherUsersLinkUnderASubfoldersNameInASharedFolderTakesNoExport)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    const QString privateFolder = dir.path() + "/victim/private";
+    ASSERT_TRUE(QDir().mkpath(privateFolder));
+    ASSERT_TRUE(OtherUsersLinks::share(out));
+    ASSERT_TRUE(OtherUsersLinks::plant(out + "/IMG_0001", privateFolder));
+    ImageSaveOptions options = toOut(4);
+    options.destination.appendSubdirectory();
+    options.destination.subdirectories()[0]->appendComponent(FileNamingSettings::originalNameComponent());
+    exporter.setSaveDialogRunner([&options](const QList<MediaItemPtr>&, ImageSaveOptions& chosen) {
+        chosen = options;
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    QSignalSpy written(&exporter, &Exporter::writeFinished);
+    const ConsoleLines log;
+
+    ASSERT_TRUE(exporter.exportItems({jpeg("IMG_0001.jpg"), jpeg("IMG_0002.jpg")}, false));
+    ASSERT_EQ(server.submitted.size(), 2);
+    EXPECT_EQ(server.writePath(0), out + "/IMG_0001/IMG_0001.tif");
+    EXPECT_EQ(server.writePath(1), out + "/IMG_0002/IMG_0002.tif");
+    server.deliver(0, RecordingRenderServer::greyImage(64, 48));
+    server.deliver(1, RecordingRenderServer::greyImage(64, 48));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }, 30000));
+
+    EXPECT_TRUE(QDir(privateFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    EXPECT_TRUE(PlantedLinks::isLink(out + "/IMG_0001"));
+    EXPECT_TRUE(readFile(out + "/IMG_0002/IMG_0002.tif").startsWith("II*"));
+    QMap<QString, bool> outcomes;
+    for (const QList<QVariant>& signal : qAsConst(written))
+        outcomes.insert(signal.at(1).toString(), signal.at(2).toBool());
+    EXPECT_EQ(outcomes, (QMap<QString, bool>{{out + "/IMG_0001/IMG_0001.tif", false},
+                                             {out + "/IMG_0002/IMG_0002.tif", true}}));
+    // The writer names the link once; the run's notice repeats its cause.
+    EXPECT_EQ(log.count("Writing " + out + "/IMG_0001/IMG_0001.tif: the folder cannot be made: " + out +
+                        "/IMG_0001 is a link another user made in a folder others may write in; it is not followed"),
+              1)
+        << log.text().toStdString();
 }
 
 #include "ExportRun_test.moc"

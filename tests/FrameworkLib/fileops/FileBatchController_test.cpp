@@ -11,6 +11,7 @@
 #include "ImageMediaItem.h"
 #include "LvMessageBox.h"
 #include "MediaFile.h"
+#include "OtherUsersLinks.h"
 #include "RecordingScannerService.h"
 #include "Scanner.h"
 #include "SharedSettings.h"
@@ -29,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -232,6 +235,24 @@ TEST_F(FileCommands, TwoDuplicatesAskedAtOnceEachKeepTheirOwnCopy)
               "a copy 2.jpg | a copy.jpg | a.jpg");
     EXPECT_EQ(readFile(path("a copy.jpg")), "a");
     EXPECT_EQ(readFile(path("a copy 2.jpg")), "a");
+}
+
+// A copy beside a photograph is no more readable by others than it: a
+// private photo's duplicate is private too, an open one's stays open.
+TEST_F(FileCommands, ADuplicateIsNoMoreReadableThanItsPhoto)
+{
+    const mode_t before = ::umask(022);
+    writeFile(path("private.jpg"), "p");
+    writeFile(path("open.jpg"), "o");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("private.jpg")).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("open.jpg")).constData(), 0644), 0);
+    EXPECT_TRUE(FileBatchController::duplicateFile(QFileInfo(path("private.jpg"))));
+    EXPECT_TRUE(FileBatchController::duplicateFile(QFileInfo(path("open.jpg"))));
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+    ::umask(before);
+    EXPECT_EQ(readFile(path("private copy.jpg")), "p");
+    EXPECT_EQ(OtherUsersLinks::modeOf(path("private copy.jpg")), 0600);
+    EXPECT_EQ(OtherUsersLinks::modeOf(path("open copy.jpg")), 0644);
 }
 
 TEST(FileManager, KeepsTheOperationsThatRunAndOnlyAllowedKinds)

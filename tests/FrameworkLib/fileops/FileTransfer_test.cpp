@@ -6,6 +6,7 @@
 
 #include "BFXmpPathInfo.h"
 #include "FilePathString.h"
+#include "OtherUsersLinks.h"
 #include "OutputFileClaim.h"
 #include "PlantedLinks.h"
 
@@ -83,7 +84,7 @@ TEST_F(FileTransferTest, ATemporarySwappedForALinkIsNeitherWrittenThroughNorPutI
     other.start();
     for (int i = 0; i < 20; ++i) {
         const QString target = shared.filePath(QStringLiteral("copy%1.jpg").arg(i));
-        const std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(target);
+        const std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(target, source);
         QFileDevice::FileError error = QFileDevice::NoError;
         // The swap has happened by the time the bytes go in.
         QDeadlineTimer deadline(5000);
@@ -111,6 +112,34 @@ TEST_F(FileTransferTest, ASidecarFolderThatIsALinkTakesNoCopy)
     QFileDevice::FileError error = QFileDevice::NoError;
     EXPECT_FALSE(FileTransfer::copyOnto(source, sidecar, error));
     EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A move into a folder reached through another user's link in a shared
+// folder (the stand-in 65534, root only) is refused before anything is
+// renamed, and the link is named; the mover's own link there is followed.
+TEST_F(FileTransferTest, AMoveIsNotTakenThroughAnotherUsersLinkToItsFolder)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    const QString privateFolder = victimHome.filePath("private");
+    ASSERT_TRUE(QDir().mkpath(privateFolder));
+    ASSERT_TRUE(OtherUsersLinks::share(shared.path()));
+    const QString planted = shared.filePath("Trip");
+    ASSERT_TRUE(OtherUsersLinks::plant(planted, privateFolder));
+    QFileDevice::FileError error = QFileDevice::NoError;
+    QString refused;
+    EXPECT_FALSE(FileTransfer::moveFile(source, planted + "/moved.jpg", error, &refused));
+    EXPECT_EQ(error, QFileDevice::PermissionsError);
+    EXPECT_EQ(refused, planted);
+    EXPECT_TRUE(QDir(privateFolder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(read(source).size(), 300000);
+
+    const QString own = shared.filePath("Mine");
+    ASSERT_TRUE(QFile::link(privateFolder, own));
+    EXPECT_TRUE(FileTransfer::moveFile(source, own + "/moved.jpg", error, &refused)) << error;
+    EXPECT_TRUE(refused.isEmpty());
+    EXPECT_EQ(read(privateFolder + "/moved.jpg").size(), 300000);
+    EXPECT_FALSE(QFileInfo::exists(source));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "DirRenameThreadWorker.h"
 #include "FileManager.h"
 #include "FilePathString.h"
+#include "OtherUsersLinks.h"
 #include "SidecarHold.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
@@ -91,6 +92,77 @@ TEST(DirCopyThreadWorker, CopiesEverythingAndNeverReplacesAFile)
     EXPECT_EQ(run.statuses.last(), "Some of your files couldn't be copied");
     EXPECT_TRUE(run.added.contains(f.path("dst/Trip/empty")));
     EXPECT_EQ(readFile(f.path("src/Trip/a.jpg")), "a");
+}
+
+// A folder copied into a folder everyone may write in (sticky, as /tmp is),
+// where another user (the stand-in 65534, root only) put a link under the
+// folder's name, to a private folder: nothing is copied into it.
+TEST(DirCopyThreadWorker, AnotherUsersLinkUnderTheFoldersNameInASharedFolderIsNotCopiedInto)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    Folders f;
+    writeFile(f.path("src/Trip/a.jpg"), "a");
+    ASSERT_TRUE(QDir().mkpath(f.path("victim/private")));
+    ASSERT_TRUE(QDir().mkpath(f.path("shared")));
+    ASSERT_TRUE(OtherUsersLinks::share(f.path("shared")));
+    ASSERT_TRUE(OtherUsersLinks::plant(f.path("shared/Trip"), f.path("victim/private")));
+
+    Recorder run;
+    run.runDetached(new DirCopyThreadWorker(f.path("src/Trip"), f.path("shared"), false, nullptr));
+    EXPECT_TRUE(QDir(f.path("victim/private")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(run.failed, 1);
+    EXPECT_EQ(run.problems, 1);
+    EXPECT_EQ(readFile(f.path("src/Trip/a.jpg")), "a");
+}
+
+// A folder copied or moved into a folder reached through another user's
+// link in a shared folder (the stand-in 65534, root only), to a private
+// folder: nothing lands there, whether the folder is new there or already
+// there (a move then goes file by file), and the source keeps everything.
+// The window's text names the link.
+TEST(DirCopyThreadWorker, AnotherUsersLinkAsTheDestinationInASharedFolderTakesNothing)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    const struct {
+        const char* name;
+        bool move;
+        bool alreadyThere;
+        const char* status;
+    } cases[] = {
+        {"a copy", false, false, "Cannot copy the folder into %1: %2"},
+        {"a move", true, false, "Cannot move the folder into %1: %2"},
+        {"a move onto a folder already there", true, true, "Cannot move the folder into %1: %2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders f;
+        writeFile(f.path("src/Holiday/a.jpg"), "a");
+        ASSERT_TRUE(QDir().mkpath(f.path("victim/private")));
+        if (c.alreadyThere) {
+            ASSERT_TRUE(QDir().mkpath(f.path("victim/private/Holiday")));
+        }
+        ASSERT_TRUE(QDir().mkpath(f.path("shared")));
+        ASSERT_TRUE(OtherUsersLinks::share(f.path("shared")));
+        ASSERT_TRUE(OtherUsersLinks::plant(f.path("shared/Trip"), f.path("victim/private")));
+
+        Recorder run;
+        run.runDetached(new DirCopyThreadWorker(f.path("src/Holiday"), f.path("shared/Trip"), c.move, nullptr));
+        const QStringList left = QDir(f.path("victim/private")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(left, c.alreadyThere ? QStringList{"Holiday"} : QStringList());
+        EXPECT_TRUE(QDir(f.path("victim/private/Holiday")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        EXPECT_EQ(run.failed, 1);
+        EXPECT_TRUE(run.moved.isEmpty());
+        ASSERT_FALSE(run.statuses.isEmpty());
+        EXPECT_EQ(run.statuses.last().toStdString(),
+                  QString(c.status)
+                      .arg(f.path("shared/Trip"), f.path("shared/Trip") +
+                                                      " is a link another user made in a folder others may write "
+                                                      "in; it is not followed")
+                      .toStdString());
+        EXPECT_EQ(readFile(f.path("src/Holiday/a.jpg")), "a");
+    }
 }
 
 TEST(DirCopyThreadWorker, IntoItselfOrOntoItself)

@@ -4,6 +4,7 @@
 #include "IngestFileRecord.h"
 #include "FileManager.h"
 #include "IngestCopyThreadWorker.h"
+#include "OtherUsersLinks.h"
 #include "PrecopiedFiles.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
@@ -79,6 +80,31 @@ TEST_F(CardCopyTest, MainCopiesTakeNewNamesAndBackupsKeepTheirs)
     EXPECT_EQ(copy.progress.last(), 1.0);
     // Nothing was to be deleted.
     EXPECT_TRUE(QFileInfo::exists(path("card/DCIM/IMG_1.CR2")));
+}
+
+// A card copied into a folder everyone may write in (sticky, as /tmp is),
+// into a subfolder of the day: another user (the stand-in 65534, root only)
+// put a link under the subfolder's name, to a private folder. Nothing is
+// copied into it, the card keeps every photo and the cause is told.
+TEST_F(CardCopyTest, AnotherUsersLinkUnderASubfoldersNameInASharedFolderTakesNoCopy)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    ASSERT_TRUE(QDir().mkpath(path("victim/private")));
+    ASSERT_TRUE(OtherUsersLinks::share(path("photos")));
+    ASSERT_TRUE(OtherUsersLinks::plant(path("photos/2024-05-06"), path("victim/private")));
+    batch->deleteOriginals = true;
+    batch->deleteOption = 2;
+    const FileCopyList list{{QFileInfo(path("card/DCIM/IMG_1.CR2")), path("photos/2024-05-06/IMG_1.CR2")},
+                            {QFileInfo(path("card/DCIM/IMG_2.JPG")), path("photos/2024-05-06/IMG_2.JPG")}};
+    CardCopy copy;
+    copy.run(new IngestCopyThreadWorker(list, QString(), batch, nullptr));
+    EXPECT_TRUE(QDir(path("victim/private")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(copy.fatal, QStringList{"Cannot copy photos from card: " + path("photos/2024-05-06") +
+                                      " is a link another user made in a folder others may write in; it is not "
+                                      "followed"});
+    EXPECT_EQ(readFile(path("card/DCIM/IMG_1.CR2")), "raw one");
+    EXPECT_EQ(readFile(path("card/DCIM/IMG_2.JPG")), "jpeg two");
 }
 
 TEST_F(CardCopyTest, TheCardLosesOnlyWhatWasCopied)

@@ -3,6 +3,7 @@
 #include "FileManager.h"
 #include "FileSystemWatcher.h"
 #include "MetaDataIO.h"
+#include "OtherUsersLinks.h"
 #include "OwnWriteRegistry.h"
 #include "PathLock.h"
 #include "RecordingScannerService.h"
@@ -288,6 +289,53 @@ TEST(SimpleMoveThreadWorker, TellsTheScannerWhetherTheSidecarCameAlong)
         const QString expected = QString(c.expected) + " " + in + "/" + c.name + " " + out + "/" + c.name;
         EXPECT_EQ(reported, QStringList{expected}) << c.name;
     }
+}
+
+// Files moved into a folder everyone may write in (sticky, as /tmp is),
+// where another user (the stand-in 65534, root only) put a link under the
+// name of the destination folder, to a private folder of the mover's: no
+// file lands in the private folder, and the file there that the move was
+// to replace is neither trashed nor removed; the window's text names the
+// link. A link of the mover's own in the same place is followed.
+TEST(SimpleMoveThreadWorker, AnotherUsersLinkAsTheDestinationFolderInASharedFolderTakesNoFile)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    QTemporaryDir dir;
+    const QString root = QDir::cleanPath(dir.path());
+    writeFile(root + "/src/a.jpg", "a");
+    writeFile(root + "/src/b.jpg", "b");
+    writeFile(root + "/victim/private/b.jpg", "the victim's b");
+    ASSERT_TRUE(QDir().mkpath(root + "/victim/mine"));
+    ASSERT_TRUE(QDir().mkpath(root + "/shared"));
+    ASSERT_TRUE(OtherUsersLinks::share(root + "/shared"));
+    ASSERT_TRUE(OtherUsersLinks::plant(root + "/shared/Trip", root + "/victim/private"));
+    ASSERT_TRUE(QFile::link(root + "/victim/mine", root + "/shared/Mine"));
+
+    const QString trip = root + "/shared/Trip";
+    const QStringList trashed = trashedNames();
+    auto batch = batchInto(trip);
+    const Outcome outcome = run(new SimpleMoveThreadWorker(
+        {{QFileInfo(root + "/src/a.jpg"), trip + "/a.jpg"}, {QFileInfo(root + "/src/b.jpg"), trip + "/b.jpg"}}, batch,
+        nullptr));
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(outcome.problems, 2);
+    ASSERT_FALSE(outcome.statuses.isEmpty());
+    EXPECT_EQ(outcome.statuses.last().toStdString(),
+              ("None of your files could be moved: " + trip +
+               " is a link another user made in a folder others may write in; it is not followed")
+                  .toStdString());
+    EXPECT_EQ(QDir(root + "/victim/private").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"b.jpg"});
+    EXPECT_EQ(readFile(root + "/victim/private/b.jpg"), "the victim's b");
+    EXPECT_EQ(trashedNames(), trashed);
+    EXPECT_EQ(readFile(root + "/src/a.jpg"), "a");
+    EXPECT_EQ(readFile(root + "/src/b.jpg"), "b");
+
+    const Outcome own = run(new SimpleMoveThreadWorker({{QFileInfo(root + "/src/a.jpg"), root + "/shared/Mine/a.jpg"}},
+                                                       batchInto(root + "/shared/Mine"), nullptr));
+    EXPECT_EQ(own.failed, 0);
+    EXPECT_EQ(readFile(root + "/victim/mine/a.jpg"), "a");
 }
 
 } // namespace

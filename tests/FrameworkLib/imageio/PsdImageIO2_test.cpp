@@ -10,9 +10,12 @@
 #include "PsdDocument.h"
 #include "PsdReader.h"
 #include "PsdWriter.h"
+#include "../../support/ResidentMemory.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -218,6 +221,21 @@ TEST(PsdImageIO2, EmbeddedProfileAndThumbnailAreKept)
     EXPECT_EQ(*composite->organization.iccProfile, *profile);
 }
 
+// Where a document's composite (its image data section) begins: after the
+// header, the colour mode data, the resources and the layers, each led by its
+// length.
+int compositeOffset(const QByteArray& bytes)
+{
+    const auto u32 = [&](int at) {
+        return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+               (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    int at = 26;
+    for (int section = 0; section < 3; ++section)
+        at += 4 + int(u32(at));
+    return at;
+}
+
 // A layered document saved without its composite (merged flag 0 and no
 // image data section) that keeps its embedded thumbnail.
 QByteArray withoutComposite(QByteArray bytes)
@@ -225,13 +243,7 @@ QByteArray withoutComposite(QByteArray bytes)
     const int version = bytes.indexOf(QByteArray("8BIM\x04\x21", 6));
     EXPECT_GT(version, 0);
     bytes[version + 12 + 4] = 0;
-    const auto u32 = [&](int at) {
-        return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
-               (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
-    };
-    int at = 26;
-    for (int section = 0; section < 3; ++section)  // colour mode data, resources, layers
-        at += 4 + int(u32(at));
+    const int at = compositeOffset(bytes);
     EXPECT_LT(at, bytes.size());
     return bytes.left(at);
 }
@@ -541,13 +553,7 @@ TEST(PsdImageIO2, DamagedCorpusGivesErrorsAndNoCrash)
     corpus.push_back(patched(26, QByteArray("\x7F\xFF\xFF\xFF", 4)));           // colour data length
     corpus.push_back(patched(30, QByteArray("\x00\x00\x00\x05", 4)));           // resources length
     // The composite's first row: its run-length header made too long for the row.
-    auto u32At = [&](int at) {
-        return int((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
-                   uint8_t(bytes[at + 3]));
-    };
-    int composite = 26;
-    for (int section = 0; section < 3; ++section)
-        composite += 4 + u32At(composite);
+    const int composite = compositeOffset(bytes);
     const int firstRow = composite + 2 + 2 * 4 * 17;
     corpus.push_back(patched(firstRow, QByteArray(1, char(0x81))));             // a run past the row
     corpus.push_back(patched(firstRow, QByteArray(1, char(0x7F))));             // a literal past the row
@@ -563,6 +569,148 @@ TEST(PsdImageIO2, DamagedCorpusGivesErrorsAndNoCrash)
         QSize size;
         QPSDImageIO(path).readImageSize(size, false);
     }
+}
+
+// A damaged document: its full read fails as corrupt data, and a small
+// request (whose embedded thumbnail would serve) and a size read fail with
+// that same result.
+void expectSmallReadsRefusedAsAFullRead(const QString& path, const ReadImageOptions& small)
+{
+    BFImageBufferPtr output;
+    const ReadImageResult full = readPath(path, output);
+    ASSERT_FALSE(full.Succeeded());
+    EXPECT_EQ(full.failReason, ReadImageFailReason::CorruptData);
+    const ReadImageResult shown = readPath(path, output, small);
+    EXPECT_FALSE(shown.Succeeded());
+    EXPECT_FALSE(output);
+    EXPECT_EQ(shown.failReason, full.failReason);
+    EXPECT_EQ(shown.failInfo, full.failInfo);
+    QSize size;
+    const ReadImageResult sized = QPSDImageIO(path).readImageSize(size, false);
+    EXPECT_EQ(sized.failReason, full.failReason);
+    EXPECT_EQ(sized.failInfo, full.failInfo);
+}
+
+// One reader, one verdict: a document whose composite is damaged (cut
+// short, a row that does not decode to its length, row counts past the
+// data) gives no thumbnail and no size either, though its embedded
+// thumbnail is whole; the window's small request fails as a batch's full
+// read does, with the same result.
+TEST(PsdImageIO2, ADamagedCompositeGivesNoThumbnailAndNoSizeEither)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.psd");
+    ASSERT_TRUE(QPSDImageIO(QString()).writeImage(patternBuffer(300, 200, false, false, 1, 255), good, nullptr)
+                    .Succeeded());
+    const QByteArray bytes = fileBytes(good);
+    const int composite = compositeOffset(bytes);
+    ASSERT_EQ(bytes.mid(composite, 2), QByteArray("\x00\x01", 2));  // run-length rows
+    const int firstRow = composite + 2 + 2 * 3 * 200;
+    auto patched = [&](int at, const QByteArray& value) {
+        QByteArray b = bytes;
+        b.replace(at, value.size(), value);
+        return b;
+    };
+    const QList<QByteArray> damaged = {
+        bytes.left(composite + (bytes.size() - composite) / 2),
+        patched(firstRow, QByteArray(1, char(0x81))),
+        patched(composite + 2, QByteArray("\xFF\xFF", 2)),
+    };
+    ReadImageOptions small;
+    small.requestedWidth = 160;
+    small.requestedHeight = 120;
+    small.allowThumbnail = true;
+    BFImageBufferPtr thumbnail;
+    ASSERT_EQ(readPath(good, thumbnail, small).successInfo, ReadImageSuccessInfo::FromThumbnail);
+    for (int i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString path = dir.filePath(QStringLiteral("damaged%1.psd").arg(i));
+        writeBytes(path, damaged[i]);
+        expectSmallReadsRefusedAsAFullRead(path, small);
+    }
+}
+
+// A thumbnail or a size of a document with a deflated composite checks its
+// data as a full read would, inflating them through a small buffer: the
+// memory of a row, not of the composite's planes. A damaged stream gives
+// the full read's verdict; a size read told that a read of the image
+// follows trusts the header.
+TEST(PsdImageIO2, ADeflatedCompositeIsCheckedInBoundedMemory)
+{
+    QTemporaryDir dir;
+    PsdDocument document;
+    document.width = 4000;
+    document.height = 3000;
+    document.channelCount = 3;
+    document.compositeCompression = 2;
+    for (int c = 0; c < 3; ++c) {
+        std::vector<uint8_t> plane(size_t(document.planeBytes()));
+        for (size_t i = 0; i < plane.size(); ++i)
+            plane[i] = uint8_t((i % document.width) / 16 + c * 40);
+        document.channels.push_back(std::move(plane));
+    }
+    QByteArray jpeg;
+    {
+        QImage small(160, 120, QImage::Format_RGB888);
+        small.fill(Qt::darkCyan);
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "JPG"));
+    }
+    document.thumbnailJpeg.assign(jpeg.constData(), jpeg.constData() + jpeg.size());
+    document.thumbnailWidth = 160;
+    document.thumbnailHeight = 120;
+    const QString path = dir.filePath("deflated.psd");
+    ASSERT_TRUE(PsdWriter::writeFile(document, QFile::encodeName(path).toStdString()));
+    document.channels.clear();
+    const double wholeMB = 4000.0 * 3000 * 3 / 1048576.0;
+
+    ReadImageOptions small;
+    small.requestedWidth = 160;
+    small.requestedHeight = 120;
+    small.allowThumbnail = true;
+    const QString tiny = dir.filePath("tiny.psd");
+    ASSERT_TRUE(QPSDImageIO(QString()).writeImage(patternBuffer(40, 30, false, false, 1, 255), tiny, nullptr)
+                    .Succeeded());
+    const auto warmUp = [&] {
+        BFImageBufferPtr out;
+        readPath(tiny, out, small);
+        QSize size;
+        QPSDImageIO(tiny).readImageSize(size, false);
+    };
+    const double thumbnail = peakGrowthMB(warmUp, [&] {
+        BFImageBufferPtr out;
+        const ReadImageResult read = readPath(path, out, small);
+        return read.Succeeded() && read.successInfo == ReadImageSuccessInfo::FromThumbnail && out;
+    });
+    const double size = peakGrowthMB(warmUp, [&] {
+        QSize read;
+        return QPSDImageIO(path).readImageSize(read, false).Succeeded() && read == QSize(4000, 3000);
+    });
+    // The reference: a full read holds the planes.
+    const double full = peakGrowthMB(warmUp, [&] {
+        BFImageBufferPtr out;
+        return readPath(path, out).Succeeded() && out;
+    });
+    EXPECT_GE(thumbnail, 0.0);
+    EXPECT_LT(thumbnail, wholeMB / 8) << "the thumbnail took " << thumbnail << " MB; the composite is " << wholeMB;
+    EXPECT_GE(size, 0.0);
+    EXPECT_LT(size, wholeMB / 8) << "the size took " << size << " MB; the composite is " << wholeMB;
+    EXPECT_GT(full, wholeMB) << "the full read took " << full << " MB";
+
+    // Bytes from the middle of the stream on changed: damaged deflate data.
+    QByteArray bytes = fileBytes(path);
+    const int composite = compositeOffset(bytes);
+    ASSERT_EQ(bytes.mid(composite, 2), QByteArray("\x00\x02", 2));
+    for (int at = composite + (bytes.size() - composite) / 2; at < bytes.size(); ++at)
+        bytes[at] = char(bytes[at] ^ 0x5A);
+    const QString damaged = dir.filePath("damaged.psd");
+    writeBytes(damaged, bytes);
+    expectSmallReadsRefusedAsAFullRead(damaged, small);
+    QSize sized;
+    QPSDImageIO trusting(damaged);
+    trusting.setSizeReadChecksData(false);
+    ASSERT_TRUE(trusting.readImageSize(sized, false).Succeeded());
+    EXPECT_EQ(sized, QSize(4000, 3000));
 }
 
 TEST(PsdImageIO2, ReadsTheHeaderSize)

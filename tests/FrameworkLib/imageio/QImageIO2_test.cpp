@@ -366,13 +366,28 @@ TEST_F(QImageIO2Test, RoundTripKeepsStraightAlpha)
     }
 }
 
-TEST_F(QImageIO2Test, SixteenBitBufferHasNoQtForm)
+TEST_F(QImageIO2Test, ASixteenBitBufferIsWrittenAtEightBits)
 {
+    // Qt's writer takes 8-bit RGB: a deeper render (16-bit samples of 0 to
+    // 32768) is narrowed with rounding, not refused.
     auto deep = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, 2, 2), 2);
     std::memset(deep->data, 0, size_t(deep->rowStride) * 2);
+    auto* first = reinterpret_cast<uint16_t*>(deep->data);
+    first[0] = 32768;
+    first[1] = 16384;
     const QString path = pathOf("deep.png");
-    EXPECT_EQ(QImageIO2(QString()).writeImage(deep, path, nullptr), WriteImageResult());
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(QImageIO2(QString()).writeImage(deep, path, nullptr).code, GenericResultCode::Succeeded);
+    const QImage written(path);
+    ASSERT_FALSE(written.isNull());
+    // The header's bit depth follows the signature, IHDR's length and type, and the two sides.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(int(file.read(25).at(24)), 8);
+    const QRgb corner = written.pixel(0, 0);
+    EXPECT_EQ(qRed(corner), 255);
+    EXPECT_EQ(qGreen(corner), 128);
+    EXPECT_EQ(qBlue(corner), 0);
+    EXPECT_EQ(qRed(written.pixel(1, 1)), 0);
 }
 
 TEST_F(QImageIO2Test, FailedWriteLeavesExistingFileAlone)

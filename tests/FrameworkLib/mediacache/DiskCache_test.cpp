@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -314,6 +316,105 @@ TEST_F(DiskCacheTest, PrunerReachesItsTargetWithEqualScores)
     EXPECT_EQ(cache.usedBytes(), 400ull << 20);
     EXPECT_TRUE(QFile::exists(folder + "/notes.txt"));
     EXPECT_TRUE(cache.isBelowPruneTarget());
+}
+
+// Once the items' owner is told, the pruner deletes the files an earlier run
+// wrote for items no one owns any more (a catalog made anew gave every item
+// a new id), and counts them out; the owned ones, this run's (their items
+// may not be stored yet) and files of other names stay. The owner is asked
+// by one run only; one that cannot tell takes nothing for an orphan.
+TEST_F(DiskCacheTest, FilesOfEarlierRunsThatNoItemOwnsAreDeletedOnce)
+{
+    DiskCache cache(folder);
+    cache.pause();
+    const QUuid owned = QUuid::createUuid();
+    const QUuid orphan = QUuid::createUuid();
+    const QUuid thisRuns = QUuid::createUuid();
+    const QDateTime earlier = QDateTime::currentDateTime().addDays(-1);
+    const auto write = [&](const QString& path, const QDateTime& modified) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(1000));
+        file.close();
+        if (modified.isValid())
+            setModified(path, modified);
+    };
+    for (const QString& key : {QStringLiteral("Thumb"), QStringLiteral("Preview")}) {
+        write(cache.cacheFilePath(owned, key), earlier);
+        write(cache.cacheFilePath(orphan, key), earlier);
+    }
+    write(cache.cacheFilePath(thisRuns, QStringLiteral("Thumb")), QDateTime::currentDateTime().addSecs(2));
+    write(folder + "/stray name.dng", earlier);
+
+    int asked = 0;
+    cache.setItemOwners([&](QSet<QUuid>& ids) {
+        ++asked;
+        ids.insert(owned);
+        return true;
+    });
+    cache.resume();
+    runPruner(cache);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFile::exists(cache.cacheFilePath(orphan, QStringLiteral("Thumb"))));
+    EXPECT_FALSE(QFile::exists(cache.cacheFilePath(orphan, QStringLiteral("Preview"))));
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(owned, QStringLiteral("Thumb"))));
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(owned, QStringLiteral("Preview"))));
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(thisRuns, QStringLiteral("Thumb"))));
+    EXPECT_TRUE(QFile::exists(folder + "/stray name.dng"));
+    EXPECT_EQ(cache.usedBytes(), 4000u);
+
+    write(cache.cacheFilePath(orphan, QStringLiteral("Thumb")), earlier);
+    runPruner(cache);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(orphan, QStringLiteral("Thumb"))));
+
+    cache.setItemOwners([](QSet<QUuid>&) { return false; });
+    runPruner(cache);
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(orphan, QStringLiteral("Thumb"))));
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(owned, QStringLiteral("Thumb"))));
+}
+
+// Owners told while a run is under way, after its pass asked the owners it
+// had, get a pass of that same run before it ends: they wait for no event
+// of the cache's thread nor a later trigger, so a run that ends just then
+// loses none.
+TEST_F(DiskCacheTest, OwnersToldWhileARunIsUnderWayAreTakenBeforeItEnds)
+{
+    DiskCache cache(folder);
+    cache.pause();
+    const QUuid kept = QUuid::createUuid();
+    const QUuid orphan = QUuid::createUuid();
+    for (const QUuid& item : {kept, orphan}) {
+        QFile file(cache.cacheFilePath(item, QStringLiteral("Thumb")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(1000));
+        file.close();
+        setModified(file.fileName(), QDateTime::currentDateTime().addDays(-1));
+    }
+    QSemaphore asked;
+    QSemaphore answer;
+    // The first owners own both, and answer only when let.
+    cache.setItemOwners([&](QSet<QUuid>& ids) {
+        asked.release();
+        answer.acquire();
+        ids << kept << orphan;
+        return true;
+    });
+    cache.pruner()->wait();
+    cache.resume();
+    cache.pruner()->start();
+    ASSERT_TRUE(asked.tryAcquire(1, 10000));
+    int secondAsked = 0;
+    cache.setItemOwners([&](QSet<QUuid>& ids) {
+        ++secondAsked;
+        ids << kept;
+        return true;
+    });
+    answer.release();
+    ASSERT_TRUE(cache.pruner()->wait(10000));
+    EXPECT_EQ(secondAsked, 1);
+    EXPECT_FALSE(QFile::exists(cache.cacheFilePath(orphan, QStringLiteral("Thumb"))));
+    EXPECT_TRUE(QFile::exists(cache.cacheFilePath(kept, QStringLiteral("Thumb"))));
 }
 
 TEST_F(DiskCacheTest, StoppedPrunerReportsNothingAndKeepsFiles)

@@ -51,6 +51,24 @@ TEST_F(DiskPrecachingThreadTest, StoresTheMissingSizesFromOneRead)
     EXPECT_EQ(MemoryImageIO2::reads.load(), afterFirst);
 }
 
+// A picture whose whole decode would take more than half the decode budget
+// gets only its smaller classes ahead, each read reduced.
+TEST_F(DiskPrecachingThreadTest, APictureBeyondHalfTheBudgetGetsNoWholeDecodeAhead)
+{
+    // 2000 x 1500 takes 36 MB to decode whole; half the budget is 32 MB.
+    cache->setRamCacheBytes(64LL * 1048576);
+    auto item = makeItem(QStringLiteral("large.jpg"), sized(2000, 1500));
+    runFor(item);
+    EXPECT_FALSE(QFile::exists(disk->cacheFilePath(item->id(), QStringLiteral("OneToOne"))));
+    for (const char* key : {"Preview", "Thumb"})
+        EXPECT_TRUE(QFile::exists(disk->cacheFilePath(item->id(), QLatin1String(key)))) << key;
+
+    // Within half the budget the whole picture is decoded ahead.
+    auto smaller = makeItem(QStringLiteral("smaller.jpg"), sized(1600, 1200));
+    runFor(smaller);
+    EXPECT_TRUE(QFile::exists(disk->cacheFilePath(smaller->id(), QStringLiteral("OneToOne"))));
+}
+
 TEST_F(DiskPrecachingThreadTest, UnusableItemsAreSkipped)
 {
     auto item = makeItem(QStringLiteral("b.jpg"));

@@ -2,6 +2,9 @@
 
 #include <QThreadPool>
 
+#include "BuiltInIccProfiles.h"
+#include "ColorManager.h"
+#include "ColorProfileWrapper.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "TransformParameters.h"
@@ -115,6 +118,70 @@ TEST(MediaCacheGeometry, SourceRectForFrameOfACropAndAPerspective)
         edit.setValue(0, fourCharCode("CrTx"), c.transform);
         edit.setValue(0, fourCharCode("LyVi"), c.visible);
         EXPECT_EQ(MediaCache::sourceRectForFrame(item, c.frame, edit), c.expected);
+    }
+}
+
+// The layout and profile a render is written in. "Original" (9999) keeps
+// the source's space: its embedded profile travels with the output also when
+// the raster is the source's own, in 5000 already.
+TEST(MediaCacheGeometry, OutputPixelOrganizationCarriesTheSourceProfile)
+{
+    using Kind = MediaCacheRequest::Kind;
+    const auto adobe = std::make_shared<PixelOrganization::ProfileData>(BuiltInIccProfiles::adobeRgb());
+    const auto embedded = [](const PixelOrganization::ProfileDataPtr& icc) {
+        PixelOrganization organization;
+        organization.SetEmbeddedProfile(icc);
+        return organization;
+    };
+    const auto inSpace = [](int colorSpace) {
+        PixelOrganization organization;
+        organization.SetColorSpace(colorSpace);
+        return organization;
+    };
+    const ColorManager::ColorProfilePtr display = ColorManager::createSRGBProfile();
+    const struct {
+        const char* what;
+        PixelOrganization raster;
+        PixelOrganization source;
+        int requested;
+        Kind kind;
+        int colorSpace;
+        bool sourceIcc;
+        bool displayProfile;
+    } cases[] = {
+        {"unedited, in its own profile", embedded(adobe), embedded(adobe), 9999, Kind::FinalRendering, 5000, true,
+         false},
+        {"edited, from a profiled source", inSpace(1003), embedded(adobe), 9999, Kind::FinalRendering, 5000, true,
+         false},
+        {"a raw source", inSpace(1003), inSpace(1006), 9999, Kind::FinalRendering, 1003, false, false},
+        {"sRGB asked", embedded(adobe), embedded(adobe), 1000, Kind::FinalRendering, 1000, false, false},
+        {"a preview", embedded(adobe), embedded(adobe), 9999, Kind::FullResPreview, 5000, true, true},
+        {"a thumbnail of an edit", inSpace(1003), embedded(adobe), 1000, Kind::BatchThumbnail, 1003, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MediaCacheRequest request;
+        request.kind = c.kind;
+        request.colorSpace = c.requested;
+        request.displayProfile = display;
+        PixelOrganization out;
+        ColorManager::ColorProfilePtr profile;
+        MediaCache::outputPixelOrganization(c.raster, c.source, request, out, profile);
+        EXPECT_EQ(out.colorSpace, c.colorSpace);
+        if (c.sourceIcc) {
+            ASSERT_TRUE(out.iccProfile);
+            EXPECT_EQ(*out.iccProfile, *adobe);
+        } else {
+            EXPECT_FALSE(out.iccProfile);
+        }
+        ASSERT_TRUE(profile);
+        EXPECT_TRUE(profile->handle());
+        if (c.displayProfile)
+            EXPECT_EQ(profile, display);
+        else if (c.colorSpace == PixelOrganization::kColorSpaceEmbeddedProfile)
+            EXPECT_FALSE(ColorManager::instance().isStandardProfile(profile));
+        else
+            EXPECT_EQ(profile, ColorManager::instance().standardProfile(c.colorSpace));
     }
 }
 

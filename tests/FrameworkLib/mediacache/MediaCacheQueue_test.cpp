@@ -164,6 +164,23 @@ TEST_F(MediaCacheQueueTest, FailedReadReachesTheClientAsAnEmptyResultWithAReason
     }
 }
 
+// A full-size view of a picture the window may not decode whole hears why.
+TEST_F(MediaCacheQueueTest, AWholeDecodeBeyondTheBudgetTellsTheClientWhy)
+{
+    cache->setRamCacheBytes(16LL * 1048576);
+    const auto item = makeItem(QStringLiteral("large.jpg"), sized(2000, 1500));
+    MediaCacheRequest whole = request(Kind::FullResPreview, QSize(2000, 1500));
+    whole.wholeImage = true;
+    ASSERT_TRUE(submit(item, whole, 1));
+    ASSERT_TRUE(waitFor([&] { return !client.results.isEmpty(); }));
+    const RecordingClient::Result& result = client.results.first();
+    EXPECT_FALSE(result.result.value<BFImageBufferPtr>());
+    EXPECT_TRUE(result.information.value(MediaCacheJobEntry::ErrorResult)
+                    .toString()
+                    .startsWith(QStringLiteral("the image is too large to show at full size")))
+        << result.information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
+}
+
 TEST_F(MediaCacheQueueTest, OutOfMemoryNeverMarksTheFileInvalid)
 {
     FileSpec spec;

@@ -2,12 +2,15 @@
 
 #include "DiskCache.h"
 #include "EditParameterKeys.h"
+#include "ExternalTools.h"
+#include "ImageIO2.h"
 #include "MediaCacheActiveItems.h"
 #include "MediaCompressor.h"
 #include "MediaParams.h"
 #include "PrePostReadCache.h"
 #include "SegmentationRegion.h"
 #include "StrokeList.h"
+#include "UnreadableFiles.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -188,6 +191,101 @@ TEST_F(MediaCacheSourceReadTest, AReadOutOfMemoryIsReported)
     EXPECT_FALSE(result);
     EXPECT_EQ(told.count(), 1);
     EXPECT_EQ(item->mediaFileValidity(), validity);
+}
+
+// The window decodes a whole picture only within its budget (the RAM
+// cache's size): beyond it a preview's read serves where one is asked for,
+// reduced within the same budget, and a read that only the whole picture
+// could serve is refused with why, the file's validity untouched. A final
+// rendering decodes the whole picture whatever its size.
+TEST_F(MediaCacheSourceReadTest, AWholeDecodeBeyondTheBudgetIsNotMadeForTheWindow)
+{
+    constexpr int64_t kBudget = 16LL * 1048576;
+    cache->setRamCacheBytes(kBudget);
+    struct Case {
+        const char* what;
+        int kind;
+        bool preview;
+        bool read;
+        IntRect area;  // of the result; empty: none
+    };
+    const Case cases[] = {
+        {"full size alone", MediaCacheRequest::FullResPreview, false, false, IntRect()},
+        {"full size and preview", MediaCacheRequest::FullResPreview, true, true, IntRect(0, 0, 1920, 1440)},
+        {"final rendering", MediaCacheRequest::FinalRendering, false, true, IntRect(0, 0, 2000, 1500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // 2000 x 1500 takes 36 MB to decode whole.
+        auto item = makeItem(QStringLiteral("%1.jpg").arg(c.what).replace(' ', '-'), sized(2000, 1500));
+        const int validity = item->mediaFileValidity();
+        MemoryImageIO2::reads = 0;
+        MemoryImageIO2::lastBudget = 1;
+        BFImageBufferPtr result;
+        QString refusal;
+        cache->readStandardImageFromDisk(*item, c.kind, false, result, false, c.preview, true, nullptr, MediaParams(),
+                                         true, &refusal);
+        EXPECT_EQ(MemoryImageIO2::reads > 0, c.read);
+        EXPECT_EQ(result ? result->area : IntRect(), c.area);
+        EXPECT_FALSE(cache->sourceLane().contains(item->id(), QStringLiteral("OneToOne")));
+        EXPECT_EQ(item->mediaFileValidity(), c.read ? 0 : validity);
+        if (c.kind == MediaCacheRequest::FinalRendering) {
+            EXPECT_EQ(MemoryImageIO2::lastBudget.load(), 0u);
+        } else if (c.preview) {
+            EXPECT_EQ(MemoryImageIO2::lastBudget.load(), uint64_t(kBudget));
+            EXPECT_TRUE(refusal.isEmpty());
+        } else {
+            EXPECT_EQ(refusal, QStringLiteral("the image is too large to show at full size: decoding it needs 35 MB, "
+                                              "more than the 16 MB of the Image RAM Cache"));
+        }
+    }
+}
+
+// A reduced read the window's budget refuses (a progressive JPEG holds all
+// its coefficients while it decodes: here more than a tiny Image RAM Cache)
+// is not the file's fault: its thumbnail is refused with the reason, the
+// file keeps its validity, and an export's rendering, which takes no
+// budget, still reads it.
+TEST_F(MediaCacheSourceReadTest, AThumbnailTheBudgetRefusesLeavesThePhotoExportable)
+{
+    if (!ExternalTools::present(QStringLiteral("convert")))
+        GTEST_SKIP() << "ImageMagick's convert is needed";
+    const QString name = QStringLiteral("progressive.jpg");
+    const QString path = folder.filePath(name);
+    // 4:4:4 at 3000 x 2000: about 36 MB of coefficients.
+    ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"),
+                                   {QStringLiteral("-size"), QStringLiteral("3000x2000"), QStringLiteral("plasma:"),
+                                    QStringLiteral("-interlace"), QStringLiteral("JPEG"),
+                                    QStringLiteral("-sampling-factor"), QStringLiteral("1x1"), path}));
+    cache->setReaderFactory([](const QString& file) { return ImageIO2::create(file); });
+    cache->setRamCacheBytes(16LL * 1048576);
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(3000, 2000));
+    item->setFolder(folder.path());
+    item->setFileName(name);
+    item->setMediaFileValidity(0);
+
+    ASSERT_TRUE(submit(item, request(MediaCacheRequest::BatchThumbnail), 1));
+    ASSERT_TRUE(waitFor([&] { return !client.results.isEmpty(); }, 60000));
+    const QString why = client.results.first().information.value(MediaCacheJobEntry::ErrorResult).toString();
+    EXPECT_FALSE(client.results.first().result.value<BFImageBufferPtr>());
+    EXPECT_TRUE(why.startsWith(QStringLiteral("the image is too large to show: decoding it needs ")))
+        << why.toStdString();
+    EXPECT_TRUE(why.endsWith(QStringLiteral("more than the 16 MB of the Image RAM Cache"))) << why.toStdString();
+    // The tile's placeholder names the same reason.
+    EXPECT_TRUE(UnreadableFiles::reasonFor(path).endsWith(QStringLiteral("more than the 16 MB of the Image RAM Cache")))
+        << UnreadableFiles::reasonFor(path).toStdString();
+    EXPECT_EQ(item->mediaFileValidity(), 0);
+    EXPECT_TRUE(item->isRenderable());
+
+    client.results.clear();
+    ASSERT_TRUE(submit(item, request(MediaCacheRequest::FinalRendering, QSize(3000, 2000)), 2));
+    ASSERT_TRUE(waitFor([&] { return !client.results.isEmpty(); }, 60000));
+    const BFImageBufferPtr rendered = client.results.first().result.value<BFImageBufferPtr>();
+    ASSERT_TRUE(rendered) << client.results.first()
+                                 .information.value(MediaCacheJobEntry::ErrorResult)
+                                 .toString()
+                                 .toStdString();
+    EXPECT_EQ(rendered->area, IntRect(0, 0, 3000, 2000));
 }
 
 // A file that is gone, has no reader or fails to read says so even on an

@@ -106,7 +106,7 @@ TEST(ImageMediaItemDataTest, NumbersConvertWithFallbacks)
     EXPECT_FLOAT_EQ(data.property(MPR_FStop).toFloat(), 2.8f);
     EXPECT_EQ(data.setProperty(MPR_CameraModel, QStringLiteral("X100")).toString(), QString());
     EXPECT_EQ(data.propertyValues().value(MPR_CameraModel).toString(), QStringLiteral("X100"));
-    EXPECT_EQ(data.propertyValues().size(), 20);
+    EXPECT_EQ(data.propertyValues().size(), 21);
 }
 
 TEST(ImageMediaItemDataTest, WhitePointOnlyForRawAndDng)

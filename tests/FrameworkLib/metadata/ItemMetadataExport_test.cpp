@@ -252,6 +252,41 @@ TEST_F(ItemMetadataExportTest, JpegCarriesSourceMetadataWithItsOwnFacts)
     EXPECT_EQ(pixels->Height(), 40);
 }
 
+// A sidecar describes the photograph before its crop and the export's
+// scaling, in the file's orientation (here a 768 x 512 frame turned a
+// quarter): each size and orientation of the written file's XMP is the
+// written picture's, upright.
+TEST_F(ItemMetadataExportTest, TheXmpSizesAndOrientationAreTheWrittenPictures)
+{
+    {
+        std::unique_ptr<Exiv2::Image> sidecar = openFile(dir_.filePath("source.jpg.xmp"));
+        ASSERT_TRUE(sidecar);
+        Exiv2::XmpData& xmp = sidecar->xmpData();
+        xmp["Xmp.tiff.ImageWidth"] = "768";
+        xmp["Xmp.tiff.ImageLength"] = "512";
+        xmp["Xmp.exif.PixelXDimension"] = "768";
+        xmp["Xmp.exif.PixelYDimension"] = "512";
+        xmp["Xmp.brackenfoldlumivane.dimension_x"] = "768";
+        xmp["Xmp.brackenfoldlumivane.dimension_y"] = "512";
+        xmp["Xmp.tiff.Orientation"] = "6";
+        sidecar->writeMetadata();
+    }
+    for (const char* name : {"sized.jpg", "sized.tif"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<Exiv2::Image> written = exportItem(item_, QString::fromLatin1(name));
+        ASSERT_TRUE(written);
+        expectFields(*written, {
+            {"Xmp.tiff.ImageWidth", "60"},
+            {"Xmp.tiff.ImageLength", "40"},
+            {"Xmp.exif.PixelXDimension", "60"},
+            {"Xmp.exif.PixelYDimension", "40"},
+            {"Xmp.brackenfoldlumivane.dimension_x", "60"},
+            {"Xmp.brackenfoldlumivane.dimension_y", "40"},
+            {"Xmp.tiff.Orientation", "1"},
+        });
+    }
+}
+
 TEST_F(ItemMetadataExportTest, ImageItemsNamingFolderAndFileAreSourcesToo)
 {
     ImageMediaItem image(QUuid::createUuid(), 3, 1, QSize(120, 80));

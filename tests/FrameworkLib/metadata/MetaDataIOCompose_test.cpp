@@ -10,6 +10,8 @@
 #include "MediaParamsHistory.h"
 #include "VirtualMediaItem.h"
 #include "MetadataTestFiles.h"
+#include "OtherUsersLinks.h"
+#include "PlantedLinks.h"
 #include "XMPLibInitContainer.h"
 
 #include <QDir>
@@ -27,6 +29,8 @@
 
 #include <cerrno>
 #include <string>
+
+#include <sys/stat.h>
 
 using namespace MetadataTestFiles;
 
@@ -154,15 +158,16 @@ TEST_F(MetaDataIOComposeTest, TheSidecarCarriesTheCatalogStateOverTheFilesMetada
     // What the image file and other programs hold stays.
     EXPECT_EQ(tags.value("XMP-dc:Source").toString(), "another program");
     EXPECT_EQ(tags.value("XMP-photoshop:DateCreated").toString(), "2020:05:06 07:08:09");
-    // The three XMP dates are the catalog's capture time, replacing the
-    // file's own. The Exif dates the file lacked take it as Exif writes
-    // dates, the wall clock here, which the sidecar's conversion keeps.
-    for (const char* key : {"XMP-exif:DateTimeOriginal", "XMP-exif:DateTimeDigitized", "XMP-tiff:DateTime"})
-        EXPECT_EQ(tags.value(key).toString(), "2021:09:01 10:11:12Z") << key;
-    const QDateTime capture(QDate(2021, 9, 1), QTime(10, 11, 12), Qt::UTC);
-    EXPECT_EQ(tags.value("XMP-xmp:ModifyDate").toString(),
-              capture.toLocalTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")));
+    // The dates are the file's own, as its camera wrote them (without a
+    // zone), whatever the catalog's capture time; none is made for the
+    // digitizing and the modification, which the file lacks.
+    EXPECT_EQ(tags.value("XMP-exif:DateTimeOriginal").toString(), "2020:05:06 07:08:09");
+    for (const char* key : {"XMP-exif:DateTimeDigitized", "XMP-tiff:DateTime", "XMP-xmp:ModifyDate", "XMP-xmp:CreateDate"})
+        EXPECT_FALSE(tags.contains(key)) << key;
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Capture_time").toString(), "2021:09:01 10:11:12Z");
     EXPECT_EQ(tags.value("XMP-tiff:Orientation").toInt(), 6);
+    EXPECT_EQ(tags.value("XMP-tiff:ImageWidth").toInt(), 3000);
+    EXPECT_EQ(tags.value("XMP-tiff:ImageHeight").toInt(), 4000);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_x").toInt(), 3000);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_y").toInt(), 4000);
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Bf_version").toInt(), 20210901);
@@ -173,6 +178,25 @@ TEST_F(MetaDataIOComposeTest, TheSidecarCarriesTheCatalogStateOverTheFilesMetada
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Lens").toString(), "24-70mm f/2.8");
     EXPECT_TRUE(tags.value("XMP-xmp:MetadataDate").toString().endsWith("Z"));
     EXPECT_FALSE(tags.contains("XMP-crs:CropTop"));
+}
+
+// Orientation 0 is no orientation: a file without one gets none in its
+// sidecar, and a sidecar that an earlier version wrote with "0" loses it;
+// an item turned since gets its own in both Exif and XMP.
+TEST_F(MetaDataIOComposeTest, OnlyAValidOrientationIsWritten)
+{
+    const auto plain = item(0);
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{plain}), nullptr), MetaDataIO::SideCarWritten);
+    EXPECT_FALSE(exiftool(sidecarOf(*plain)).contains("XMP-tiff:Orientation"));
+
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-XMP-tiff:Orientation#=0", sidecarOf(*plain)}));
+    ASSERT_EQ(exiftool(sidecarOf(*plain)).value("XMP-tiff:Orientation").toInt(-1), 0);
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{plain}), nullptr), MetaDataIO::SideCarWritten);
+    EXPECT_FALSE(exiftool(sidecarOf(*plain)).contains("XMP-tiff:Orientation"));
+
+    const auto turned = item(8);
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{turned}), nullptr), MetaDataIO::SideCarWritten);
+    EXPECT_EQ(exiftool(sidecarOf(*turned)).value("XMP-tiff:Orientation").toInt(), 8);
 }
 
 TEST_F(MetaDataIOComposeTest, CropsAreStoredForTheFilesOwnOrientation)
@@ -284,6 +308,133 @@ TEST_F(MetaDataIOComposeTest, ADamagedSidecarIsKeptWholeAndTheCatalogsStateWritt
     EXPECT_TRUE(report.setAsideAs.isEmpty());
     EXPECT_EQ(readFile(foreign), QByteArray("a line of text\n"));
     EXPECT_EQ(exiftool(sidecarOf(*other)).value("XMP-xmp:Rating").toInt(), 3);
+}
+
+// The program's own sidecar folders of a photo folder, one of them a link
+// (even the user's own) to another folder that holds a file under the
+// sidecar's name, one that reads as no sidecar: the sidecar is not read
+// through the link, and nothing behind it is taken for damaged and moved
+// aside. A sidecar found below the link is left as it is, as one that
+// cannot be read; below a linked company folder none is looked for, and
+// the new one is not written there. The report says why.
+TEST_F(MetaDataIOComposeTest, ASidecarInAFolderReachedThroughALinkIsLeftAsItIsAndNothingBehindTheLinkIsMoved)
+{
+    const struct {
+        const char* linked;
+        int status;
+    } cases[] = {
+        {"Lumivane Software/Lumivane X7", MetaDataIO::SideCarUnreadable},
+        {"Lumivane Software", MetaDataIO::SideCarNotWritten},
+    };
+    for (const auto& c : cases) {
+        const QString linked = QLatin1String(c.linked);
+        SCOPED_TRACE(c.linked);
+        QTemporaryDir photos;
+        const QString image = photos.filePath("IMG_1.jpg");
+        ASSERT_TRUE(QFile::copy(image_, image));
+        auto made = item();
+        made->setFilePath(FilePathString(image));
+        const QString elsewhere = photos.filePath("elsewhere");
+        const QString behind = linked == "Lumivane Software" ? elsewhere + "/Lumivane X7" : elsewhere;
+        ASSERT_TRUE(QDir().mkpath(behind));
+        ASSERT_TRUE(writeFile(behind + "/IMG_1.jpg.lumivanex7", "a line of the user's own\n"));
+        const QString link = photos.filePath(linked);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+        ASSERT_TRUE(QFile::link(elsewhere, link));
+
+        MetaDataIO::SideCarReport report;
+        EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr, {}, &report), c.status);
+        EXPECT_EQ(report.error, ELOOP);
+        if (c.status == MetaDataIO::SideCarUnreadable) {
+            EXPECT_EQ(report.file, sidecarOf(*made));
+        }
+        EXPECT_TRUE(report.setAsideAs.isEmpty());
+        EXPECT_EQ(readFile(behind + "/IMG_1.jpg.lumivanex7"), QByteArray("a line of the user's own\n"));
+        EXPECT_EQ(QDir(behind).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"IMG_1.jpg.lumivanex7"});
+    }
+}
+
+// A photo folder everyone may write in, where another user (the stand-in
+// 65534) made the program's sidecar folders and put a link under a photo's
+// sidecar name, to the photographer's private sidecar. The link is no
+// sidecar: what the private file holds never reaches the new sidecar, which
+// takes the link's place, the private file stays as it was, and each new
+// sidecar is no more readable by others than its photograph.
+TEST_F(MetaDataIOComposeTest, AnotherUsersLinkUnderASidecarsNameIsNeverReadAndSidecarsAreAsPrivateAsTheirPhotos)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    const mode_t umaskBefore = ::umask(022);
+    const QString secret = dir_.filePath("victim/secret.xmp");
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("victim")));
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-o", secret, "-XMP-dc:Subject=Private Keyword",
+                                     "-XMP-photoshop:City=Private City"}));
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    const QByteArray secretBytes = readFile(secret);
+    const QString shared = dir_.filePath("shared");
+    const QString sidecars = shared + "/Lumivane Software/Lumivane X7";
+    ASSERT_TRUE(QDir().mkpath(sidecars));
+    for (const QString& folder : {shared, shared + "/Lumivane Software", sidecars})
+        ASSERT_TRUE(OtherUsersLinks::share(folder, folder == shared ? 01777 : 0777));
+    ASSERT_TRUE(OtherUsersLinks::giveAway(shared + "/Lumivane Software"));
+    ASSERT_TRUE(OtherUsersLinks::giveAway(sidecars));
+
+    struct Case
+    {
+        const char* photo;
+        int photoMode;
+        bool linkPlanted;
+        // An earlier sidecar of the user's, readable by everyone.
+        bool openSidecarBefore;
+        int sidecarMode;
+    };
+    const Case cases[] = {
+        {"IMG_0002.jpg", 0644, true, false, 0644},
+        {"IMG_0003.jpg", 0600, true, false, 0600},
+        {"IMG_0004.jpg", 0640, false, false, 0640},
+        {"IMG_0005.jpg", 0600, false, true, 0600},
+    };
+    for (const Case& c : cases) {
+        const QString photo = shared + "/" + c.photo;
+        ASSERT_TRUE(QFile::copy(image_, photo));
+        ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), mode_t(c.photoMode)), 0);
+        auto made = item(1);
+        made->setFilePath(FilePathString(photo));
+        const QString sidecar = sidecarOf(*made);
+        if (c.linkPlanted) {
+            ASSERT_TRUE(OtherUsersLinks::plant(sidecar, secret)) << c.photo;
+        }
+        if (c.openSidecarBefore) {
+            ASSERT_TRUE(runTool("exiftool", {"-q", "-o", dir_.filePath("before.xmp"), "-XMP-dc:Title=Harbour"}));
+            ASSERT_TRUE(QFile::copy(dir_.filePath("before.xmp"), sidecar));
+            ASSERT_EQ(::chmod(QFile::encodeName(sidecar).constData(), 0644), 0);
+        }
+        // The link is no sidecar to read: the photo's own metadata is, and
+        // opened by name it is refused.
+        if (c.linkPlanted) {
+            EXPECT_EQ(BFXmpPathInfo(FilePathString(photo)).version(), BFXmpPathInfo::XmpNone) << c.photo;
+            MetaDataIO::OpenNotes notes;
+            EXPECT_EQ(MetaDataIO::OpenExiv(sidecar, &notes), nullptr) << c.photo;
+            EXPECT_TRUE(notes.refusal.contains("a sidecar is read only from a regular file"))
+                << notes.refusal.toStdString();
+        }
+
+        ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarWritten)
+            << c.photo;
+        EXPECT_FALSE(PlantedLinks::isLink(sidecar)) << c.photo;
+        EXPECT_EQ(OtherUsersLinks::modeOf(sidecar), c.sidecarMode) << c.photo;
+        const QJsonObject tags = exiftool(sidecar);
+        EXPECT_EQ(tags.value("XMP-xmp:Rating").toInt(), 3) << c.photo;
+        EXPECT_EQ(tags.value("XMP-dc:Subject").toString(), "Cats") << c.photo;
+        EXPECT_FALSE(tags.contains("XMP-photoshop:City")) << c.photo;
+        // Composed over what the photo (or the user's earlier sidecar) holds.
+        if (!c.openSidecarBefore) {
+            EXPECT_EQ(tags.value("XMP-dc:Source").toString(), "another program") << c.photo;
+        }
+        EXPECT_EQ(readFile(secret), secretBytes) << c.photo;
+    }
+    ::umask(umaskBefore);
 }
 
 // Exiv2 goes on past XMP that does not parse, as if there were none. A

@@ -179,8 +179,10 @@ TEST_F(MetaDataIORead, EveryFieldOfAnImageWithoutSidecar)
 
 // Which Exif date becomes the capture time and which the edit time: the
 // original date wins, then the modified one; the file's own dates stand in
-// only for a date the metadata lack. The digitized date (exiftool's
-// CreateDate), sub-seconds and offsets play no part.
+// only for a date the metadata lack. A date is read at the offset the camera
+// recorded beside it (OffsetTimeOriginal, OffsetTime), which the capture
+// keeps; without one it is this computer's wall clock. The digitized date
+// (exiftool's CreateDate) and sub-seconds play no part.
 TEST_F(MetaDataIORead, CaptureAndEditTimesFromEachCombinationOfExifDates)
 {
     const QString original = QStringLiteral("-DateTimeOriginal=2024:05:06 07:08:09");
@@ -188,14 +190,19 @@ TEST_F(MetaDataIORead, CaptureAndEditTimesFromEachCombinationOfExifDates)
     const QString modified = QStringLiteral("-ModifyDate=2024:05:07 08:00:00");
     const QDateTime originalTime = local(2024, 5, 6, 7, 8, 9);
     const QDateTime modifiedTime = local(2024, 5, 7, 8, 0, 0);
+    // 07:08:09 at +05:00, 08:00:00 at -03:30.
+    const QDateTime originalAtOffset(QDate(2024, 5, 6), QTime(2, 8, 9), Qt::UTC);
+    const QDateTime modifiedAtOffset(QDate(2024, 5, 7), QTime(11, 30, 0), Qt::UTC);
     // Set on the file after tagging: the file's modification time.
     const QDateTime fileTime = local(2023, 1, 2, 3, 4, 5);
-    enum Stand { Original, Modified, FileBirth, FileModified };
+    enum Stand { Original, Modified, FileBirth, FileModified, OriginalAtOffset, ModifiedAtOffset };
     const struct Case {
         const char* name;
         QStringList tags;
         Stand capture;
         Stand edit;
+        // The capture's offset in seconds east of UTC; none for -1.
+        int offset = -1;
     } cases[] = {
         {"original alone", {original}, Original, FileModified},
         {"original and digitized", {original, digitized}, Original, FileModified},
@@ -203,8 +210,13 @@ TEST_F(MetaDataIORead, CaptureAndEditTimesFromEachCombinationOfExifDates)
         {"all three", {original, digitized, modified}, Original, Modified},
         {"original with sub-seconds and offset",
          {original, QStringLiteral("-SubSecTimeOriginal=123"), QStringLiteral("-OffsetTimeOriginal=+05:00")},
-         Original, FileModified},
+         OriginalAtOffset, FileModified, 5 * 3600},
+        {"original, and modified with its offset", {original, modified, QStringLiteral("-OffsetTime=-03:30")}, Original,
+         ModifiedAtOffset},
         {"modified alone", {modified}, Modified, Modified},
+        {"modified alone with its offset", {modified, QStringLiteral("-OffsetTime=-03:30")}, ModifiedAtOffset,
+         ModifiedAtOffset, -(3 * 3600 + 30 * 60)},
+        {"an offset without its date", {modified, QStringLiteral("-OffsetTimeOriginal=+05:00")}, Modified, Modified},
         {"digitized and modified", {digitized, modified}, Modified, Modified},
         {"digitized alone", {digitized}, FileBirth, FileModified},
         {"an original of zeros and modified", {QStringLiteral("-DateTimeOriginal#=0000:00:00 00:00:00"), modified},
@@ -229,6 +241,10 @@ TEST_F(MetaDataIORead, CaptureAndEditTimesFromEachCombinationOfExifDates)
                 return modifiedTime;
             case FileBirth:
                 return birth;
+            case OriginalAtOffset:
+                return originalAtOffset;
+            case ModifiedAtOffset:
+                return modifiedAtOffset;
             case FileModified:
                 break;
             }
@@ -239,6 +255,10 @@ TEST_F(MetaDataIORead, CaptureAndEditTimesFromEachCombinationOfExifDates)
         EXPECT_EQ(item->metadata().captureTime, expected(c.capture))
             << item->metadata().captureTime.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(item->editTime(), expected(c.edit)) << item->editTime().toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(item->metadata().hasCaptureOffset, c.offset != -1);
+        if (c.offset != -1) {
+            EXPECT_EQ(item->metadata().captureOffset, c.offset);
+        }
     }
 }
 

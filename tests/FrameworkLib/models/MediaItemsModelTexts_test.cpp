@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 using Model = MediaItemsModel;
@@ -80,6 +82,69 @@ TEST(MediaItemTexts, SizesAndDates)
     const QDateTime local(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::LocalTime);
     row.item->setEditTime(local.toUTC());
     EXPECT_EQ(row.text(Model::EditTimeRole), "3/5/24 2:07:09 PM");
+}
+
+// A capture time is the camera's clock: at the offset the camera recorded,
+// which the text names, or, where it recorded none, the clock this computer
+// read it in, with no zone named (the computer's is not the camera's). A
+// camera's clock whose wall time this computer's zone skips (Berlin's gap,
+// 02:00 to 03:00 on 2024-03-31) or passes twice (02:00 to 03:00 on
+// 2024-10-27) is shown as the camera had it.
+TEST(MediaItemTexts, CaptureTimesAreTheCamerasClock)
+{
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zone = qgetenv("TZ");
+    const auto utc = [](int month, int day, int hour, int minute) {
+        return QDateTime(QDate(2024, month, day), QTime(hour, minute, 0), Qt::UTC);
+    };
+    const struct {
+        const char* zone;
+        const char* what;
+        QDateTime instant;
+        QVariant offset;
+        const char* shortText;
+        const char* longText;
+    } cases[] = {
+        { "America/New_York", "an offset east", utc(6, 13, 8, 2), 7200, "6/13/24 10:02:00 AM +02:00",
+          "Thursday, June 13, 2024 10:02:00 AM +02:00" },
+        { "America/New_York", "an offset west, past midnight", utc(6, 13, 2, 30), -(3 * 3600 + 1800),
+          "6/12/24 11:00:00 PM -03:30", "Wednesday, June 12, 2024 11:00:00 PM -03:30" },
+        { "America/New_York", "UTC recorded", utc(6, 13, 8, 2), 0, "6/13/24 8:02:00 AM +00:00",
+          "Thursday, June 13, 2024 8:02:00 AM +00:00" },
+        { "America/New_York", "no offset recorded", utc(6, 13, 14, 2), QVariant(), "6/13/24 10:02:00 AM",
+          "Thursday, June 13, 2024 10:02:00 AM" },
+        { "Europe/Berlin", "an offset, the clock in this computer's gap", utc(3, 30, 17, 30), 9 * 3600,
+          "3/31/24 2:30:00 AM +09:00", "Sunday, March 31, 2024 2:30:00 AM +09:00" },
+        { "Europe/Berlin", "an offset, the clock in this computer's repeated hour", utc(10, 27, 1, 30), 3600,
+          "10/27/24 2:30:00 AM +01:00", "Sunday, October 27, 2024 2:30:00 AM +01:00" },
+        { "Europe/Berlin", "no offset, the second pass of the repeated hour", utc(10, 27, 1, 30), QVariant(),
+          "10/27/24 2:30:00 AM", "Sunday, October 27, 2024 2:30:00 AM" },
+        // A clock in the gap without an offset was read at the offset before
+        // the gap: an hour on once the clocks went forward.
+        { "Europe/Berlin", "no offset, read in this computer's gap", utc(3, 31, 1, 30), QVariant(),
+          "3/31/24 3:30:00 AM", "Sunday, March 31, 2024 3:30:00 AM" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("TZ", c.zone);
+        tzset();
+        OneRow row({ { MPR_EditedCaptureTime, c.instant }, { MPR_CaptureOffset, c.offset } });
+        EXPECT_EQ(row.text(Model::CaptureTimeRole), QString::fromUtf8(c.shortText));
+        EXPECT_EQ(row.model.displayText(row.model.index(0, 0), Model::CaptureTimeRole, true, true),
+                  QString::fromUtf8(c.longText));
+    }
+    // The edit time is this computer's own, and names its zone.
+    qputenv("TZ", "America/New_York");
+    tzset();
+    OneRow edited({});
+    edited.item->setEditTime(QDateTime(QDate(2024, 6, 13), QTime(14, 2, 0), Qt::UTC));
+    EXPECT_EQ(edited.model.displayText(edited.model.index(0, 0), Model::EditTimeRole, true, false),
+              QStringLiteral("Thursday, June 13, 2024 10:02:00 AM EDT"));
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST(MediaItemTexts, ToolTipsJoinTheExposureLineAndNameTheCopy)

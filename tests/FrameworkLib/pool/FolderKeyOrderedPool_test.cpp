@@ -447,6 +447,74 @@ TEST(MediaFilesPoolPrivate, ARestoredRowLeavesTheCountButNotTheHeldRecord)
     EXPECT_TRUE(files.contains(hash));
 }
 
+// A reader of a hash's journal learns the paths that came since it last
+// asked, and starts again from every path held when the journal was made
+// anew.
+TEST(MediaFilesPoolPrivate, ArrivalsGiveThePathsThatCameSinceTheLastQuestion)
+{
+    MediaFilesPoolPrivate files;
+    const QUuid hash = QUuid::createUuid();
+    auto file = [&](const char* folder, const char* name) {
+        MediaFile f(FilePathString(QString::fromLatin1(folder), QString::fromLatin1(name)));
+        f.setHash(hash);
+        return f;
+    };
+    auto sorted = [](const QVector<FilePathString>& paths) {
+        QStringList texts;
+        for (const FilePathString& path : paths)
+            texts << path.toString();
+        texts.sort();
+        return texts;
+    };
+    files.setHashes({ { hash, 0 } });
+    EXPECT_EQ(files.arrivals(hash, 0, 0).epoch, 0u); // nothing held: no journal
+    files.load({ file("/x/", "a.jpg"), file("/x/", "b.jpg"), file("/y/", "a.jpg") });
+
+    // The first question: every path held.
+    HashArrivals first = files.arrivals(hash, 0, 0);
+    ASSERT_NE(first.epoch, 0u);
+    EXPECT_EQ(first.end, 3);
+    EXPECT_EQ(sorted(first.paths), (QStringList { "/x/a.jpg", "/x/b.jpg", "/y/a.jpg" }));
+
+    // Since then: only what came, each path once however often its record
+    // changed; one that left and came back is there again.
+    files.add(file("/z/", "c.jpg"));
+    MediaFile changed = file("/x/", "a.jpg");
+    changed.setFileSize(12);
+    files.replace(file("/x/", "a.jpg"), changed);
+    files.remove(file("/x/", "b.jpg"));
+    files.add(file("/x/", "b.jpg"));
+    files.move(FilePathString(QStringLiteral("/y/"), QStringLiteral("a.jpg")), file("/w/", "a.jpg"));
+    const HashArrivals since = files.arrivals(hash, first.epoch, first.end);
+    EXPECT_EQ(since.epoch, first.epoch);
+    EXPECT_EQ(since.end, 6);
+    EXPECT_EQ(sorted(since.paths), (QStringList { "/w/a.jpg", "/x/b.jpg", "/z/c.jpg" }));
+    EXPECT_TRUE(files.arrivals(hash, since.epoch, since.end).paths.isEmpty());
+    // Another epoch, or a position the journal never had: all of it.
+    EXPECT_EQ(files.arrivals(hash, first.epoch + 99, 2).paths.size(), 6);
+    EXPECT_EQ(files.arrivals(hash, first.epoch, 7).paths.size(), 6);
+
+    // Paths that left pile up only so far: then the journal is made anew,
+    // of the paths held.
+    HashArrivals last = since;
+    for (int i = 0; i < 20 && last.epoch == since.epoch; ++i) {
+        files.remove(file("/z/", "c.jpg"));
+        files.add(file("/z/", "c.jpg"));
+        last = files.arrivals(hash, since.epoch, since.end);
+    }
+    EXPECT_NE(last.epoch, since.epoch);
+    EXPECT_EQ(sorted(last.paths), (QStringList { "/w/a.jpg", "/x/a.jpg", "/x/b.jpg", "/z/c.jpg" }));
+    EXPECT_EQ(last.end, 4);
+
+    // The last file gone, the journal goes; a new one has an epoch of its own.
+    for (const char* path : { "/w/a.jpg", "/x/a.jpg", "/x/b.jpg", "/z/c.jpg" }) {
+        MediaFile held { FilePathString(QString::fromLatin1(path)) };
+        held.setHash(hash);
+        files.remove(held);
+    }
+    EXPECT_EQ(files.arrivals(hash, last.epoch, last.end).epoch, 0u);
+}
+
 TEST(FolderKeyOrderedPool, KeysAreRebasedOnlyFromTheirOwnTree)
 {
     struct Case { const char* key; const char* from; const char* to; const char* rebased; };

@@ -46,7 +46,8 @@ TEST(PoolLoaderStatements, TheStatementsReadAsWritten)
           "MF.FileSize, MF.Validity, MF.SidecarValidity, M.CaptureTime, M.WhiteX, M.WhiteY, M.FocusDistance, "
           "M.Brightness, M.CamNeutralR, M.CamNeutralG, M.CamNeutralB, E.Deleted, E.Master, E.VirtualFileId, "
           "E.EditedCaptureTime, E.EditTime, RP.Value, RP.History, E.UncroppedWidth, E.UncroppedHeight, E.Width, "
-          "E.Height, M.CachedAttributes, E.CachedAttributes, E.CachedVirtualPaths FROM FolderEdits FE CROSS JOIN "
+          "E.Height, M.CachedAttributes, E.CachedAttributes, E.CachedVirtualPaths, M.CaptureOffset FROM FolderEdits FE "
+          "CROSS JOIN "
           "Edits E, MediaFiles MF, Media M, RenderParams RP WHERE FE.FolderId = :folderId AND FE.EditId=E.Id AND "
           "MF.Id=E.MediaFileId AND MF.Id=M.MediaFileId AND E.Id=RP.EditId" },
         { "virtual copies", S::customAttributeQueries().value(0x65786996).value(0),

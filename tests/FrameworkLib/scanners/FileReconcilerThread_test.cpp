@@ -8,6 +8,7 @@
 #include "MediaFileScannerThread.h"
 #include "MediaItemsPoolPrivate.h"
 #include "MediaLock.h"
+#include "OnItsThread.h"
 #include "ScannerTestCatalog.h"
 #include "ScannerTestFiles.h"
 #include "SanitizerTiming.h"
@@ -15,6 +16,7 @@
 #include "WaitFor.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,12 +30,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWaitCondition>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -162,15 +166,31 @@ protected:
         if (!done)
             ADD_FAILURE() << reconciler->statusLines().join("\n").toStdString() << " state " << req.state()
                           << " done " << req.doneMask() << " pending " << req.pendingMask() << " scans "
-                          << reconciler->pendingScanCount();
+                          << countOnItsThread(&FileReconcilerThread::pendingScanCount);
         return done;
     }
 
+    // One of the reconciler's counts, read on its own thread: the test's
+    // thread would read its maps while that thread changes them. -1 when the
+    // thread does not answer.
+    int countOnItsThread(int (FileReconcilerThread::*count)() const)
+    {
+        FileReconcilerThread* r = reconciler.get();
+        return readOnItsThread(r, [r, count] { return (r->*count)(); }, -1);
+    }
+
+    // Waits until the reconciler has nothing left to do. Read at one moment
+    // on its thread: from here a read's answer could be seen filled in the
+    // pool before the reconcile it queues next (the file's matching against
+    // its content) is in the queue.
     bool settle()
     {
-        return waitFor([&] {
-            return reconciler->isIdle() && reconciler->pendingScanCount() == 0 &&
-                   reconciler->queuedRequestCount() == 0 && reconciler->pendingFolderCount() == 0;
+        FileReconcilerThread* r = reconciler.get();
+        return waitFor([r] {
+            return readOnItsThread(r, [r] {
+                return r->isIdle() && r->pendingScanCount() == 0 && r->queuedRequestCount() == 0 &&
+                       r->pendingFolderCount() == 0;
+            }, false);
         }, 20000);
     }
 
@@ -489,9 +509,10 @@ TEST_F(FileReconcilerThreadTest, FilesUnderALockThatForbidsScanningWait)
     const FileReconcileRequest added(R::CauseAdded, root, "a.jpg");
     reconciler->enqueueRequest(added);
     ASSERT_TRUE(waitFor([&] { return wasReconciled(added); }));
-    QThread::msleep(200);
-    EXPECT_FALSE(filled(root + "a.jpg"));
-    EXPECT_EQ(reconciler->pendingScanCount(), 1);
+    const auto pending = [&] { return countOnItsThread(&FileReconcilerThread::pendingScanCount); };
+    ASSERT_TRUE(waitFor([&] { return pending() == 1; })) << pending();
+    // It stays so while the lock lasts: a read let through would fill it.
+    EXPECT_FALSE(waitFor([&] { return filled(root + "a.jpg") || pending() != 1; }, 200)) << pending();
     ASSERT_TRUE(reconciler->callBlockingReconcileUnlock());
     EXPECT_TRUE(waitFor([&] { return filled(root + "a.jpg"); }));
 }
@@ -507,7 +528,7 @@ TEST_F(FileReconcilerThreadTest, HotScanHintsMoveFilesBetweenThePendingAndHotSca
     ASSERT_TRUE(reconciler->callBlockingReconcileLock(FolderString(root), FolderString(), true, false));
     for (const char* name : {"a.jpg", "b.jpg"})
         reconciler->enqueueRequest(FileReconcileRequest(R::CauseAdded, root, name));
-    ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return countOnItsThread(&FileReconcilerThread::pendingScanCount) == 2; }));
 
     auto itemOf = [&](const QString& name) {
         auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(16, 16));
@@ -515,9 +536,13 @@ TEST_F(FileReconcilerThreadTest, HotScanHintsMoveFilesBetweenThePendingAndHotSca
         return MediaItemPtr(item);
     };
     const MediaItemPtr b = itemOf("b.jpg");
+    // Both read at one moment, on the reconciler's thread.
     const auto counts = [&](int pending, int hot) {
-        return waitFor([&] { return reconciler->pendingScanCount() == pending && reconciler->hotScanCount() == hot; },
-                       2000);
+        FileReconcilerThread* r = reconciler.get();
+        return waitFor([&] {
+            return readOnItsThread(r, [&] { return r->pendingScanCount() == pending && r->hotScanCount() == hot; },
+                                   false);
+        }, 2000);
     };
     reconciler->requestHotScanning({b}, PrependHotScans);
     EXPECT_TRUE(counts(1, 1));
@@ -533,6 +558,48 @@ TEST_F(FileReconcilerThreadTest, HotScanHintsMoveFilesBetweenThePendingAndHotSca
     EXPECT_TRUE(waitFor([&] { return filled(root + "a.jpg") && filled(root + "b.jpg"); }));
 }
 
+// Where each read, once begun, waits for its turn: the test lets the reads
+// through up to a turn, and a reader that comes free takes one read and waits
+// again. The reads that arrive after a letting-through are then the next ones
+// the readers took, whichever reader the system runs first.
+struct ReadTurnstile
+{
+    // Lets every read through when it goes, on any way out of the test.
+    struct OpenedAtTheEnd
+    {
+        std::shared_ptr<ReadTurnstile> turnstile;
+        ~OpenedAtTheEnd() { turnstile->letThrough(std::numeric_limits<int>::max()); }
+    };
+
+    // Called by the reader: records the read and waits for its turn.
+    void pass(const QString& path)
+    {
+        QMutexLocker lock(&mutex);
+        const int turn = arrivals.size();
+        arrivals << path;
+        while (turn >= through)
+            turnCame.wait(&mutex);
+    }
+    // The reads with a turn below `turns` go on.
+    void letThrough(int turns)
+    {
+        QMutexLocker lock(&mutex);
+        through = turns;
+        turnCame.wakeAll();
+    }
+    // The reads begun so far, in the order they came to the turnstile.
+    QStringList arrived()
+    {
+        QMutexLocker lock(&mutex);
+        return arrivals;
+    }
+
+    QMutex mutex;
+    QWaitCondition turnCame;
+    QStringList arrivals;
+    int through = 0;
+};
+
 // While the first scan keeps the scanner's queue full, files the user waits
 // for (hot items, or the files of the hot folder when it is listed) are read
 // before the queued files not yet being read, not behind them.
@@ -542,7 +609,9 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
     ASSERT_FALSE(bytes.isEmpty());
     const int queued = FileReconcilerThread::kScansInFlightAtFullSpeed;
     const int kFiles = queued + 40;
-    const int kHot = 8;
+    const int kReaders = MediaFileScannerThread::kParallelReads;
+    // Whole rounds of the readers.
+    const int kHot = 2 * kReaders;
     const auto write = [&](const QString& path, int serial) {
         QFile copy(path);
         return copy.open(QIODevice::WriteOnly) && copy.write(bytes + QByteArray::number(serial)) > 0;
@@ -550,6 +619,7 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
     const auto nameOf = [](const char* prefix, int i) {
         return QStringLiteral("%1_%2.jpg").arg(QLatin1String(prefix)).arg(i, 4, 10, QLatin1Char('0'));
     };
+    const auto pendingScans = [&] { return countOnItsThread(&FileReconcilerThread::pendingScanCount); };
 
     for (const bool hotFolder : {false, true}) {
         SCOPED_TRACE(hotFolder ? "the hot folder" : "hot items");
@@ -568,40 +638,27 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
             }
         }
 
-        // Every read waits at the gate until the hot files are at the
-        // scanner. The reads are recorded in the order the readers took
-        // them: once the gate opens, which reader runs first is the
-        // system's choice.
-        struct Reads : ReadGate
-        {
-            QMutex mutex;
-            QStringList order;
-        };
-        const auto reads = std::make_shared<Reads>();
-        const ReadGate::OpenedAtTheEnd opener{reads};
+        const auto reads = std::make_shared<ReadTurnstile>();
+        const ReadTurnstile::OpenedAtTheEnd opener{reads};
         reconciler = std::make_unique<FileReconcilerThread>(kVersion, [reads](VirtualMediaItem& vmi) {
-            {
-                QMutexLocker lock(&reads->mutex);
-                reads->order << vmi.item()->mediaFile().path().toString();
-            }
-            reads->waitUntilOpen();
+            reads->pass(vmi.item()->mediaFile().path().toString());
             return hashReader(vmi);
         });
         recordReconciled();
         reconciler->start();
         reconciler->enqueueRequest(FolderReconcileRequest(R::CauseScan, first));
         const int waiting = kFiles - queued;
-        ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == waiting; }, 20000))
-            << reconciler->pendingScanCount();
+        ASSERT_TRUE(waitFor([&] { return pendingScans() == waiting; }, 20000)) << pendingScans();
+        // Every reader is under way with a file of the first scan: any read
+        // taken later is taken with the hot files at the scanner.
+        ASSERT_TRUE(waitFor([&] { return reads->arrived().size() == kReaders; }, 30000))
+            << reads->arrived().size();
 
         // Taken on the scanner's own thread, ahead of the reads a reader
         // has not yet begun.
         const auto atTheScanner = [&] {
             MediaFileScannerThread* scanner = reconciler->mediaFileScanner();
-            int taken = 0;
-            QMetaObject::invokeMethod(scanner, [&] { taken = scanner->firstReadsTaken(); },
-                                      Qt::BlockingQueuedConnection);
-            return taken == kHot;
+            return readOnItsThread(scanner, [scanner] { return scanner->firstReadsTaken(); }, -1) == kHot;
         };
         if (hotFolder) {
             QMetaObject::invokeMethod(reconciler.get(), "setHotPath", Qt::QueuedConnection,
@@ -618,12 +675,33 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
                 items << MediaItemPtr(item);
             }
             reconciler->requestHotScanning(items, PrependHotScans);
-            ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == waiting - kHot; }, 30000));
+            ASSERT_TRUE(waitFor([&] { return pendingScans() == waiting - kHot; }, 30000));
         }
         ASSERT_TRUE(waitFor(atTheScanner, 30000)) << "the hot files never reached the scanner";
-        EXPECT_EQ(reconciler->pendingScanCount(), hotFolder ? waiting : waiting - kHot);
-        EXPECT_EQ(reconciler->hotScanCount(), 0);
-        reads->open = true;
+        EXPECT_EQ(pendingScans(), hotFolder ? waiting : waiting - kHot);
+        EXPECT_EQ(countOnItsThread(&FileReconcilerThread::hotScanCount), 0);
+
+        // A round at a time: the readers end the reads they are in and each
+        // takes the next one.
+        for (int through = kReaders; through < kReaders + kHot; through += kReaders) {
+            reads->letThrough(through);
+            ASSERT_TRUE(waitFor([&] { return reads->arrived().size() == through + kReaders; }, 30000))
+                << reads->arrived().size();
+        }
+        // The next reads the readers took after those under way are the
+        // hot files, ahead of every file of the first scan not yet begun.
+        const auto namesOf = [](const QStringList& paths, bool sorted) {
+            QStringList names;
+            for (const QString& path : paths)
+                names << QFileInfo(path).fileName();
+            if (sorted)
+                names.sort();
+            return names.join(' ').toStdString();
+        };
+        const QStringList arrived = reads->arrived();
+        EXPECT_EQ(namesOf(arrived.mid(kReaders, kHot), true), namesOf(hotPaths, true))
+            << "reads in the order they began: " << namesOf(arrived, false);
+        reads->letThrough(std::numeric_limits<int>::max());
 
         ASSERT_TRUE(waitFor([&] {
             for (const QString& path : hotPaths)
@@ -631,19 +709,6 @@ TEST_F(FileReconcilerThreadTest, HotFilesAreReadBeforeTheFilesQueuedAheadOfThem)
                     return false;
             return true;
         }, 60000));
-        int readBefore = 0;
-        {
-            QMutexLocker lock(&reads->mutex);
-            int lastHot = 0;
-            for (const QString& path : hotPaths)
-                lastHot = std::max(lastHot, int(reads->order.indexOf(path)));
-            readBefore = lastHot - (kHot - 1);
-        }
-        // Only the reads under way when the hot files came (one a reader)
-        // go before them, and those taken while the last hot one had been
-        // taken but not yet begun.
-        EXPECT_LT(readBefore, 2 * MediaFileScannerThread::kParallelReads)
-            << "background files read before the last hot one";
         EXPECT_TRUE(settle());
         stop();
     }
@@ -931,7 +996,8 @@ TEST_F(FileReconcilerThreadTest, AStopWhileFilesAreReadLeavesNoFileUnfilledAfter
             if (!filled(path))
                 return false;
         return true;
-    }, 20000)) << "pending " << reconciler->pendingScanCount() << " hot " << reconciler->hotScanCount() << " idle "
+    }, 20000)) << "pending " << countOnItsThread(&FileReconcilerThread::pendingScanCount) << " hot "
+               << countOnItsThread(&FileReconcilerThread::hotScanCount) << " idle "
                << reconciler->isIdle() << " " << reconciler->statusLines().join('\n').toStdString();
     EXPECT_TRUE(settle());
     // The files read again after the start keep the one row each they had.
@@ -974,7 +1040,9 @@ TEST_F(FileReconcilerThreadTest, AChangeWaitingForItsFilesReadLeavesTheReconcile
     ASSERT_FALSE(now.isNull());
     const FileReconcileRequest change(R::CauseChanged, root, "a.jpg");
     reconciler->enqueueRequest(change);
-    ASSERT_TRUE(waitFor([&] { return wasReconciled(change) && reconciler->pendingScanCount() == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] {
+        return wasReconciled(change) && countOnItsThread(&FileReconcilerThread::pendingScanCount) == 1;
+    }, 20000));
 
     const QStringList threads = threadsNamed("FileReconciler");
     ASSERT_EQ(threads.size(), 1) << threads.join(QLatin1Char(' ')).toStdString();
@@ -1296,5 +1364,149 @@ TEST_F(FileReconcilerThreadTest, AFileMovedOutsideIsFoundAgainByItsContentAtTheN
             }
         }
         EXPECT_TRUE(settle());
+    }
+}
+
+// What the scan decides for files of one content, held by that content's
+// own files alone and beside many present copies of it (which the matching
+// looks at through its index): a file moved or renamed takes its old entry
+// and sidecar, a copy of a file still there becomes an item of its own, of
+// several copies made at once none takes the original's sidecar, and a copy
+// whose original is gone takes it, only one copy when there are several.
+// Two gone files it may have come from leave the new file alone.
+TEST_F(FileReconcilerThreadTest, TheDecisionsForFilesOfOneContentHoldForOneCopyAndForMany)
+{
+    const QByteArray bytes = jpegBytes("olive");
+    ASSERT_FALSE(bytes.isEmpty());
+    enum Kind { Copy, Move, Remove };
+    struct Step
+    {
+        Kind kind;
+        const char* from;
+        const char* to;
+    };
+    struct Case
+    {
+        const char* name;
+        QStringList originals;      // the content with a sidecar each, scanned first
+        QVector<Step> steps;        // then done outside, and the folder scanned again
+        QStringList carriedTo;      // one of these gets the original's sidecar; none when empty
+        QStringList sidecarsKept;   // originals whose sidecar stays where it is
+        QStringList items;          // files with an item of the content at the end
+        QStringList gone;           // files with no item at the end
+    };
+    const Case cases[] = {
+        {"renamed", {"a.jpg"}, {{Move, "a.jpg", "b.jpg"}}, {"b.jpg"}, {}, {"b.jpg"}, {"a.jpg"}},
+        {"moved", {"a.jpg"}, {{Move, "a.jpg", "other/a.jpg"}}, {"other/a.jpg"}, {}, {"other/a.jpg"}, {"a.jpg"}},
+        {"copied", {"a.jpg"}, {{Copy, "a.jpg", "b.jpg"}}, {}, {"a.jpg"}, {"a.jpg", "b.jpg"}, {}},
+        {"copied_several_at_once",
+         {"a.jpg"},
+         {{Copy, "a.jpg", "b.jpg"}, {Copy, "a.jpg", "c.jpg"}, {Copy, "a.jpg", "other/a.jpg"}},
+         {},
+         {"a.jpg"},
+         {"a.jpg", "b.jpg", "c.jpg", "other/a.jpg"},
+         {}},
+        {"copy_whose_original_is_gone",
+         {"a.jpg"},
+         {{Copy, "a.jpg", "other/b.jpg"}, {Remove, "a.jpg", ""}},
+         {"other/b.jpg"},
+         {},
+         {"other/b.jpg"},
+         {"a.jpg"}},
+        {"copies_whose_original_is_gone",
+         {"a.jpg"},
+         {{Copy, "a.jpg", "b.jpg"}, {Copy, "a.jpg", "c.jpg"}, {Remove, "a.jpg", ""}},
+         {"b.jpg", "c.jpg"},
+         {},
+         {"b.jpg", "c.jpg"},
+         {"a.jpg"}},
+        {"two_it_may_have_come_from",
+         {"x/a.jpg", "y/a.jpg"},
+         {{Move, "x/a.jpg", "z/a.jpg"}, {Remove, "y/a.jpg", ""}},
+         {},
+         {"x/a.jpg", "y/a.jpg"},
+         {"z/a.jpg"},
+         {}},
+    };
+    const int kMany = 40;
+    start();
+    int serial = 0;
+    for (const bool many : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (many ? " among many copies" : " alone"));
+            const QString folder = root + (many ? "many/" : "alone/") + c.name + '/';
+            const QByteArray content = bytes + QByteArray::number(++serial);
+            auto write = [](const QString& path, const QByteArray& data) {
+                QFile file(path);
+                return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+                       file.write(data) == data.size();
+            };
+            // The originals share one modification time, whatever second each
+            // is written in: a file that kept its time would otherwise tell
+            // which of them it came from.
+            const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(-60);
+            for (const QString& original : c.originals) {
+                ASSERT_TRUE(write(folder + original, content));
+                QFile file(folder + original);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                            file.setFileTime(written, QFileDevice::FileModificationTime));
+                ASSERT_TRUE(write(folder + original + ".xmp", "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>"));
+            }
+            for (int n = 0; many && n < kMany; ++n)
+                ASSERT_TRUE(write(folder + QStringLiteral("copies/IMG_%1.jpg").arg(n), content));
+            ASSERT_TRUE(scan(folder));
+            // Every file read before anything changes: a copy read after the
+            // change would take the original's place.
+            QStringList first = c.originals;
+            for (int n = 0; many && n < kMany; ++n)
+                first << QStringLiteral("copies/IMG_%1.jpg").arg(n);
+            for (const QString& file : first)
+                ASSERT_TRUE(waitFor([&] { return filled(folder + file); }, 20000)) << file.toStdString();
+            ASSERT_TRUE(settle());
+            const QUuid hash = record(folder + c.originals.first()).hash();
+
+            for (const Step& step : c.steps) {
+                const QString from = folder + step.from;
+                const QString to = folder + step.to;
+                if (step.kind != Remove) {
+                    ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
+                }
+                const bool done = step.kind == Copy   ? QFile::copy(from, to)
+                                  : step.kind == Move ? QFile::rename(from, to)
+                                                      : QFile::remove(from);
+                ASSERT_TRUE(done) << step.from << " " << step.to;
+            }
+            ASSERT_TRUE(scan(folder));
+            for (const QString& item : c.items) {
+                EXPECT_TRUE(waitFor([&] { return record(folder + item).hash() == hash; }, 20000)) << item.toStdString();
+            }
+            for (const QString& name : c.gone) {
+                EXPECT_TRUE(waitFor([&] { return !known(folder + name); }, 20000)) << name.toStdString();
+            }
+            auto carried = [&](const QString& media) {
+                return QFileInfo(QFileInfo(folder + media).path() + "/Lumivane Software/Lumivane X7/" +
+                                 QFileInfo(media).fileName() + ".lumivanex7")
+                    .isFile();
+            };
+            if (!c.carriedTo.isEmpty()) {
+                EXPECT_TRUE(waitFor([&] {
+                    return std::any_of(c.carriedTo.begin(), c.carriedTo.end(), carried);
+                }, 20000));
+            }
+            EXPECT_TRUE(settle());
+            EXPECT_EQ(std::count_if(c.carriedTo.begin(), c.carriedTo.end(), carried), c.carriedTo.isEmpty() ? 0 : 1);
+            for (const QString& item : c.items) {
+                if (!c.carriedTo.contains(item)) {
+                    EXPECT_FALSE(carried(item)) << item.toStdString();
+                }
+            }
+            for (const QString& original : c.originals) {
+                EXPECT_EQ(QFileInfo(folder + original + ".xmp").isFile(), c.sidecarsKept.contains(original))
+                    << original.toStdString();
+            }
+            for (int n = 0; many && n < kMany; ++n) {
+                EXPECT_EQ(record(folder + QStringLiteral("copies/IMG_%1.jpg").arg(n)).hash(), hash) << n;
+            }
+        }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -24,6 +25,15 @@ void listFolder(FolderPresence& presence, const QString& folder)
 {
     for (int i = 0; i < FolderPresence::kAsksBeforeListing; ++i)
         presence.fileIsGone(FilePathString(folder, QStringLiteral("a.jpg")));
+}
+
+// Sets the folder's modification time seconds from now (its change time
+// becomes now).
+bool setModifiedFromNow(const QString& folder, qint64 seconds)
+{
+    const timespec at{time_t(QDateTime::currentSecsSinceEpoch() + seconds), 0};
+    const timespec times[2] = {at, at};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0) == 0;
 }
 
 // Whether nothing in the folder changed for a few seconds, so that a listing
@@ -84,6 +94,44 @@ TEST(FolderPresence, ALaterDecisionSeesWhatChangedInTheFolder)
     EXPECT_TRUE(presence.fileIsGone(FilePathString(p, "b.jpg")));
     EXPECT_FALSE(presence.fileIsGone(FilePathString(p, "c.jpg")));
     EXPECT_FALSE(presence.fileIsGone(FilePathString(p, "d.jpg")));
+}
+
+// A listing that may serve later decisions keeps its number while the folder
+// stays as it was; one of a folder changed just now serves its own decision
+// only, and a change in the folder makes the next listing another.
+TEST(FolderPresence, ALastingListingKeepsItsNumberUntilTheFolderChanges)
+{
+    QTemporaryDir dir;
+    const QString p = dir.path() + "/";
+    for (const char* name : { "a.jpg", "b.jpg" })
+        touch(p + name);
+    // Modified "later than now": changed too shortly before the listing,
+    // however long the machine took since the files were made.
+    ASSERT_TRUE(setModifiedFromNow(p, 3600));
+    FolderPresence presence;
+    presence.beginDecision();
+    listFolder(presence, p);
+    EXPECT_EQ(presence.lastingListing(p), 0u);
+    ASSERT_TRUE(setModifiedFromNow(p, -3600));
+    for (int waited = 0; !leftAlone(p) && waited < 300; ++waited)
+        QThread::msleep(100);
+    ASSERT_TRUE(leftAlone(p));
+
+    presence.beginDecision();
+    EXPECT_EQ(presence.lastingListing(p), 0u); // not listed in this decision yet
+    listFolder(presence, p);
+    const quint64 first = presence.lastingListing(p);
+    EXPECT_NE(first, 0u);
+    presence.beginDecision();
+    EXPECT_EQ(presence.lastingListing(p), first);
+    EXPECT_FALSE(presence.fileIsGone(FilePathString(p, "b.jpg")));
+
+    ASSERT_TRUE(QFile::remove(p + "b.jpg"));
+    presence.beginDecision();
+    EXPECT_EQ(presence.lastingListing(p), 0u);
+    EXPECT_TRUE(presence.fileIsGone(FilePathString(p, "b.jpg")));
+    listFolder(presence, p);
+    EXPECT_NE(presence.lastingListing(p), first);
 }
 
 } // namespace

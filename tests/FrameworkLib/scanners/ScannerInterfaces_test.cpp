@@ -14,6 +14,7 @@
 #include "SidecarWriter.h"
 
 #include <QMetaMethod>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -94,16 +95,24 @@ TEST(ScannerInterfaces, QueuedCallsByNameReachTheScanners)
     ensureScannerTestApplication();
     QTemporaryDir dir;
     FileScannerThread scanner;
+    // Taken on the scanner's thread, looked at on this one.
+    QMutex answersLock;
     QList<FileScanRequest> answers;
     QObject::connect(&scanner, &FileScannerThread::scanned, &scanner,
-                     [&](FileScanRequest r) { answers << r; }, Qt::DirectConnection);
+                     [&](FileScanRequest r) {
+                         QMutexLocker lock(&answersLock);
+                         answers << r;
+                     }, Qt::DirectConnection);
     scanner.start();
     // The private extract slot runs the file scanner's own extract: with
     // nothing pending it answers nothing; a queued scan is answered once.
     EXPECT_TRUE(QMetaObject::invokeMethod(&scanner, "extract", Qt::QueuedConnection));
     EXPECT_TRUE(QMetaObject::invokeMethod(&scanner, "scan", Qt::QueuedConnection,
                                           Q_ARG(FolderString, FolderString(dir.path()))));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scanner.pendingCount() == 0 && !answers.isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QMutexLocker lock(&answersLock);
+        return scanner.pendingCount() == 0 && !answers.isEmpty();
+    }, 10000));
     QTest::qWait(50);
     scanner.quit();
     scanner.wait();

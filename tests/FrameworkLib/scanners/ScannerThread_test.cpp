@@ -1,5 +1,6 @@
 #include "ScannerThread.h"
 
+#include "OnItsThread.h"
 #include "ScannerTestApplication.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,12 @@ private:
     int work = 0;
 };
 
+// The scanner's interval, read on its thread, which sets it.
+int throttleOf(ScannerThread& scanner)
+{
+    return readOnItsThread(&scanner, [&scanner] { return scanner.throttle(); }, -1);
+}
+
 bool waitUntil(const std::function<bool()>& done, int ms = 10000)
 {
     QElapsedTimer t;
@@ -84,7 +91,7 @@ TEST_F(ScannerThreadTest, StepsRunOnTheScannersThreadUntilTheWorkIsDone)
     ASSERT_TRUE(waitUntil([&] { return scanner.steps.load() == 25; }));
     EXPECT_TRUE(waitUntil([&] { return scanner.isIdle(); }));
     EXPECT_TRUE(scanner.onOwnThread.load());
-    EXPECT_EQ(scanner.throttle(), 0);
+    EXPECT_EQ(throttleOf(scanner), 0);
 
     // Idle again: more work restarts the chain.
     scanner.addWork(3);
@@ -159,9 +166,9 @@ TEST_F(ScannerThreadTest, ThrottleUpOnlyShortensTheInterval)
     ASSERT_TRUE(waitUntil([&] { return scanner.isRunning(); }));
     scanner.setThrottle(250);
     scanner.throttleUp(500);
-    ASSERT_TRUE(waitUntil([&] { return scanner.throttle() == 250; }));
+    ASSERT_TRUE(waitUntil([&] { return throttleOf(scanner) == 250; }));
     scanner.throttleUp(0);
-    EXPECT_TRUE(waitUntil([&] { return scanner.throttle() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return throttleOf(scanner) == 0; }));
 }
 
 TEST_F(ScannerThreadTest, HotPathChangesAreAnnouncedAndCaseMakesAnotherFolder)

@@ -3,6 +3,7 @@
 #include "BFXmpPathInfo.h"
 
 #include "FileReconcilerThread.h"
+#include "FileSystemWatcher.h"
 #include "MediaLock.h"
 #include "ReconcileRequestWatcher.h"
 #include "Scanner.h"
@@ -10,6 +11,8 @@
 #include "ImageMediaItem.h"
 #include "MediaItemsPool.h"
 #include "MetaDataIO.h"
+#include "OnItsThread.h"
+#include "OtherUsersLinks.h"
 #include "ScannerTestApplication.h"
 #include "ScannerTestCatalog.h"
 #include "ScannerTestFiles.h"
@@ -37,6 +40,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -294,6 +299,37 @@ protected:
         return done;
     }
 
+    // A watcher of the folders, as the window's of the folders it shows,
+    // quick to report.
+    static std::unique_ptr<Brackenfold::FileSystemWatcher> watching(const QStringList& folders)
+    {
+        Brackenfold::WatcherOptions options;
+        options.quietTimeMs = 100;
+        options.delayIntervalMs = 50;
+        auto watcher = std::make_unique<Brackenfold::FileSystemWatcher>(options);
+        FolderStringSet paths;
+        for (const QString& folder : folders)
+            paths.insert(toFolderPath(folder));
+        watcher->setCurrentPaths(paths);
+        return watcher;
+    }
+
+    // Waits until the catalog holds `name` (a new photo made after the
+    // changes to look at, which shows that the watcher reported them) and
+    // the reconciler has nothing left to do.
+    bool settledWith(const QString& name)
+    {
+        const bool settled = waitFor([&] {
+            FileReconcilerThread* reconciler = service->reconciler();
+            return files().contains(name) && reconciler->isIdle() &&
+                   readOnItsThread(reconciler, [reconciler] { return reconciler->pendingScanCount(); }, -1) == 0 &&
+                   reconciler->queuedRequestCount() == 0;
+        }, 30000);
+        if (!settled)
+            ADD_FAILURE() << "catalog holds " << QStringList(files().keys()).join(" ").toStdString();
+        return settled;
+    }
+
     QTemporaryDir dir;
     QString root;
     std::shared_ptr<ScanningService> service;
@@ -461,4 +497,94 @@ TEST_F(ScanningServiceCatalogTest, ASidecarIsCarriedOnlyWhenTheProgramDidNotCarr
     EXPECT_EQ(read(path("IMG.xmp")), packet);
     EXPECT_EQ(read(path(own + "New.JPG.lumivanex7")), packet);
     EXPECT_FALSE(QFileInfo::exists(path(own + "New.JPG.lumivanex7.displaced")));
+}
+
+// A folder everyone may write in, shown in the window (watched): another
+// user (the stand-in 65534) puts a link there to the photographer's private
+// photo, beside a new photo of the folder's own. The watcher leaves the link
+// out, as the folder's scan does: the catalog never holds it, and what it
+// leads to is never read.
+TEST_F(ScanningServiceCatalogTest, ALinkThatAppearsInAWatchedSharedFolderIsLeftOutAsTheScanLeavesItOut)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    ASSERT_TRUE(makeTestJpeg(path("private/IMG_0600.jpg"), "red"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("private/IMG_0600.jpg")).constData(), 0600), 0);
+    ASSERT_TRUE(makeTestJpeg(path("shared/a.jpg"), "green"));
+    ASSERT_TRUE(OtherUsersLinks::share(path("shared")));
+    start();
+    ASSERT_TRUE(rescanUntil({"private/IMG_0600.jpg", "shared/a.jpg"}));
+
+    const auto watcher = watching({path("shared")});
+    ASSERT_TRUE(OtherUsersLinks::plant(path("shared/IMG_0600.jpg"), path("private/IMG_0600.jpg")));
+    ASSERT_TRUE(makeTestJpeg(path("shared/b.jpg"), "blue"));
+    // The new photo shows that the watcher reported what appeared; the link
+    // came first.
+    EXPECT_TRUE(settledWith("shared/b.jpg"));
+    EXPECT_FALSE(files().contains("shared/IMG_0600.jpg")) << QStringList(files().keys()).join(" ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("shared/Lumivane Software")));
+
+    // Told as a change, and at a rescan, it stays out.
+    Scanner().onFileChanged(FilePathString(path("shared/IMG_0600.jpg")));
+    EXPECT_TRUE(rescanUntil({"private/IMG_0600.jpg", "shared/a.jpg", "shared/b.jpg"}));
+}
+
+// Known photographs whose names become links while their folders are shown
+// (watched): the user's own links in a private folder, as deduplicating
+// tools make them (one put in place by a rename, one after the photo was
+// removed), and another user's (the stand-in 65534, root only) in a folder
+// its group may write in, to the user's private photo. The watcher keeps
+// each item as it was, unread, as the folders' scan keeps it: the catalog
+// still holds every one (none is marked deleted) with the content it read
+// before, and a rescan agrees.
+TEST_F(ScanningServiceCatalogTest, APhotoWhoseNameBecomesALinkKeepsItsItemAsTheScanKeepsIt)
+{
+    const bool otherUser = OtherUsersLinks::canPlayAnotherUser();
+    ASSERT_TRUE(makeTestJpeg(path("own/a.jpg"), "red"));
+    ASSERT_TRUE(makeTestJpeg(path("own/c.jpg"), "blue"));
+    ASSERT_TRUE(makeTestJpeg(path("kept/a.jpg"), "yellow"));
+    ASSERT_TRUE(makeTestJpeg(path("kept/c.jpg"), "cyan"));
+    QStringList names{"kept/a.jpg", "kept/c.jpg", "own/a.jpg", "own/c.jpg"};
+    if (otherUser) {
+        ASSERT_TRUE(makeTestJpeg(path("private/IMG_0600.jpg"), "white"));
+        ASSERT_EQ(::chmod(QFile::encodeName(path("private/IMG_0600.jpg")).constData(), 0600), 0);
+        ASSERT_TRUE(makeTestJpeg(path("group/x.jpg"), "black"));
+        ASSERT_TRUE(OtherUsersLinks::share(path("group"), 0775));
+        names << "group/x.jpg"
+              << "private/IMG_0600.jpg";
+    }
+    names.sort();
+    start();
+    ASSERT_TRUE(rescanUntil(names));
+    const QHash<QString, QString> before = files();
+
+    const auto watcher = watching({path("own"), path("group")});
+    const auto link = [](const QString& target, const QString& at) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
+    };
+    ASSERT_TRUE(link(path("kept/a.jpg"), path("own/.a.jpg.link")));
+    ASSERT_EQ(std::rename(QFile::encodeName(path("own/.a.jpg.link")).constData(),
+                          QFile::encodeName(path("own/a.jpg")).constData()),
+              0);
+    ASSERT_TRUE(QFile::remove(path("own/c.jpg")));
+    ASSERT_TRUE(link(path("kept/c.jpg"), path("own/c.jpg")));
+    if (otherUser) {
+        ASSERT_TRUE(QFile::remove(path("group/x.jpg")));
+        ASSERT_TRUE(OtherUsersLinks::plant(path("group/x.jpg"), path("private/IMG_0600.jpg")));
+    }
+    // A new photo shows that the watcher reported what came before it.
+    ASSERT_TRUE(makeTestJpeg(path("own/new.jpg"), "green"));
+    EXPECT_TRUE(settledWith("own/new.jpg"));
+    const QHash<QString, QString> after = files();
+    for (const QString& name : names)
+        EXPECT_EQ(after.value(name), before.value(name)) << name.toStdString();
+
+    // Told as a change, and at a rescan, each stays as it was.
+    Scanner().onFileChanged(FilePathString(path("own/a.jpg")));
+    names << "own/new.jpg";
+    names.sort();
+    EXPECT_TRUE(rescanUntil(names));
+    const QHash<QString, QString> rescanned = files();
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(rescanned.value(it.key()), it.value()) << it.key().toStdString();
 }

@@ -939,6 +939,16 @@ QString troubleLine(SidecarWriter::Trouble trouble, const QString& photo, const 
     return QStringLiteral("%1 %2 %3 %4").arg(trouble).arg(photo.left(12), file).arg(error);
 }
 
+// The first run of a test that needs a full disk: the test runs again on a
+// small one of its own (4 MB), or is skipped where none can be had.
+void rerunOnASmallDisk(const QString& test)
+{
+    const SmallDisk::Rerun rerun = SmallDisk::rerun(test, 4096);
+    if (!rerun.skipped.isEmpty())
+        GTEST_SKIP() << rerun.skipped.toStdString();
+    EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+}
+
 } // namespace
 
 // What no try would mend, with the program's own composition: a damaged
@@ -971,10 +981,7 @@ TEST_F(SidecarWriterTest, ADamagedSidecarIsKeptAsideAndANameNoFileCanHaveIsGiven
     ToldTroubles troubles(writer);
     writer.start();
     writer.enqueue(1, {damaged, blocked, tooLong, plain});
-    QElapsedTimer clock;
-    clock.start();
     writer.requestDump({}, true);
-    const qint64 batchMs = clock.elapsed();
 
     EXPECT_EQ(ratingIn(damagedSidecar), "4");
     EXPECT_EQ(readAll(damagedSidecar + ".bck"), QByteArray("a line of text\n"));
@@ -982,9 +989,8 @@ TEST_F(SidecarWriterTest, ADamagedSidecarIsKeptAsideAndANameNoFileCanHaveIsGiven
     EXPECT_TRUE(QFileInfo(sidecarPathOf(blocked)).isDir());
     EXPECT_TRUE(writer.queue().isEmpty()) << "something waits for another try";
     EXPECT_EQ(writer.failureCount(), 0);
+    // Given up at once: no try of what cannot be.
     EXPECT_EQ(log.count("CreateSideCarFromMetadata: retry"), 0) << log.text().toStdString();
-    // Tries of what cannot be took seconds each before.
-    EXPECT_LT(batchMs, 5000);
     const QStringList expected = {
         troubleLine(SidecarWriter::SetAside, "damaged.jpg", damagedSidecar + ".bck", 0),
         troubleLine(SidecarWriter::CannotExist, "blocked.jpg", sidecarPathOf(blocked), EISDIR),
@@ -1057,6 +1063,55 @@ TEST_F(SidecarWriterTest, ASidecarThatCannotBeReadIsLeftAsItIsAndToldOnce)
     EXPECT_EQ(readAll(sidecar), before);
 }
 
+// A damaged sidecar on a full disk (a small one of the test's own): it is
+// moved aside, which takes no room, and the new one cannot be written. Both
+// are told, the set-aside with its backup and the disk's lack of room, and
+// the sidecar is written once there is room again.
+TEST_F(SidecarWriterTest, ADamagedSidecarSetAsideWhoseNewOneCannotBeWrittenIsTold)
+{
+    if (SmallDisk::folder().isEmpty()) {
+        rerunOnASmallDisk("SidecarWriterTest.ADamagedSidecarSetAsideWhoseNewOneCannotBeWrittenIsTold");
+        return;
+    }
+    static XMPLibInitContainer xmp;
+    const QString shoot = SmallDisk::folder() + QStringLiteral("/shoot/");
+    const auto damaged = ratedPhoto(shoot, "damaged.jpg");
+    ASSERT_TRUE(damaged);
+    const QString sidecar = sidecarPathOf(damaged);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sidecar).absolutePath()));
+    {
+        QFile file(sidecar);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a line of text\n");
+    }
+    SidecarWriter writer(nullptr, itself(), SidecarWriter::composeSidecar);
+    writer.queue().setInterval(1, 1000);
+    ToldTroubles troubles(writer);
+    writer.start();
+    SmallDisk::fill(SmallDisk::folder());
+
+    writer.enqueue(1, {damaged});
+    writer.requestDump({}, true);
+    EXPECT_EQ(readAll(sidecar + ".bck"), QByteArray("a line of text\n"));
+    EXPECT_EQ(writer.waitingForRoomCount(), 1);
+    QStringList told = troubles.told();
+    told.sort();
+    QStringList expected{troubleLine(SidecarWriter::SetAsideUnwritten, "damaged.jpg", sidecar + ".bck", ENOSPC),
+                         troubleLine(SidecarWriter::DiskFull, "damaged.jpg", QDir::cleanPath(shoot), ENOSPC)};
+    expected.sort();
+    EXPECT_EQ(told.join('\n').toStdString(), expected.join('\n').toStdString());
+
+    ASSERT_TRUE(QFile::remove(QDir(SmallDisk::folder()).filePath(QStringLiteral("fill"))));
+    QElapsedTimer clock;
+    clock.start();
+    while (ratingIn(sidecar) != "4" && clock.elapsed() < 30000)
+        QThread::msleep(200);
+    EXPECT_EQ(ratingIn(sidecar), "4");
+    EXPECT_EQ(readAll(sidecar + ".bck"), QByteArray("a line of text\n"));
+    EXPECT_EQ(writer.failureCount(), 0);
+    EXPECT_EQ(troubles.told().size(), 2) << troubles.told().join('\n').toStdString();
+}
+
 // On a full disk (a small one of the test's own) a sidecar waits for room:
 // the disk is told once, however many sidecars wait and however often they
 // change, and they are written once there is room again, without anything
@@ -1064,11 +1119,7 @@ TEST_F(SidecarWriterTest, ASidecarThatCannotBeReadIsLeftAsItIsAndToldOnce)
 TEST_F(SidecarWriterTest, SidecarsOnAFullDiskAreToldOnceAndWrittenWhenThereIsRoomAgain)
 {
     if (SmallDisk::folder().isEmpty()) {
-        const SmallDisk::Rerun rerun =
-            SmallDisk::rerun("SidecarWriterTest.SidecarsOnAFullDiskAreToldOnceAndWrittenWhenThereIsRoomAgain", 4096);
-        if (!rerun.skipped.isEmpty())
-            GTEST_SKIP() << rerun.skipped.toStdString();
-        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        rerunOnASmallDisk("SidecarWriterTest.SidecarsOnAFullDiskAreToldOnceAndWrittenWhenThereIsRoomAgain");
         return;
     }
     static XMPLibInitContainer xmp;

@@ -46,6 +46,31 @@ TEST(AppEnvironment, SupportFoldersHaveNoTrailingSeparator)
     EXPECT_EQ(environment.defaultUserFolder(), user);
 }
 
+// The variable-data folder lies beside the data folder's prefix, never below
+// its read-only data: /var/lib/lumivane for a program below /usr, as the
+// file system hierarchy keeps /usr free of what is written at run time.
+TEST(AppEnvironment, TheVariableDataFolderLiesBesideTheInstallPrefix)
+{
+    AppEnvironment &environment = AppEnvironment::instance();
+    const QString saved = environment.systemApplicationSupportPath();
+    const struct
+    {
+        const char *data;
+        const char *variable;
+    } cases[] = {
+        {"/usr/share", "/var/lib/lumivane"},
+        {"/usr/local/share", "/usr/local/var/lib/lumivane"},
+        {"/opt/lumivane/share", "/opt/lumivane/var/lib/lumivane"},
+        {"/home/ann/.local/share", "/home/ann/.local/var/lib/lumivane"},
+        {"/work/build/share", "/work/build/var/lib/lumivane"},
+    };
+    for (const auto &c : cases) {
+        environment.setSystemApplicationSupportPath(QString::fromLatin1(c.data));
+        EXPECT_EQ(environment.systemVariableDataPath(), QString::fromLatin1(c.variable)) << c.data;
+    }
+    environment.setSystemApplicationSupportPath(saved);
+}
+
 // Puts the system's answer back after a test gave its own.
 class SupportFolderQueryGuard
 {

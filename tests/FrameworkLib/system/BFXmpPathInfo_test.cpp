@@ -193,8 +193,10 @@ TEST(BFXmpPathInfo, SidecarsUnderEitherCompanyFolder)
 }
 
 // The look-up answers from a listing of the folder once the folder has been
-// quiet for a moment; its answers are those of a stat of each name, and a
-// change to the folder shows at once.
+// quiet for a moment; its answers are those of a stat of each name that
+// follows no link (a link is no sidecar, nor is a folder reached through
+// one: sidecars are read from regular files only), and a change to the
+// folder shows at once.
 TEST(BFXmpPathInfo, AQuietFolderAnswersAsEachNamesStatWould)
 {
     QTemporaryDir dir;
@@ -212,10 +214,10 @@ TEST(BFXmpPathInfo, AQuietFolderAnswersAsEachNamesStatWould)
         const char* name;
         BFXmpPathInfo::BFXmpVersion version;
     } cases[] = {
-        {"a.jpg", BFXmpPathInfo::XmpFileName},       {"b.jpg", BFXmpPathInfo::XmpFileName},
-        {"c.jpg", BFXmpPathInfo::XmpNone},           {"d.jpg", BFXmpPathInfo::XmpNone},
-        {"e.jpg", BFXmpPathInfo::XmpNone},           {"E.JPG", BFXmpPathInfo::XmpFileName},
-        {"f.jpg", BFXmpPathInfo::XmpCurrentVersion}, {"g.jpg", BFXmpPathInfo::XmpNone},
+        {"a.jpg", BFXmpPathInfo::XmpFileName}, {"b.jpg", BFXmpPathInfo::XmpNone},
+        {"c.jpg", BFXmpPathInfo::XmpNone},     {"d.jpg", BFXmpPathInfo::XmpNone},
+        {"e.jpg", BFXmpPathInfo::XmpNone},     {"E.JPG", BFXmpPathInfo::XmpFileName},
+        {"f.jpg", BFXmpPathInfo::XmpNone},     {"g.jpg", BFXmpPathInfo::XmpNone},
     };
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& c : cases)

@@ -4,9 +4,11 @@
 #include "NativeSettings.h"
 #include "SettingsWriteBatch.h"
 #include "SharedSettings.h"
+#include "SmallDisk.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -219,6 +221,50 @@ TEST_F(SettingsWriteBatchTest, AFileThatCannotBeWrittenIsReportedToItsWriter)
     EXPECT_EQ(reported.size(), 1) << "the flush took the file's changes";
     FileSettings outside(unwritable);
     EXPECT_FALSE(SettingsWriteBatch::whenNotWritten(outside, [](const QString&) {}));
+}
+
+// The log names why a held file was not written, as the disk told it: a
+// full disk (a small disk of the test's own, filled; root only) and a
+// folder that is a file.
+TEST_F(SettingsWriteBatchTest, AFileNotWrittenIsLoggedWithItsCause)
+{
+    if (SmallDisk::folder().isEmpty()) {
+        const SmallDisk::Rerun rerun = SmallDisk::rerun("SettingsWriteBatchTest.AFileNotWrittenIsLoggedWithItsCause");
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        return;
+    }
+    QFile blocker(folders_.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString full = QDir(SmallDisk::folder()).filePath("settings.ini");
+    {
+        FileSettings before(full);
+        before.setValue("kept", "before");
+    }
+    SmallDisk::fill(SmallDisk::folder());
+    const struct
+    {
+        QString file;
+        QString cause;
+    } cases[] = {
+        { full, "the disk is full" },
+        { folders_.filePath("blocker/settings.ini"), "Not a directory" },
+    };
+    for (const auto& each : cases) {
+        ConsoleLines log;
+        {
+            SettingsWriteBatch batch;
+            FileSettings settings(each.file);
+            settings.setValue("key", QString(20000, 'x'));
+        }
+        EXPECT_TRUE(log.text().contains(each.file + " could not be written (" + each.cause + ")"))
+            << log.text().toStdString();
+        EXPECT_FALSE(log.text().contains("could not be accessed")) << log.text().toStdString();
+    }
+    EXPECT_EQ(QSettings(full, QSettings::IniFormat).value("kept").toString(), "before");
+    EXPECT_EQ(QDir(SmallDisk::folder()).entryList(QDir::Files | QDir::Hidden), QStringList{ "fill" } + QStringList{ "settings.ini" });
 }
 
 // A plain QSettings writes around the batch straight to the file: its reader

@@ -117,6 +117,18 @@ TEST_F(FolderListing, FilesByExtensionFoldersWithoutLinksOrHidden)
     EXPECT_EQ(l.folders, QStringList{"sub"});
 }
 
+// The folder watcher asks of one entry what the listing says of all.
+TEST_F(FolderListing, OneEntryIsListedAsAFileExactlyWhenTheListingListsIt)
+{
+    const Listing l = list(root, FileExtensionFilter(true), true, false);
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QString& name : QDir(root).entryList(everything))
+        EXPECT_EQ(isListedFileEntry(root + "/" + name), l.files.contains(name)) << name.toStdString();
+    EXPECT_TRUE(isListedFileEntry(root + "/a.jpg"));
+    EXPECT_FALSE(isListedFileEntry(root + "/linkedFile.jpg"));
+    EXPECT_FALSE(isListedFileEntry(root + "/missing.jpg"));
+}
+
 TEST_F(FolderListing, EntryFields)
 {
     const QString file = root + "/a.jpg";

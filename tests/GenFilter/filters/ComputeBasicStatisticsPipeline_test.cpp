@@ -63,6 +63,17 @@ TEST(StatisticsSamplingStepTest, StepShrinksWithTheSource)
     EXPECT_EQ(statisticsSamplingStep(0, 0), 1);
 }
 
+TEST(StatisticsStripCountTest, OneStripATaskButNoneLowerThanTheSmallestNoiseBlock)
+{
+    struct Case
+    {
+        int tasks, height, strips;
+    };
+    for (Case const c : {Case{16, 512, 8}, Case{16, 1024, 16}, Case{16, 4000, 16}, Case{4, 512, 4}, Case{16, 127, 1},
+                         Case{16, 40, 1}, Case{0, 512, 1}, Case{16, 0, 1}})
+        EXPECT_EQ(statisticsStripCount(c.tasks, c.height), c.strips) << c.tasks << " tasks, " << c.height << " rows";
+}
+
 TEST(MergeGlobalStatisticsTest, SumsBecomeMeansSpreadsAndMaxima)
 {
     // Two strips of 2 pixels each with channel 0 values (0.2, 0.4) and (0.6, 0.8).
@@ -135,7 +146,8 @@ TEST(ComputeGlobalStatisticsTest, FlatImageGivesItsValue)
 
 TEST_F(StatisticsTest, StatisticsAreTheSameAtEveryStripCount)
 {
-    BufferPtr const source = makeTestImage(IntRect(0, 0, 60, 41), 1, 1000);
+    // High enough for eight strips that the noise measures take.
+    BufferPtr const source = makeTestImage(IntRect(0, 0, 60, 521), 1, 1000);
     MediaParams const params;
     std::vector<QVector<GlobalStatistics>> results;
     for (int strips : {1, 3, 8})
@@ -147,7 +159,7 @@ TEST_F(StatisticsTest, StatisticsAreTheSameAtEveryStripCount)
     }
     for (auto const& r : results)
     {
-        EXPECT_EQ(r[0].pixelCount, 60 * 41);
+        EXPECT_EQ(r[0].pixelCount, 60 * 521);
         EXPECT_EQ(r[0].histogram, results[0][0].histogram);
         for (int k : {0, 1, 2, 6, 10})
             EXPECT_NEAR(r[0].values[k], results[0][0].values[k], 1e-4) << k;
@@ -290,4 +302,34 @@ TEST_F(StatisticsTest, SampledStatisticsKeepTheNoiseMeasuresOfEachStripsBlock)
     std::vector<float> levels;
     histogramPercentiles(sampled.table, levels);
     EXPECT_GT(levels[17], 0.0f);  // the luminance noise median the denoise reads
+}
+
+// A noisy picture of 512 rows on a machine of many cores: its luminance
+// noise is measured, as on one of few cores, instead of reading as none
+// because every strip was too low for the noise measure.
+TEST_F(StatisticsTest, ASmallPicturesNoiseIsMeasuredWhateverTheTaskCount)
+{
+    IntRect const area(0, 0, 768, 512);
+    BufferPtr const source = makeTestImage(area, 1, 1000);
+    uint32_t seed = 11;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            int const n = int(seed >> 28) - 8;
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<unsigned char>(*source, x, y, c) = static_cast<unsigned char>(128 + n);
+        }
+    std::vector<float> medians;
+    for (int tasks : {1, 4, 16, 64})
+    {
+        auto statistics = std::make_shared<ComputeBasicStatisticsPipeline>();
+        ASSERT_EQ(runStatistics(statistics, source, MediaParams(), tasks), 0) << tasks;
+        std::vector<float> levels;
+        histogramPercentiles(statistics->globalStatistics[0].table, levels);
+        medians.push_back(levels[17]);
+    }
+    EXPECT_GT(medians[0], 0.0f);
+    for (float median : medians)
+        EXPECT_NEAR(median, medians[0], 0.1f * medians[0]);
 }

@@ -17,6 +17,14 @@
 
 #include <QColor>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 class RunCreativePipelineTest : public FullEditTest
 {
@@ -208,5 +216,104 @@ TEST_F(RunCreativePipelineTest, OverlayLayersRenderThroughTheFullEdit)
             ASSERT_TRUE(many) << tasks;
             EXPECT_TRUE(sameSamples(*one, *many)) << tasks << " tasks";
         }
+    }
+}
+
+// Luminance noise reduction on a flat grey picture with Gaussian luma noise
+// of sigma 10 (of 255) and one lighter bar, at three picture sizes on a
+// machine of 16 cores; the 24-megapixel picture rendered over a crop of it,
+// as the strengths scale by the whole picture's size. At 50 the noise of the
+// grey goes down by as much as peers take away at 50 (16 to 38 %) at every
+// size, and more at 100, and the bar's edge keeps its height and its place.
+TEST_F(RunCreativePipelineTest, LuminanceNoiseReductionActsOnPicturesOfEverySize)
+{
+    struct Size
+    {
+        int width, height;
+        IntRect rendered;
+    };
+    const Size sizes[] = {
+        {768, 512, IntRect(0, 0, 768, 512)},
+        {1536, 1024, IntRect(0, 0, 1536, 1024)},
+        {6000, 4000, IntRect(2616, 1744, 3384, 2256)},
+    };
+    const int kTasks = 16;
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const IntRect area(0, 0, size.width, size.height);
+        const IntRect& r = size.rendered;
+        // The bar: 64 pixels wide, near the right of the rendered part.
+        const int edge = r.right - 128;
+        PixelOrganization organization(ColorModelRGB, 3, false);
+        organization.SetColorSpace(1000);
+        auto source = std::make_shared<BFImageBuffer>(organization, area, 2, false);
+        source->maxValue = 32768;
+        std::mt19937 random(7);
+        std::normal_distribution<float> noise(0.0f, 10.0f / 255.0f);
+        for (int y = 0; y < area.bottom; ++y) {
+            for (int x = 0; x < area.right; ++x) {
+                const float grey = x >= edge && x < edge + 64 ? 0.6f : 0.5f;
+                const float v = std::clamp(grey + noise(random), 0.0f, 1.0f);
+                for (int c = 0; c < 3; ++c)
+                    *TypedSample<unsigned short>(*source, x, y, c) = static_cast<unsigned short>(v * 32768.0f + 0.5f);
+            }
+        }
+        struct Result
+        {
+            double spread = 0;          // the noise of the grey, in output levels of 255
+            std::vector<double> across; // the mean profile across the bar's edge
+        };
+        auto render = [&](int amount) {
+            MediaParams params;
+            params.setValue(fourCharCode("CFnr"), true);
+            params.setValue(fourCharCode("CFtp"), 2);
+            params.setValue(fourCharCode("CFds"), amount);
+            MemoryRenderCache cache;
+            const auto image = RunCreativePipeline(nullptr, kTasks, params, area, area, 3, 1, source, nullptr, r,
+                                                   &cache, nullptr);
+            Result result;
+            if (!image)
+                return result;
+            auto luma = [&](int x, int y) {
+                double sum = 0;
+                for (int c = 0; c < 3; ++c)
+                    sum += *TypedSample<unsigned short>(*image, x, y, c);
+                return sum / 3.0 / 32768.0 * 255.0;
+            };
+            // The grey away from the bar and the border.
+            double sum = 0, squares = 0;
+            int n = 0;
+            for (int y = r.top + 24; y < r.bottom - 24; ++y)
+                for (int x = r.left + 24; x < edge - 24; ++x) {
+                    const double v = luma(x, y);
+                    sum += v;
+                    squares += v * v;
+                    ++n;
+                }
+            result.spread = std::sqrt(squares / n - (sum / n) * (sum / n));
+            for (int x = edge - 8; x < edge + 8; ++x) {
+                double column = 0;
+                for (int y = r.top + 24; y < r.bottom - 24; ++y)
+                    column += luma(x, y);
+                result.across.push_back(column / (r.Height() - 48));
+            }
+            return result;
+        };
+        const Result off = render(0), half = render(50), full = render(100);
+        ASSERT_FALSE(off.across.empty() || half.across.empty() || full.across.empty());
+        const double atHalf = 1.0 - half.spread / off.spread;
+        const double atFull = 1.0 - full.spread / off.spread;
+        std::printf("%dx%d: sigma %.2f at 0, %.2f at 50 (%.0f %% less), %.2f at 100 (%.0f %% less)\n", size.width,
+                    size.height, off.spread, half.spread, 100 * atHalf, full.spread, 100 * atFull);
+        EXPECT_GT(off.spread, 9.0);
+        EXPECT_GE(atHalf, 0.16);
+        EXPECT_LE(atHalf, 0.38);
+        EXPECT_GT(atFull, atHalf + 0.05);
+        // The edge, about 25 levels high, keeps its height and its place.
+        const double step = off.across.back() - off.across.front();
+        ASSERT_GT(step, 15.0);
+        for (const Result* denoised : {&half, &full})
+            for (size_t i = 0; i < off.across.size(); ++i)
+                EXPECT_NEAR(denoised->across[i], off.across[i], 0.1 * step) << "at " << int(i) - 8;
     }
 }

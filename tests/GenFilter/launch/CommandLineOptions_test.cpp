@@ -188,9 +188,9 @@ TEST(CommandLineOptions, DocumentRevisionsSwitchTakesItsValueAlong)
 
 TEST(CommandLineOptions, OtherArgumentsAreFilesInOrder)
 {
-    const CommandLineOptions o = parse({"/b.jpg", "--restart", "/a.jpg", "-no-ui", "./-c.jpg", "-"});
+    const CommandLineOptions o = parse({"/b.jpg", "--restart", "/a.jpg", "-no-ui", "./-c.jpg", "d-e.jpg"});
     EXPECT_TRUE(o.isValid()) << o.error.toStdString();
-    EXPECT_EQ(o.files, (QStringList{"/b.jpg", "/a.jpg", "./-c.jpg", "-"}));
+    EXPECT_EQ(o.files, (QStringList{"/b.jpg", "/a.jpg", "./-c.jpg", "d-e.jpg"}));
     EXPECT_FALSE(o.withUserInterface);
 }
 
@@ -216,22 +216,38 @@ TEST(CommandLineOptions, HelpIsAskedForInEitherForm)
     EXPECT_FALSE(parse({"/a.jpg"}).helpRequested);
 }
 
-TEST(CommandLineOptions, AnArgumentMatchingNoFormIsAFileToOpen)
+// An argument that starts with "-" and is no form is refused, wherever it
+// stands, whether or not a file of that name exists: a mistyped option never
+// opens a file, and "-rf.jpg" is named "./-rf.jpg". Matching stays
+// case-sensitive: the capitals are no form of the program.
+TEST(CommandLineOptions, AnOptionMatchingNoFormIsRefusedAndNamed)
 {
-    // Matching stays case-sensitive: the capitals are no form of the program.
-    const QStringList others{"-NO-UI", "-Bulk=x", "--restartX", "-x", "--bulk=a-=-b-=-c-=-jpg", "-version"};
-    const CommandLineOptions o = parse(QStringList{"/a.jpg"} + others);
-    EXPECT_TRUE(o.isValid()) << o.error.toStdString();
-    EXPECT_EQ(o.files, QStringList{"/a.jpg"} + others);
-    EXPECT_TRUE(o.withUserInterface);
-    EXPECT_TRUE(o.bulkArgument.isEmpty());
+    for (const char* other : {"-NO-UI", "-Bulk=x", "--restartX", "-x", "--bulk=a-=-b-=-c-=-jpg", "-version",
+                              "--bogus", "-rf.jpg", "-", "--", "---platform"}) {
+        for (const QStringList& line : {QStringList{QString::fromLatin1(other)},
+                                        QStringList{"/a.jpg", QString::fromLatin1(other), "/b.jpg"}}) {
+            const CommandLineOptions o = parse(line);
+            EXPECT_FALSE(o.isValid()) << line.join(' ').toStdString();
+            EXPECT_EQ(o.error, QStringLiteral("unknown option '%1' (a file whose name starts with '-' is named as "
+                                              "./%1)")
+                                   .arg(QString::fromLatin1(other)));
+            EXPECT_TRUE(o.bulkArgument.isEmpty());
+            EXPECT_FALSE(o.files.contains(QString::fromLatin1(other)));
+        }
+    }
 }
 
+// Qt reads its options with one dash or two; the value of one that takes a
+// value is Qt's too, even when it starts with "-".
 TEST(CommandLineOptions, QtsOwnOptionsAreLeftToQt)
 {
-    const CommandLineOptions o = parse({"-platform", "offscreen", "-style=fusion", "-reverse", "/a.jpg"});
+    const CommandLineOptions o =
+        parse({"-platform", "offscreen", "-style=fusion", "-reverse", "/a.jpg", "--platform", "xcb", "-display",
+               ":1", "-name", "-odd-", "--style", "fusion", "-qwindowgeometry", "800x600+0+0", "-stylesheet=a.qss",
+               "-title", "T", "-sync", "/b.jpg"});
     EXPECT_TRUE(o.isValid()) << o.error.toStdString();
-    EXPECT_EQ(o.files, QStringList{"/a.jpg"});
+    EXPECT_EQ(o.files, (QStringList{"/a.jpg", "/b.jpg"}));
+    EXPECT_TRUE(o.withUserInterface);
 }
 
 } // namespace

@@ -27,13 +27,38 @@ public:
     }
 
     // The main program: LV_LUMIVANE_PROGRAM when set, else the build's
-    // GenFilter/lumivane next to the test folder.
+    // GenFilter/lumivane, in the build folder that holds the test folder.
     static QString lumivane()
     {
         const QByteArray given = qgetenv("LV_LUMIVANE_PROGRAM");
         if (!given.isEmpty())
             return QString::fromLocal8Bit(given);
+        for (QDir dir(programDir()); !dir.isRoot(); dir.cdUp()) {
+            if (QFileInfo::exists(dir.filePath(QStringLiteral("CMakeCache.txt"))))
+                return QFileInfo(dir.filePath(QStringLiteral("GenFilter/lumivane"))).absoluteFilePath();
+        }
         return QFileInfo(QDir(programDir()).filePath(QStringLiteral("../../GenFilter/lumivane"))).absoluteFilePath();
+    }
+
+    // The main program copied into an installation prefix of its own, laid
+    // out as an install makes it (bin/lumivane, its module below lib/, the
+    // data folder below share/), so that what it does to its prefix shows
+    // there and not among the build's data. The copy's path; empty when it
+    // could not be made.
+    static QString installedIn(const QString& prefix)
+    {
+        const QString program = lumivane();
+        const QString module = QFileInfo(QFileInfo(program).absolutePath()
+                                         + QStringLiteral("/../lib/lumivane/modules/lumivane-program.so"))
+                                   .canonicalFilePath();
+        const QString copy = prefix + QStringLiteral("/bin/lumivane");
+        if (module.isEmpty() || !QDir().mkpath(prefix + QStringLiteral("/bin"))
+            || !QDir().mkpath(prefix + QStringLiteral("/lib/lumivane/modules"))
+            || !QDir().mkpath(prefix + QStringLiteral("/share/Lumivane Software/Lumivane X7"))
+            || !QFile::copy(program, copy)
+            || !QFile::link(module, prefix + QStringLiteral("/lib/lumivane/modules/lumivane-program.so")))
+            return QString();
+        return copy;
     }
 
     // HOME and the XDG folders (the log's state folder too) inside `root`, with the GPU detection switched

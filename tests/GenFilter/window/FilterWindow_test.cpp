@@ -784,7 +784,11 @@ TEST(FilterWindowState, AStoredFrameWithACornerOnAScreenOpensWhereItWas)
     } cases[] = {
         { QRect(100, 100, 600, 400), one, QRect(100, 100, 600, 400) },  // fits
         { QRect(700, 500, 600, 400), one, QRect(700, 500, 600, 400) },  // half off, top-left on the screen
-        { QRect(-300, -200, 600, 400), one, QRect(-300, -200, 600, 400) }, // bottom-right on the screen
+        { QRect(-300, 100, 600, 400), one, QRect(-300, 100, 600, 400) }, // bottom-right on the screen
+        // The title bar above the screen comes down to its top: the frames
+        // earlier builds stored after a start or two.
+        { QRect(-300, -200, 600, 400), one, QRect(-300, 0, 600, 400) },
+        { QRect(-2, -40, 1000, 800), one, QRect(-2, 0, 1000, 800) },
         { QRect(-50, -10, 2000, 900), one, QRect() },                   // no corner on it
         { QRect(1500, 100, 600, 400), one, QRect() },                   // on a screen that is gone
         { QRect(1500, 100, 600, 400), two, QRect(1500, 100, 600, 400) }, // on the second screen

@@ -16,6 +16,8 @@
 #include "MainScene.h"
 #include "MainView.h"
 #include "MainWidget.h"
+#include "NoticeTexts.h"
+#include "NotificationManager.h"
 #include "OneImageWindow.h"
 #include "PanelMaster.h"
 #include "PreviewItem.h"
@@ -26,6 +28,8 @@
 #include "WindowTestItems.h"
 
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -241,6 +245,38 @@ TEST_F(LumivaneWindowHistory, TheHistoryKeysStepThroughTheStatesInTheWindow)
     EXPECT_DOUBLE_EQ(exposure(), 2.0);
     EXPECT_DOUBLE_EQ(exposureSlider()->sliderValue(), 2.0);
     EXPECT_TRUE(model()->isSuspended());
+}
+
+// One name for each step: an arrow key on the Exposure slider is one step,
+// a History row whose first column says "Exposure"; the Edit menu's Undo
+// reads "Undo Exposure", and so does the notice when it is chosen.
+TEST_F(LumivaneWindowHistory, AStepHasOneNameInTheHistoryTheMenuAndTheUndoNotice)
+{
+    s_.window.basicPanel()->setExpanded(true, false);
+    SliderControl* control = exposureSlider();
+    s_.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s_.window));
+    control->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitForCondition([control] { return control->hasFocus(); }, 3000));
+    const int steps = s_.undoer.undoCount();
+    QTest::keyClick(control, Qt::Key_Right);
+    ASSERT_TRUE(waitForCondition([&] { return std::abs(exposure() - 0.01) < 1e-9; }, 5000)) << exposure();
+    QTest::qWait(50);
+    EXPECT_EQ(s_.undoer.undoCount(), steps + 1);
+    ASSERT_TRUE(waitForCondition([&] { return model()->rowCount() == 1; }, 5000)) << model()->rowCount();
+    EXPECT_EQ(model()->index(0, 0).data().toString(), QStringLiteral("Exposure"));
+
+    QMenu* edit = nullptr;
+    for (QAction* title : s_.window.menuBar()->actions())
+        if (title->text() == QLatin1String("Edit"))
+            edit = title->menu();
+    ASSERT_NE(edit, nullptr);
+    emit edit->aboutToShow();
+    EXPECT_EQ(edit->actions().value(0)->text(), QStringLiteral("Undo Exposure"));
+    edit->actions().value(0)->trigger();
+    EXPECT_DOUBLE_EQ(exposure(), 0.0);
+    EXPECT_EQ(shownNoticeTexts(*s_.window.notificationManager()), QStringList { QStringLiteral("Undo Exposure") });
+    UiGrab::of(s_.window, QStringLiteral("undo-notice"));
 }
 
 TEST_F(LumivaneWindowHistory, ScreenshotOfThePanelInTheWindow)

@@ -107,7 +107,7 @@
 namespace {
 
 // The entry of that text; "Undo" and "Redo" also find the entry that names
-// its step ("Undo Rating Change").
+// its step ("Undo rating change").
 QAction* entryOf(const QList<QAction*>& actions, const QString& text)
 {
     for (QAction* action : actions)
@@ -1507,10 +1507,11 @@ public:
     int value = 0;
 };
 
-// Edit > Undo and Redo name the step they move over as it was recorded, and
-// a step recorded without a name reads "Undo" or "Redo" alone. With nothing
-// left to move over, or while a hover preview runs, the stacks stay as they
-// are and no notice comes.
+// Edit > Undo and Redo name the step they move over, a panel's step by its
+// panel, and the notice after the move names it the same; a step recorded
+// without a name reads "Undo" or "Redo" alone. With nothing left to move
+// over, or while a hover preview runs, the stacks stay as they are and no
+// notice comes.
 TEST_F(LumivaneWindowMenus, UndoAndRedoNameTheirStepAndHoldStillDuringAHoverPreview)
 {
     // Made before the undo, which keeps a pointer to it.
@@ -1545,9 +1546,9 @@ TEST_F(LumivaneWindowMenus, UndoAndRedoNameTheirStepAndHoldStillDuringAHoverPrev
         { "Undo", { "Undo", "Redo" }, 1, { "Undo" } },
         { "Redo", { "Undo Basic", "Redo" }, 2, { "Redo" } },
         { "Undo", { "Undo", "Redo" }, 1, { "Undo" } },
-        { "Undo", { "Undo Basic", "Redo" }, 0, { "Undo Basic;;Exposure" } },
+        { "Undo", { "Undo Basic", "Redo" }, 0, { "Undo Basic" } },
         { "Undo", { "Undo", "Redo Basic" }, 0, {} },
-        { "Redo", { "Undo", "Redo Basic" }, 1, { "Redo Basic;;Exposure" } },
+        { "Redo", { "Undo", "Redo Basic" }, 1, { "Redo Basic" } },
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.entry) + " to " + std::to_string(step.value));

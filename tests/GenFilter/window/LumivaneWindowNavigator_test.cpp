@@ -7,14 +7,21 @@
 #include "IHostAdapter.h"
 #include "LaunchModeHost.h"
 #include "LumivaneWindow.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
 #include "OneImageWindow.h"
 #include "PanelMaster.h"
+#include "PreviewItem.h"
 #include "ThumbnailWidget.h"
 #include "UiGrab.h"
+#include "WindowTestItems.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -128,6 +135,71 @@ TEST(LumivaneWindowNavigator, ACroppedImageKeepsItsShapeAndAFittedPreviewMarksAl
     EXPECT_TRUE(marksAll());
     QTest::qWait(200);
     navigator->grab().save(UiGrab::keptPath(QStringLiteral("navigator-cropped-image")));
+}
+
+// The zoom read-out tells the zoom of the photograph shown: a large one
+// fitted below one to one, then smaller ones that the preview shows at
+// 100 %, one after another with the arrow keys, and back to the first.
+TEST(LumivaneWindowNavigator, TheZoomReadOutIsThatOfThePhotographShown)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SimpleMediaItemsModel model;
+    Undoer undoer;
+    LumivaneWindow window(nullptr, nullptr);
+    const QList<QSize> sizes = { QSize(2400, 1600), QSize(384, 256), QSize(256, 170), QSize(192, 128) };
+    QList<std::shared_ptr<ImageMediaItem>> items;
+    for (const QSize& size : sizes) {
+        const QString name = QStringLiteral("dune-%1.jpg").arg(size.width());
+        const QString path = folder.filePath(name);
+        ASSERT_EQ(QProcess::execute("convert", { "-size", QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                                                 "gradient:#806040-#203040", path }),
+                  0);
+        auto item = scannedJpegItem(folder.path(), name, size);
+        item->setFilePath(FilePathString(path));
+        item->mediaFile().setHash(QUuid::createUuid());
+        model.appendMediaItem(item);
+        items << item;
+    }
+    attachWindow(window, model, undoer);
+    window.Init();
+    ASSERT_TRUE(openFirstCellInPreview(window));
+    MainScene* scene = window.previewArea()->mainView()->scene();
+    const double ratio = window.previewArea()->devicePixelRatio();
+    const auto shows = [&](int index) {
+        return waitForCondition([&] {
+            PreviewItem* shown = scene->previewItem();
+            return shown && shown->mediaItem() == items.at(index) && !shown->backgroundFittedPixmap().isNull();
+        });
+    };
+    ASSERT_TRUE(shows(0));
+    const double fitted = scene->previewItem()->scale() * ratio;
+    ASSERT_LT(fitted, 0.9);
+    const QString fittedText = QString::number(std::lround(fitted * 100.0)) + QLatin1Char('%');
+    EXPECT_TRUE(waitForCondition([&] { return window.zoomLabel()->text() == fittedText; }, 5000))
+        << window.zoomLabel()->text().toStdString();
+
+    const struct
+    {
+        Qt::Key key;
+        int shown;
+        QString zoom;
+    } moves[] = { { Qt::Key_Right, 1, "100%" }, { Qt::Key_Right, 2, "100%" }, { Qt::Key_Right, 3, "100%" },
+                  { Qt::Key_Left, 2, "100%" },  { Qt::Key_Left, 1, "100%" },  { Qt::Key_Left, 0, fittedText } };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(sizes.at(move.shown).width());
+        window.activateWindow();
+        window.previewArea()->mainView()->setFocus();
+        QTest::keyClick(window.previewArea()->mainView(), move.key);
+        ASSERT_TRUE(shows(move.shown));
+        EXPECT_TRUE(waitForCondition([&] { return window.zoomLabel()->text() == move.zoom; }, 5000))
+            << window.zoomLabel()->text().toStdString();
+        EXPECT_TRUE(window.zoomLabel()->isVisible());
+    }
+    window.navigatorPanel()->setExpanded(true);
+    QTest::qWait(300);
+    window.grab().save(UiGrab::keptPath(QStringLiteral("zoom-read-out-after-switching")));
+    waitForThumbnailRenders(window.gridView(), sizes.size());
 }
 
 // What the assembled window did while it was built, or makes on first use,

@@ -57,57 +57,70 @@ std::shared_ptr<ImageMediaItem> jpeg(const QString& folder, const QString& name)
     return item;
 }
 
-TEST(LumivaneWindowPresets, AClickedPresetReachesBothSelectedImagesAsOneUndoStepAndTheTilesRender)
+// The assembled window shown over two grey JPEGs, both selected, the first
+// current, beside a library holding the user preset Dark Corners.
+class LumivaneWindowPresetClicks : public ::testing::Test
 {
-    registerEditParameters();
-    const QString user = SettingsManager::defaultUserSettingsFolder();
-    ASSERT_TRUE(QDir().mkpath(user));
-    MediaParams look;
-    look.setValue(Amount, 45);
-    look.setSettingInfo(QStringLiteral("Dark Corners"), QStringLiteral("Looks"), QString());
-    const QString preset = user + QStringLiteral("/Looks__Dark Corners.r1o");
-    ASSERT_TRUE(look.saveToFile(preset, QStringLiteral("Lumivane")));
-    // Not left to the later tests of the process, which count their own presets.
-    const auto removePreset = qScopeGuard([&] { QFile::remove(preset); });
+protected:
+    void SetUp() override
+    {
+        registerEditParameters();
+        ASSERT_TRUE(QDir().mkpath(user_));
+        MediaParams look;
+        look.setValue(Amount, 45);
+        look.setSettingInfo(QStringLiteral("Dark Corners"), QStringLiteral("Looks"), QString());
+        ASSERT_TRUE(look.saveToFile(preset_, QStringLiteral("Lumivane")));
 
-    QTemporaryDir folder;
+        for (const char* name : {"dark.jpg", "light.jpg"}) {
+            ASSERT_EQ(QProcess::execute("convert", {"-size", "600x400", "xc:#707070", folder_.filePath(name)}), 0);
+            items << jpeg(folder_.path(), QLatin1String(name));
+            model.appendMediaItem(items.last());
+        }
+        attachWindow(window, model, undoer);
+        window.Init();
+        window.resize(1400, 900);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        browser = window.presetBrowser();
+        ASSERT_TRUE(browser);
+        ASSERT_TRUE(window.panelMaster());
+        EXPECT_EQ(window.panelMaster()->panel(QStringLiteral("Presets")), window.presetBrowserPanel());
+        SettingsManager* library = window.presets()->settingsLibrary();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !library->isVerifying(); }, 20000));
+        scene = browser->scene();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const QString& key : scene->settingKeys())
+                    if (scene->thumbnail(key)->name() == QLatin1String("Dark Corners"))
+                        tile = scene->thumbnail(key);
+                return tile != nullptr;
+            },
+            10000));
+
+        QItemSelectionModel* selection = model.selectionModel();
+        selection->select(QItemSelection(model.index(0, 0), model.index(1, 0)), QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
+        EXPECT_EQ(scene->currentItem(), window.currentMediaItem());
+    }
+    // Not left to the later tests of the process, which count their own presets.
+    void TearDown() override { QFile::remove(preset_); }
+
+    const QString user_ = SettingsManager::defaultUserSettingsFolder();
+    const QString preset_ = user_ + QStringLiteral("/Looks__Dark Corners.r1o");
+    QTemporaryDir folder_;
     SimpleMediaItemsModel model;
     QList<std::shared_ptr<ImageMediaItem>> items;
-    for (const char* name : {"dark.jpg", "light.jpg"}) {
-        ASSERT_EQ(QProcess::execute("convert", {"-size", "600x400", "xc:#707070", folder.filePath(name)}), 0);
-        items << jpeg(folder.path(), QLatin1String(name));
-        model.appendMediaItem(items.last());
-    }
     Undoer undoer;
     LumivaneWindow window{nullptr, nullptr};
-    attachWindow(window, model, undoer);
-    window.Init();
-    window.resize(1400, 900);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-
-    SettingsWidget* browser = window.presetBrowser();
-    ASSERT_TRUE(browser);
-    ASSERT_TRUE(window.panelMaster());
-    EXPECT_EQ(window.panelMaster()->panel(QStringLiteral("Presets")), window.presetBrowserPanel());
-    SettingsManager* library = window.presets()->settingsLibrary();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !library->isVerifying(); }, 20000));
-    SettingsScene* scene = browser->scene();
+    SettingsWidget* browser = nullptr;
+    SettingsScene* scene = nullptr;
     SettingThumbnail* tile = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (const QString& key : scene->settingKeys())
-                if (scene->thumbnail(key)->name() == QLatin1String("Dark Corners"))
-                    tile = scene->thumbnail(key);
-            return tile != nullptr;
-        },
-        10000));
+};
 
+TEST_F(LumivaneWindowPresetClicks, AClickedPresetReachesBothSelectedImagesAsOneUndoStepAndTheTilesRender)
+{
     QItemSelectionModel* selection = model.selectionModel();
-    selection->select(QItemSelection(model.index(0, 0), model.index(1, 0)), QItemSelectionModel::ClearAndSelect);
-    selection->setCurrentIndex(model.index(0, 0), QItemSelectionModel::NoUpdate);
-    EXPECT_EQ(scene->currentItem(), window.currentMediaItem());
-
     // The browser's side panel shown, its tile renders on the current image.
     window.presetBrowserPanel()->show();
     browser->show();
@@ -161,6 +174,58 @@ TEST(LumivaneWindowPresets, AClickedPresetReachesBothSelectedImagesAsOneUndoStep
     EXPECT_TRUE(scene->auditionMarker(tile->settingId()));
     emit window.previewArea()->auditioningSettingEnded(tile->settingId());
     EXPECT_FALSE(scene->auditionMarker(tile->settingId()));
+}
+
+// Undo and redo take the browser's mark off, then the library marks the
+// preset the restored edit carries, both still inside the replay: undoing a
+// clicked preset leaves none marked, redoing it marks it again.
+TEST_F(LumivaneWindowPresetClicks, UndoAndRedoTakeTheMarkOffThenMarkThePresetTheImageCarries)
+{
+    window.presetBrowserPanel()->show();
+    browser->show();
+    ASSERT_TRUE(openCategoryOf(browser, tile->settingId()));
+    QCoreApplication::processEvents();
+    QGraphicsView* view = browser->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(tile->sceneBoundingRect().center()));
+    ASSERT_EQ(items.at(1)->params().value(Amount).toInt(), 45);
+    ASSERT_EQ(scene->selectedKey(), tile->settingId());
+    const int steps = undoer.undoCount();
+
+    // What the browser hears, and whether the window still replays then.
+    QStringList heard;
+    const auto note = [&](const QString& what) {
+        heard << what + (window.undoRedoInProgress() ? QStringLiteral(" in the replay") : QStringLiteral(" after"));
+    };
+    QObject::connect(scene, &SettingsScene::selectionCleared, &window, [&] { note(QStringLiteral("cleared")); });
+    QObject::connect(scene, &SettingsScene::userSettingSelected, &window, [&] { note(QStringLiteral("marked")); });
+    QObject::connect(scene, &SettingsScene::factorySettingSelected, &window, [&] { note(QStringLiteral("marked")); });
+    const struct
+    {
+        bool undo;
+        int amount;
+        QString marked;
+        QStringList last;
+    } cases[] = {
+        { true, 0, QString(), { "cleared in the replay" } },
+        { false, 45, tile->settingId(), { "cleared in the replay", "marked in the replay" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.undo ? "undo" : "redo");
+        heard.clear();
+        if (c.undo)
+            window.Undo();
+        else
+            window.Redo();
+        EXPECT_EQ(items.at(1)->params().value(Amount).toInt(), c.amount);
+        EXPECT_EQ(scene->selectedKey(), c.marked);
+        const std::string all = heard.join(", ").toStdString();
+        EXPECT_EQ(heard.mid(heard.size() - c.last.size()).join(", ").toStdString(), c.last.join(", ").toStdString())
+            << all;
+        EXPECT_FALSE(heard.join(", ").contains(QStringLiteral("after"))) << all;
+        if (c.undo)
+            UiGrab::of(*browser, "after-undo");
+    }
+    EXPECT_EQ(undoer.undoCount(), steps);
 }
 
 TEST(LumivaneWindowPresets, TheCameraPresetsPageIsAPreferencesPageOfferingTheCurrentImagesCamera)

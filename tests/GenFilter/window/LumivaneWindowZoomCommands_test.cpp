@@ -2,6 +2,7 @@
 // preview: the zoom bar's and the zoom keys' tool tips, and Shift+` going
 // between the grid and the fitted preview, a preview at 1:1 being fitted
 // rather than left.
+#include "CenterGrid.h"
 #include "ControlPanel.h"
 #include "MainScene.h"
 #include "MainView.h"
@@ -11,13 +12,21 @@
 #include "PreviewItem.h"
 #include "SearchLineEdit.h"
 #include "ShortcutManager.h"
+#include "ThumbnailControlMaster.h"
+#include "ThumbnailControlState.h"
 #include "ThumbnailGroupView.h"
+#include "UiInput.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -260,5 +269,136 @@ TEST_F(LumivaneWindowZoomCommands, EnterOnTheGridOpensThePreviewAtTheZoomTheTogg
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return window_.isFit() == c.endsFit && window_.oneToOneAction()->isChecked() == !c.endsFit; },
             5000));
+    }
+}
+
+// The image grows out of its thumbnail over a picture of the centre grid
+// page, all it holds but the outer scroll bar: full width with the
+// "Scrollbar" control off, the width less the bar with it on.
+TEST_F(LumivaneWindowZoomCommands, FromTheGridTheImageGrowsOverThePageLessItsScrollBar)
+{
+    CenterGrid* page = window_.centerGrid();
+    ASSERT_NE(page, nullptr);
+    ThumbnailControlState* state = page->controlMaster()->controlState();
+    ASSERT_NE(state, nullptr);
+    auto* bar = page->findChild<QScrollBar*>(QStringLiteral("scrollBar"));
+    ASSERT_NE(bar, nullptr);
+    // Something the page holds beside the grid view shows in the picture.
+    auto* marker = new QWidget(page);
+    marker->setAutoFillBackground(true);
+    QPalette red = marker->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    marker->setPalette(red);
+    marker->setGeometry(4, 4, 30, 30);
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    for (bool withBar : { true, false }) {
+        SCOPED_TRACE(withBar ? "scroll bar shown" : "scroll bar hidden");
+        if (state->isControlVisible(6) != withBar)
+            state->actions().at(6)->trigger();
+        press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+        ASSERT_EQ(window_.centralPage(), int(FilterWindow::GridPage));
+        ASSERT_EQ(bar->isVisible(), withBar);
+        marker->show();
+        marker->raise();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window_.gridView()->currentThumbnailGlobalRect().width() > 4; }, 5000));
+        const int expectedWidth = page->width() - (withBar ? bar->width() : 0);
+        QPixmap background;
+        const QMetaObject::Connection watch = QObject::connect(scene, &MainScene::animationStepHappened, [&] {
+            for (QGraphicsItem* shown : scene->items())
+                if (auto* picture = qgraphicsitem_cast<QGraphicsPixmapItem*>(shown); picture && picture->zValue() == -1)
+                    background = picture->pixmap();
+        });
+        press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+        QObject::disconnect(watch);
+        ASSERT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
+        ASSERT_FALSE(background.isNull());
+        const qreal ratio = background.devicePixelRatio();
+        EXPECT_EQ(qRound(background.width() / ratio), expectedWidth);
+        EXPECT_EQ(qRound(background.height() / ratio), page->height());
+        const QImage picture = background.toImage();
+        EXPECT_EQ(QColor(picture.pixel(qRound(10 * ratio), qRound(10 * ratio))).name().toStdString(), "#ff0000");
+        marker->hide();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_.isFit(); }, 3000));
+    }
+}
+
+// Two zooms within the 150 ms of an animation: the first one's end still
+// comes, so the image renders again and keeps inside the view, and the
+// window reports the zoom the second one made.
+TEST_F(LumivaneWindowZoomCommands, ASecondZoomDuringTheFirstLeavesTheImageRenderingAndBounded)
+{
+    MainScene* scene = window_.previewArea()->mainView()->scene();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene->isShowing() && scene->previewItem(); }, 5000));
+    QGraphicsView* view = scene->views().first();
+    // The first zoom: 1:1 by Enter, 1:1 at the point of a click on the
+    // image, or the fit that opens the preview from the grid.
+    enum First { Enter, Click, FromGrid };
+    const struct
+    {
+        const char* name;
+        First first;
+    } cases[] = { { "Enter", Enter }, { "a click on the image", Click }, { "from the grid", FromGrid } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.ZoomFit(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window_.isFit(); }, 5000));
+        if (c.first == FromGrid) {
+            press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+            ASSERT_EQ(window_.centralPage(), int(FilterWindow::GridPage));
+        }
+        QTest::qWait(300);  // any earlier animation is over
+        // Ctrl+= as soon as the first animation has begun, once its own
+        // handling is over.
+        QElapsedTimer sinceFirst;
+        qint64 secondAt = -1;
+        QSignalSpy steps(scene, &MainScene::StepZoom);
+        const QMetaObject::Connection started = QObject::connect(scene, &MainScene::animationStepHappened, [&] {
+            if (sinceFirst.isValid())
+                return;
+            sinceFirst.start();
+            QTimer::singleShot(0, &window_, [&] {
+                secondAt = sinceFirst.elapsed();
+                QApplication::setActiveWindow(&window_);
+                QTest::keyClick(&window_, Qt::Key_Equal, Qt::ControlModifier);
+            });
+        });
+        if (c.first == Click) {
+            UiInput::click(view->viewport(), view->viewport()->rect().center());
+        } else if (c.first == FromGrid) {
+            press(Qt::Key_QuoteLeft, Qt::ShiftModifier);
+        } else {
+            window_.setFocus(Qt::OtherFocusReason);
+            press(Qt::Key_Return);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return steps.count() > 0; }, 3000));
+        QObject::disconnect(started);
+        ASSERT_LT(secondAt, 150) << "the second zoom came after the first had ended";
+        ASSERT_EQ(steps.count(), 1);
+        const double zoomed = steps.first().first().toDouble();
+
+        // Both ended: the window says neither "Fit" nor "1:1".
+        QTest::qWait(400);
+        EXPECT_DOUBLE_EQ(scene->previewScale(), zoomed);
+        EXPECT_FALSE(window_.isFit());
+        EXPECT_FALSE(window_.oneToOneAction()->isChecked());
+        EXPECT_FALSE(scene->isInZoomFitMode());
+
+        // A wheel notch still brings a render.
+        PreviewItem* image = scene->previewItem();
+        QSignalSpy renders(image, &PreviewItem::renderRequested);
+        UiInput::turnAt(view->viewport(), view->viewport()->mapToGlobal(view->viewport()->rect().center()), 120);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return renders.count() > 0; }, 3000));
+
+        // Dragged far to the right, the image stops with its left edge at 5%
+        // of the view, or centred when narrower than the view.
+        const QRect rect = scene->PreviewRect();
+        const double w = rect.width();
+        const QPoint middle = view->viewport()->rect().center();
+        UiInput::drag(view->viewport(), middle, middle + QPoint(2000, 0), 8);
+        QCoreApplication::processEvents();
+        const QRectF placed = image->sceneBoundingRect();
+        const double expectedLeft
+            = w > placed.width() ? rect.left() + (w - placed.width()) * 0.5 : rect.left() + 0.05 * w;
+        EXPECT_NEAR(placed.left(), expectedLeft, 1.0) << placed.width() << " in " << w;
     }
 }

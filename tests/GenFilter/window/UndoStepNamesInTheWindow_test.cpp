@@ -1,13 +1,21 @@
 // The Edit menu of the catalog program's real window names the step each
-// press of Undo and Redo moves over. A click on another photograph is a step
-// of its own: after a rating and that click the first Undo is the
-// selection's and says so, the second the rating's.
+// press of Undo and Redo moves over, and the notice after the press gives
+// the step that one name. A click on another photograph
+// is a step of its own: after a rating and that click the first Undo is the
+// selection's and says so, the second the rating's. With two photographs
+// selected a slider step is one step, named after its slider.
 #include "TestGraphicsApplication.h"
 
+#include "BasicPanel.h"
 #include "CatalogWindowSession.h"
+#include "FourCharCode.h"
 #include "LumivaneWindow.h"
 #include "MediaItemsModel.h"
+#include "NoticeTexts.h"
+#include "NotificationManager.h"
 #include "Scanner.h"
+#include "SliderControl.h"
+#include "SliderEditBox.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
 #include "ThumbnailModel.h"
@@ -59,14 +67,17 @@ protected:
         }
     }
 
-    void click(int position)
+    void click(int position, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         ThumbnailGroupView* grid = window_->gridView();
         ASSERT_TRUE(waitFor([&] { return grid->cellAt(position) != nullptr; }, 30000));
         ThumbnailGraphicsWidget* cell = grid->cellAt(position);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers,
                           grid->mapFromScene(cell->sceneBoundingRect().center()));
-        ASSERT_TRUE(waitFor([&] { return cell->model() && cell->model()->isCurrent(); }, 5000));
+        // Ctrl adds the photograph to the selection.
+        if (modifiers == Qt::NoModifier) {
+            ASSERT_TRUE(waitFor([&] { return cell->model() && cell->model()->isCurrent(); }, 5000));
+        }
     }
 
     // A key to the active window, as the window system hands it over.
@@ -75,6 +86,28 @@ protected:
         QApplication::setActiveWindow(window_);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window_));
         QTest::keyClick(window_, Qt::Key(key), modifiers);
+    }
+
+    // A key to the widget that has the focus, as a user types it there.
+    static void type(int key)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key(key));
+    }
+
+    // The notices shown now.
+    QStringList notices() const { return shownNoticeTexts(*window_->notificationManager()); }
+
+    // Ctrl+Z or Ctrl+Y with the notices of an earlier press gone: the
+    // notice that press shows.
+    QStringList undoOrRedo(bool back)
+    {
+        window_->notificationManager()->closeAll();
+        press(back ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+        QStringList shown;
+        waitFor([&] { return !(shown = notices()).isEmpty(); }, 3000);
+        return shown;
     }
 
     // The Edit menu opened with a click on its title, as a user opens it:
@@ -122,22 +155,80 @@ TEST_F(UndoStepNamesInTheWindow, EachPressOfUndoAndRedoIsNamedByItsStep)
     const int stars = ratingOf(0);
     press(Qt::Key_2);
     ASSERT_TRUE(waitFor([&] { return ratingOf(0) == 2; }, 5000));
-    EXPECT_EQ(undoAndRedo(), (QStringList { "Undo Rating Change", "Redo" }));
+    EXPECT_EQ(undoAndRedo(), (QStringList { "Undo rating change", "Redo" }));
     click(1);
     EXPECT_EQ(undoAndRedo(QStringLiteral("UndoStepNamesInTheWindow-edit-menu")),
-              (QStringList { "Undo Selection", "Redo" }));
+              (QStringList { "Undo current changed", "Redo" }));
 
-    // The first Undo takes the click back, as the menu said; the rating stays.
-    press(Qt::Key_Z, Qt::ControlModifier);
+    // The first Undo takes the click back, as the menu said, and its notice
+    // says so in the same words; the rating stays.
+    EXPECT_EQ(undoOrRedo(true), QStringList { "Undo current changed" });
     EXPECT_TRUE(waitFor([&] { return window_->gridView()->cellAt(0)->model()->isCurrent(); }, 5000));
     EXPECT_EQ(ratingOf(0), 2);
-    EXPECT_EQ(undoAndRedo(), (QStringList { "Undo Rating Change", "Redo Selection" }));
+    EXPECT_EQ(undoAndRedo(), (QStringList { "Undo rating change", "Redo current changed" }));
 
-    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undoOrRedo(true), QStringList { "Undo rating change" });
     EXPECT_TRUE(waitFor([&] { return ratingOf(0) == stars; }, 5000));
-    EXPECT_EQ(undoAndRedo().value(1), QStringLiteral("Redo Rating Change"));
+    EXPECT_EQ(undoAndRedo().value(1), QStringLiteral("Redo rating change"));
 
-    press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(undoOrRedo(false), QStringList { "Redo rating change" });
     EXPECT_TRUE(waitFor([&] { return ratingOf(0) == 2; }, 5000));
-    EXPECT_EQ(undoAndRedo(), (QStringList { "Undo Rating Change", "Redo Selection" }));
+    EXPECT_EQ(undoAndRedo(), (QStringList { "Undo rating change", "Redo current changed" }));
+}
+
+// Two photographs selected: an arrow key on the Exposure slider, and one in
+// its field, each make one step for both, named "Exposure" in the menu and
+// the notice; an Undo takes both photographs back.
+TEST_F(UndoStepNamesInTheWindow, ASliderStepOnTwoPhotographsIsOneStepNamedAfterItsSlider)
+{
+    constexpr int Exposure = fourCharCode("CFex");
+    click(0);
+    click(1, Qt::ControlModifier);
+    QItemSelectionModel* selection = window_->mediaItemsModel()->selectionModel();
+    ASSERT_TRUE(waitFor([&] { return selection->selectedIndexes().size() == 2; }, 5000));
+    const auto exposures = [&] {
+        QList<double> values;
+        for (const QModelIndex& index : selection->selectedIndexes())
+            values << index.data(MediaItemsModel::RenderParamsRole).value<MediaParams>().value(Exposure).toDouble();
+        return values;
+    };
+    ASSERT_EQ(exposures(), (QList<double> { 0.0, 0.0 }));
+    BasicPanel* basic = window_->basicPanel();
+    basic->setExpanded(true, false);
+    SliderControl* exposure = basic->sliderForKey(Exposure);
+    ASSERT_NE(exposure, nullptr);
+
+    struct Step
+    {
+        const char* how;
+        QWidget* focus;
+        int key;
+        QList<double> after;
+    };
+    const Step steps[] = {
+        { "an arrow key on the slider", exposure, Qt::Key_Right, { 0.01, 0.01 } },
+        { "an arrow key in its field", exposure->editBox(), Qt::Key_Up, { 0.02, 0.02 } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.how);
+        QApplication::setActiveWindow(window_);
+        step.focus->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(waitFor([&] { return step.focus->hasFocus(); }, 3000));
+        const QList<double> before = exposures();
+        type(step.key);
+        ASSERT_TRUE(waitFor([&] { return exposures() == step.after; }, 5000)) << exposures().value(0);
+        // The field gives its step up when the focus leaves it.
+        window_->gridView()->setFocus(Qt::MouseFocusReason);
+        QTest::qWait(QApplication::doubleClickInterval() / 2 + 80);
+
+        EXPECT_EQ(undoAndRedo(), (QStringList { "Undo Exposure", "Redo" }));
+        EXPECT_EQ(undoOrRedo(true), QStringList { "Undo Exposure" });
+        EXPECT_TRUE(waitFor([&] { return exposures() == before; }, 5000)) << exposures().value(0);
+        EXPECT_EQ(undoOrRedo(false), QStringList { "Redo Exposure" });
+        EXPECT_TRUE(waitFor([&] { return exposures() == step.after; }, 5000)) << exposures().value(0);
+    }
+    // Before the two steps, the click that chose the second photograph.
+    EXPECT_EQ(undoOrRedo(true), QStringList { "Undo Exposure" });
+    EXPECT_EQ(undoOrRedo(true), QStringList { "Undo Exposure" });
+    EXPECT_EQ(undoAndRedo(), (QStringList { "Undo selection changed", "Redo Exposure" }));
 }

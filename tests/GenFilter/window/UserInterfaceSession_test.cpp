@@ -46,8 +46,11 @@
 #include "QtTestPrinters.h"
 #include "NativeSettings.h"
 #include "SharedSettings.h"
+#include "SmallDisk.h"
 #include "StandaloneHostAdapter.h"
+#include "TemporaryHome.h"
 #include "UserInterfaceSession.h"
+#include "WaitFor.h"
 
 namespace {
 
@@ -723,6 +726,39 @@ TEST(UserInterfaceSession, DcimFolderInAnyCase)
     // Files off removable volumes are always kept.
     EXPECT_EQ(UserInterfaceSession::withoutCameraCardFiles({withCard.filePath("dCiM/x.jpg")}),
               QStringList{withCard.filePath("dCiM/x.jpg")});
+}
+
+// A quit while the catalog waits for room on its full disk ends the wait:
+// the catalog's stop ends the manager whether or not the catalog opened, so
+// room made afterwards opens nothing while the program quits. On a small
+// disk of the test's own (SmallDisk; root only).
+TEST(UserInterfaceSession, AQuitWhileTheCatalogWaitsForRoomEndsTheWait)
+{
+    if (SmallDisk::folder().isEmpty()) {
+        // Room for a catalog once the disk is emptied.
+        const SmallDisk::Rerun rerun =
+            SmallDisk::rerun("UserInterfaceSession.AQuitWhileTheCatalogWaitsForRoomEndsTheWait", 4096);
+        if (!rerun.skipped.isEmpty())
+            GTEST_SKIP() << rerun.skipped.toStdString();
+        EXPECT_EQ(rerun.status, 0) << rerun.output.toStdString();
+        return;
+    }
+    TemporaryHome::enter(SmallDisk::folder());
+    // The program's data folder is there, as after any earlier start.
+    const QString catalog = QDir(DBManager::catalogFolder()).filePath("lumivane.db");
+    ASSERT_TRUE(QDir().mkpath(DBManager::catalogFolder()));
+    SmallDisk::fill(SmallDisk::folder());
+    const UserInterfaceSession::Services services = UserInterfaceSession::defaultServices();
+    services.startCatalogDatabase(0);
+    ASSERT_TRUE(DBManager::openFailed());
+
+    services.stopCatalogDatabase();
+    ASSERT_TRUE(QFile::remove(QDir(SmallDisk::folder()).filePath("fill")));
+    // Well past the watch's next look at the disk, which comes within a second.
+    waitFor([] { return DBManager::isOpen(); }, 3000);
+    EXPECT_FALSE(DBManager::isOpen());
+    EXPECT_FALSE(DBManager::openFailed()) << "the manager outlived the catalog's stop";
+    EXPECT_FALSE(QFileInfo::exists(catalog));
 }
 
 TEST(LumivaneWindowLook, ScreenshotOfTheAssembledWindow)

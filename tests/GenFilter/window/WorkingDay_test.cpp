@@ -10,6 +10,7 @@
 #include "BasicPanel.h"
 #include "BrushManager.h"
 #include "CatalogWindowSession.h"
+#include "DialogExport.h"
 #include "ControlPanel.h"
 #include "CustomSlider.h"
 #include "DestinationSettings.h"
@@ -43,6 +44,7 @@
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "SliderControl.h"
+#include "SliderGeometry.h"
 #include "StrokeList.h"
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailGroupView.h"
@@ -69,7 +71,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -134,16 +135,7 @@ bool writeMosaicedDng(const QString& path, const QImage& picture)
 // The centre of a horizontal slider's handle, in its own coordinates.
 QPoint handleCentre(QSlider* slider)
 {
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.subControls = QStyle::SC_All;
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.orientation = Qt::Horizontal;
-    option.state |= QStyle::State_Horizontal;
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    return SliderGeometry::handle(slider).center();
 }
 
 class WorkingDay : public ::testing::Test
@@ -657,37 +649,7 @@ void WorkingDay::step5()
 // the file type and bit depth picked in it, into the folder.
 void WorkingDay::exportCurrent(int fileType, int bitDepth, const QString& folder)
 {
-    {
-        DestinationSettings destination;
-        destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
-        destination.setDestinationPath(folder);
-        QJsonObject json;
-        destination.toJson(json);
-        QSettings().setValue("SaveDialog/DestinationSettings", QJsonDocument(json).toJson(QJsonDocument::Compact));
-    }
-    const std::shared_ptr<Exporter> exporter = BaseGraphicsApplication::app()->exporter();
-    ASSERT_NE(exporter, nullptr);
-    exporter->setLaunchModeQuery([] { return int(Exporter::Standalone); });
-    bool answered = false;
-    whenModal<SaveDialog>([&](SaveDialog* dialog) {
-        answered = true;
-        auto* type = dialog->findChild<PicklistWidget*>("fileTypePicklist");
-        auto* depth = dialog->findChild<PicklistWidget*>("bitDepthPicklist");
-        auto* button = dialog->findChild<QPushButton*>("exportButton");
-        if (!type || !depth || !button) {
-            dialog->reject();
-            return;
-        }
-        type->editCurrentIndex(type->findData(fileType));
-        depth->editCurrentIndex(depth->findData(bitDepth));
-        QTest::mouseClick(button, Qt::LeftButton);
-    });
-    window_->onExport();
-    EXPECT_TRUE(answered) << "the export dialog did not open";
-    EXPECT_TRUE(waitFor([&] { return QDir(folder).entryList(QDir::Files).size() == 1 && !exporter->isExporting(); },
-                        60000))
-        << "nothing exported to " << folder.toStdString();
-    exporter->setLaunchModeQuery({});
+    ASSERT_TRUE(exportThroughTheDialog(*window_, folder, fileType, bitDepth, 1, 60000));
 }
 
 // The mean grey of a band of an image, in fractions of its size.
@@ -700,8 +662,8 @@ double bandGrey(const QImage& image, double left, double right, double top, doub
 
 // Step 6: the edited photograph goes out as JPEG and as TIFF at its cropped
 // size, the brushed stroke darker than the rows beside it, with its Exif and
-// its keyword. The photograph is a JPEG, so a TIFF asked for at 16 bits is
-// rendered from its 8 bits as 8 bits.
+// its keyword. The photograph is a JPEG: a TIFF asked for at 16 bits is
+// rendered from its 8 bits and written at the 16 bits chosen.
 void WorkingDay::step6()
 {
     const QString name = currentName();
@@ -720,7 +682,7 @@ void WorkingDay::step6()
         int depth;
         const char* folder;
         const char* format;
-    } outputs[] = {{3, 1, "jpeg", "JPEG 8"}, {4, 2, "tiff", "TIFF 8"}};
+    } outputs[] = {{3, 1, "jpeg", "JPEG 8"}, {4, 2, "tiff", "TIFF 16"}};
     for (const auto& output : outputs) {
         const QString folder = TestGraphicsApplication::testHome() + "/Exports/" + output.folder;
         QDir().mkpath(folder);

@@ -8,17 +8,19 @@
 #include "RecordingWindowServices.h"
 #include "SharedSettings.h"
 #include "SliderEditBox.h"
+#include "SliderGeometry.h"
 #include "UiGrab.h"
 #include "UiInput.h"
 #include "UiTestApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QSignalSpy>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -55,24 +57,14 @@ protected:
         return control;
     }
 
+    static QRect grooveOf(CustomSlider* slider) { return SliderGeometry::groove(slider); }
+    static QRect handleOf(CustomSlider* slider) { return SliderGeometry::handle(slider); }
+
     // The slider's pixel for a value of its positions.
     static QPoint pixelFor(CustomSlider* slider, int position)
     {
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.subControls = QStyle::SC_All;
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = slider->sliderPosition();
-        option.sliderValue = slider->value();
-        option.singleStep = slider->singleStep();
-        option.pageStep = slider->pageStep();
-        option.tickPosition = slider->tickPosition();
-        option.tickInterval = slider->tickInterval();
-        option.orientation = Qt::Horizontal;
-        option.state |= QStyle::State_Horizontal;
-        const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
-        const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        const QRect groove = grooveOf(slider);
+        const QRect handle = handleOf(slider);
         const int half = (handle.width() + 1) / 2;
         const int start = groove.left() + half;
         const int span = groove.right() - half - start;
@@ -339,6 +331,127 @@ TEST_F(SliderControlTest, ClicksDoubleClicksAndReleasesMakeTheRightUndoSteps)
     ASSERT_TRUE(UiTestApplication::waitUntil([&undo] { return undo.count() == 1; }));
 }
 
+// Many positions over few pixels, as Exposure has them. A press anywhere on
+// the handle, at a whole pixel or between two (as a screen of two device
+// pixels to the pixel reports it), leaves the value where it is, and a click
+// there makes no step; a drag from the handle's edge goes the pointer's way
+// from the value; a click on the track takes the handle's centre to the
+// pointer.
+TEST_F(SliderControlTest, APressOnTheHandleNeverMovesItAndADragGoesThePointersWay)
+{
+    auto* control = place(new DoubleSliderControl(Exposure, "Exposure", "", -1, 2, -5.0, 5.0, 0.01));
+    QSignalSpy undo(control, &SliderControl::AddUndoStep);
+    QSignalSpy changed(control, &ParameterControl::ValueChanged);
+    CustomSlider* slider = control->slider();
+    control->SetValueWithKey(Exposure, 0.3);
+    ASSERT_EQ(slider->value(), 30);
+    const auto send = [slider](QEvent::Type type, const QPointF& at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, at, QPointF(slider->mapToGlobal(QPoint(0, 0))) + at, Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(slider, &event);
+    };
+
+    const QRect handle = handleOf(slider);
+    const double y = slider->height() / 2.0;
+    for (double x = handle.left(); x < handle.left() + handle.width(); x += 0.5) {
+        send(QEvent::MouseButtonPress, QPointF(x, y), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, QPointF(x, y), Qt::NoButton);
+        EXPECT_EQ(slider->value(), 30) << "at x " << x;
+    }
+    QTest::qWait(QApplication::doubleClickInterval() / 2 + 50);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(undo.count(), 0);
+
+    // 25.5 pixels of the pointer's travel from the handle's edge.
+    const QRect groove = grooveOf(slider);
+    const double perPixel = double(slider->maximum() - slider->minimum()) / (groove.width() - handle.width());
+    const QPointF from(handle.left() + 1, y);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 51; ++step) {
+        QMouseEvent move(QEvent::MouseMove, from + QPointF(step * 0.5, 0), from + QPointF(step * 0.5, 0),
+                         QPointF(slider->mapToGlobal(QPoint(0, 0))) + from + QPointF(step * 0.5, 0), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &move);
+    }
+    send(QEvent::MouseButtonRelease, from + QPointF(25.5, 0), Qt::NoButton);
+    EXPECT_NEAR(slider->value(), 30 + 25.5 * perPixel, 1.0);
+    EXPECT_NEAR(handleOf(slider).left() - handle.left(), 25.5, 1.0);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&undo] { return undo.count() == 1; }));
+    EXPECT_NEAR(changed.last().at(1).toDouble(), control->sliderValue(), 1e-9);
+
+    // A click on the track, a tenth of the way along: the handle's centre
+    // goes to the pointer, the ends held half a handle in.
+    undo.clear();
+    const int x = groove.left() + groove.width() / 10;
+    const int half = (handle.width() + 1) / 2;
+    const int expected = QStyle::sliderValueFromPosition(slider->minimum(), slider->maximum(),
+                                                         x - (groove.left() + half),
+                                                         (groove.right() - half) - (groove.left() + half));
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, int(y)));
+    EXPECT_EQ(slider->value(), expected);
+    EXPECT_LE(std::abs(handleOf(slider).center().x() - x), 1);
+    EXPECT_NEAR(changed.last().at(1).toDouble(), expected / 100.0, 1e-9);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&undo] { return undo.count() == 1; }));
+    UiGrab::of(holder, QStringLiteral("after-track-click"));
+}
+
+// A zero-catching slider snaps to 0 while the handle's centre, not the
+// pointer, is within 4 pixels of the middle: dragged from near the handle's
+// edge, the catch lies where the handle crosses the mark, as wide on either
+// side, and the pointer's travel meanwhile is not lost.
+TEST_F(SliderControlTest, TheZeroCatchHoldsTheHandlesCentreNotThePointer)
+{
+    auto* slider = place(new CustomSlider(Qt::Horizontal));
+    slider->setRange(-100, 100);
+    slider->setZeroCatch(true);
+    holder.resize(400, 60);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&] { return slider->width() > 300; }));
+    slider->setValue(40);
+    const QRect handle = handleOf(slider);
+    const QRect groove = grooveOf(slider);
+    const int middle = (groove.left() + groove.right()) / 2;
+    const double perPixel = double(slider->maximum() - slider->minimum()) / (groove.width() - handle.width());
+    const double y = slider->height() / 2.0;
+    const auto send = [slider](QEvent::Type type, const QPointF& at, Qt::MouseButton button,
+                               Qt::MouseButtons held) {
+        QMouseEvent event(type, at, at, QPointF(slider->mapToGlobal(QPoint(0, 0))) + at, button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(slider, &event);
+    };
+
+    // Pressed at the handle's left edge: the pointer stands half a handle
+    // left of its centre.
+    const QPointF from(handle.left(), y);
+    const double offset = handle.center().x() - from.x();
+    ASSERT_GE(offset, 4.0);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(slider->value(), 40);
+    // Left, in half pixels, until the handle's centre is 30 pixels past the middle.
+    const double travel = handle.center().x() - middle + 30;
+    double firstCaught = 0;
+    double lastCaught = 0;
+    for (double moved = 0.5; moved <= travel; moved += 0.5) {
+        const QPointF at = from - QPointF(moved, 0);
+        send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        // Where the handle's centre stands for this move, caught or not.
+        const double centre = at.x() + offset;
+        if (slider->value() == 0) {
+            if (firstCaught == 0)
+                firstCaught = centre;
+            lastCaught = centre;
+            EXPECT_LE(std::abs(centre - middle), 5.0) << "caught with the handle's centre at " << centre
+                                                      << ", the middle at " << middle;
+        } else {
+            EXPECT_GE(std::abs(centre - middle), 3.0) << "not caught with the handle's centre at " << centre;
+        }
+    }
+    send(QEvent::MouseButtonRelease, from - QPointF(travel, 0), Qt::LeftButton, Qt::NoButton);
+    ASSERT_NE(firstCaught, 0.0) << "never caught";
+    // As far on either side of the middle.
+    EXPECT_NEAR(firstCaught - middle, middle - lastCaught, 1.5) << firstCaught << " to " << lastCaught;
+    EXPECT_NEAR(slider->value(), 40 - travel * perPixel, 1.0);
+}
+
 TEST_F(SliderControlTest, AnUnregisteredCentredStyleFreeSliderAsksItsOwnerToReset)
 {
     auto* control = place(new IntSliderControl(0, "Free", "", -100, 100, -1));
@@ -413,6 +526,64 @@ TEST_F(SliderControlTest, KeysStepTheBoxAndTheirReleaseIsTheUndoStep)
     control->setEnabled(false);
     control->shortcutLargeStepUp();
     EXPECT_EQ(changed.count(), 3);
+
+    // The presses made none: a key is one step. An arrow in the box makes
+    // its step at once, and its release, which comes on to the control,
+    // no second one; nor does a key that changed nothing.
+    EXPECT_EQ(stepsSoFar, 0);
+    control->setEnabled(true);
+    undo.clear();
+    changed.clear();
+    control->editBox()->setFocus();
+    QTest::keyClick(control->editBox(), Qt::Key_Up);
+    EXPECT_EQ(valuesOf(changed), (QList<QVariant>{31}));
+    EXPECT_EQ(undo.count(), 1);
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_PageUp);
+    EXPECT_EQ(undo.count(), 1);
+}
+
+// A key whose release goes elsewhere (the focus moved to another control,
+// or another window became active, while it was held) still makes its
+// step: the change never merges into the next one.
+TEST_F(SliderControlTest, AKeyWhoseReleaseGoesElsewhereStillMakesItsStep)
+{
+    auto* control = place(new IntSliderControl(Amount, "Amount", "", -100, 100, -1));
+    auto* other = new QLineEdit(&holder);
+    layout->addWidget(other);
+    QSignalSpy changed(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &SliderControl::AddUndoStep);
+
+    control->setFocus();
+    QTest::keyPress(control, Qt::Key_Right);
+    EXPECT_EQ(undo.count(), 0);
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+    EXPECT_EQ(undo.count(), 1);
+    QTest::keyRelease(other, Qt::Key_Right);
+    EXPECT_EQ(undo.count(), 1);
+
+    // The window loses the activation (Alt+Tab) between press and release.
+    control->setFocus();
+    QTest::keyPress(control, Qt::Key_Right);
+    EXPECT_EQ(undo.count(), 1);
+    QWidget next;
+    next.resize(100, 40);
+    next.show();
+    next.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&next));
+    EXPECT_EQ(undo.count(), 2);
+    EXPECT_EQ(valuesOf(changed), (QList<QVariant>{1, 2}));
+
+    // Back in the window, the release makes no second step, and a focus
+    // change without a key held makes none.
+    holder.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&holder));
+    control->setFocus();
+    QTest::keyRelease(control, Qt::Key_Right);
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+    EXPECT_EQ(undo.count(), 2);
 }
 
 TEST_F(SliderControlTest, EditingShortcutsGoToThePanelAroundTheControl)

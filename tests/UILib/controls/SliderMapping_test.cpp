@@ -42,6 +42,11 @@ TEST(SliderMapping, ValuesAndPositionsMapBothWays)
         {"linear, clamped", {-100, 100, -100, 100, 0.0, 0.0}, 500, 100, 100},
         // 1..1.5 with 2 decimals, 1.1 at 80 % of the travel.
         {"pivot at 80 %", {1.0, 1.5, 100, 150, 0.8, 1.1}, 1.1, 140, 1.1},
+        // Values whose arithmetic falls a hair short of their own position
+        // still sit there: a drag from the handle starts at the value.
+        {"linear, below the middle", {-100, 100, -100, 100, 0.0, 0.0}, -45, -45, -45},
+        {"exposure", {-5.0, 5.0, -500, 500, 0.0, 0.0}, 3.94, 394, 3.94},
+        {"between positions", {-100, 100, -100, 100, 0.0, 0.0}, -44.5, -44, -44},
     };
     for (const MappingCase& c : cases) {
         EXPECT_EQ(c.mapping.positionForValue(c.value), c.position) << c.name;

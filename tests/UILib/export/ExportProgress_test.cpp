@@ -71,6 +71,32 @@ TEST_F(ExportProgressTest, FilesAndTheirRenderingMoveTheBarForwardOnly)
     EXPECT_EQ(bar(), 50);
 }
 
+// A failure longer than the notice's first text (the files, then their
+// cause) is shown whole: the notice grows to the label's lines.
+TEST_F(ExportProgressTest, ALongFailureIsShownWhole)
+{
+    progress.reset(5);
+    progress.setStatus("Exporting 5 files...");
+    settle();
+    const QString failure = Exporter::failureNotice(
+        { "/out/p1-Lumivane.tif", "/out/p2-Lumivane.tif", "/out/p3-Lumivane.tif", "/out/p4-Lumivane.tif",
+          "/out/p5-Lumivane.tif" },
+        { "the disk is full", "the disk is full", "the disk is full", "the disk is full", "it could not be rendered" });
+    progress.showFailure(failure);
+    settle();
+    ProgressNotification* shown = progress.notification();
+    ASSERT_NE(shown, nullptr);
+    auto* label = shown->findChild<QLabel*>("statusMessage");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), failure);
+    // Every line of the label lies inside the notice's frame.
+    auto* frame = qobject_cast<Notification*>(shown->parentWidget()->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    const QRect needed(label->mapTo(frame, QPoint(0, 0)), QSize(label->width(), label->heightForWidth(label->width())));
+    EXPECT_TRUE(frame->rect().contains(needed)) << needed.bottom() << " below the frame's " << frame->rect().bottom();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+}
+
 TEST_F(ExportProgressTest, TheEndComesOnceAndCancellingTwiceCancelsOnce)
 {
     QSignalSpy finished(&progress, &ExportProgress::exportFinished);

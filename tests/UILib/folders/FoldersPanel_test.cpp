@@ -21,6 +21,7 @@
 #include "UiTestApplication.h"
 #include "WaitFor.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QImage>
@@ -461,7 +462,40 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         group->fitPendingContents();
-        QApplication::processEvents();
+        // Each bookmark made became the current folder, which the dock
+        // follows: the tests start from the first one, with the dock at its
+        // top, once the dock and the tree are laid out, which a loaded
+        // machine may take more than one pass of the event loop for.
+        const QModelIndex first = nodeFor(QStringLiteral("Pictures 2026"));
+        ASSERT_TRUE(first.isValid());
+        view->selectPath(root + QStringLiteral("/Pictures 2026"));
+        ASSERT_TRUE(settled(first)) << "the dock did not settle on the first bookmark";
+        group->scrollArea()->verticalScrollBar()->setValue(0);
+        ASSERT_TRUE(settled(first)) << "the dock did not settle at its top";
+    }
+
+    // Whether the row of index in the dock, the dock's viewport and its
+    // scroll hold still for a few passes of the event loop, with index the
+    // current folder, within a deadline.
+    bool settled(const QModelIndex& index)
+    {
+        QScrollArea* dock = group->scrollArea();
+        QRect row;
+        QSize viewport;
+        int scrolled = -1;
+        int stillFor = 0;
+        QDeadlineTimer deadline(20000);
+        while (stillFor < 5 && !deadline.hasExpired()) {
+            QTest::qWait(20);
+            const QRect nowRow = rowInDock(index);
+            const bool still = nowRow == row && dock->viewport()->size() == viewport
+                               && dock->verticalScrollBar()->value() == scrolled;
+            stillFor = still && view->currentIndex() == index && !nowRow.isEmpty() ? stillFor + 1 : 0;
+            row = nowRow;
+            viewport = dock->viewport()->size();
+            scrolled = dock->verticalScrollBar()->value();
+        }
+        return stillFor >= 5;
     }
 
     void TearDown() override
@@ -498,16 +532,15 @@ TEST_F(FoldersPanelInADockTest, AFolderSelectedNearTheBottomIsScrolledFullyIntoV
     ASSERT_LT(viewport->height(), view->height());
     ASSERT_GT(rowInDock(last).top(), viewport->height());
 
+    // The dock scrolls once the view has laid the selection out, which a
+    // loaded machine may take more than one pass of the event loop for.
     view->selectPath(rollPath(14));
-    QApplication::processEvents();
-    EXPECT_EQ(view->currentIndex(), last);
-    const QRect row = rowInDock(last);
-    EXPECT_TRUE(viewport->rect().contains(row))
-        << "row " << row.top() << ".." << row.bottom() << " in a viewport of " << viewport->height();
+    EXPECT_TRUE(waitFor([&] { return view->currentIndex() == last && viewport->rect().contains(rowInDock(last)); }))
+        << "row " << rowInDock(last).top() << ".." << rowInDock(last).bottom() << " in a viewport of "
+        << viewport->height();
 
     // And back up to the first bookmark, from the bottom of the dock.
     const QModelIndex first = nodeFor(QStringLiteral("Pictures 2026"));
     view->selectPath(root + QStringLiteral("/Pictures 2026"));
-    QApplication::processEvents();
-    EXPECT_TRUE(viewport->rect().contains(rowInDock(first)));
+    EXPECT_TRUE(waitFor([&] { return viewport->rect().contains(rowInDock(first)); }));
 }

@@ -364,6 +364,21 @@ TEST_F(PresetGroupboxTest, WithoutFactoryPresetsThereIsNoUserSeparator)
     EXPECT_EQ(top, QStringList{"Mine"});
 }
 
+// The factory folder lies below the installation prefix, which the program
+// only reads: a box whose set has no factory folder makes none there, and
+// lists the user's presets.
+TEST_F(PresetGroupboxTest, AMissingFactorySetFolderIsNotMade)
+{
+    ASSERT_TRUE(QDir(factory_ + QLatin1Char('/') + kSet).removeRecursively());
+    writePreset(true, QStringLiteral("Mine.r1o"), QStringLiteral("Mine"), QString(), {{kAmount, 5}});
+    PresetGroupbox* box = makeBox();
+    EXPECT_FALSE(QFileInfo::exists(factory_ + QLatin1Char('/') + kSet));
+    QStringList top;
+    for (QAction* action : box->presetsMenu()->actions())
+        top << (action->isSeparator() ? QStringLiteral("--") : action->text());
+    EXPECT_EQ(top, QStringList{"Mine"});
+}
+
 TEST_F(PresetGroupboxTest, AValueDuringTheScanWaitsAndADestroyedBoxIsLeftAlone)
 {
     for (int i = 0; i < 40; ++i)

@@ -6,9 +6,11 @@
 #include "MediaParams.h"
 #include "SelectAdjustmentsSettings.h"
 #include "SelectSettingsWidget.h"
+#include "UiGrab.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QRadioButton>
 
@@ -176,6 +178,39 @@ TEST_F(SelectSettingsWidgetTest, PerLayerBlocksIncludeBoxesAndTheSelection)
     single.setLayerAdjustments({SelectLayerAdjustments(true, {{10, false}})});
     widget.setSelection(&single);
     EXPECT_FALSE(box(widget, category(10)->label() + QStringLiteral(" CheckBox 1"))->isChecked());
+}
+
+// Each layer block opens with its divider: a line 1 pixel high, as the
+// style draws it, in a row of at least 12 pixels, so that the Include box
+// stands clear below the line.
+TEST_F(SelectSettingsWidgetTest, EachLayerBlockOpensWithAThinLineInARowOfItsOwn)
+{
+    SelectSettingsWidget widget;
+    widget.resize(560, 420);
+    widget.show();
+    widget.setMediaParams(editWithLayers(2, 5), 0);
+    widget.findChild<QRadioButton*>(QStringLiteral("perLayerRadioButton"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    widget.layout()->activate();
+    QCoreApplication::processEvents();
+    UiGrab::of(widget, QStringLiteral("per-layer"));
+
+    int headers = 0;
+    for (QGridLayout* grid : widget.findChildren<QGridLayout*>()) {
+        QLayoutItem* top = grid->itemAtPosition(0, 0);
+        auto* divider = top ? qobject_cast<QFrame*>(top->widget()) : nullptr;
+        if (!divider || !divider->property("SubHorizontalDivider").toBool())
+            continue;
+        ++headers;
+        const QRect row = grid->cellRect(0, 0);
+        EXPECT_GE(row.height(), 12);
+        EXPECT_EQ(divider->height(), 1);
+        EXPECT_TRUE(row.contains(divider->geometry()));
+        QLayoutItem* below = grid->itemAtPosition(1, 0);
+        ASSERT_NE(below, nullptr);
+        EXPECT_GE(below->geometry().top(), row.top() + 12);
+    }
+    EXPECT_EQ(headers, 2);
 }
 
 } // namespace

@@ -2579,7 +2579,18 @@ TEST_F(SettingsSceneTest, ABurstOfScrollsOrResizesRendersTheTilesInViewOnceItHas
     writeLooks({"A", "B", "C"});
     start();
     QTimer* renders = scene_->visibleUpdateTimer();
-    ASSERT_TRUE(QTest::qWaitFor([renders] { return !renders->isActive(); }, 2000));
+    // The start is left to end first, as a loaded machine may run it into
+    // the burst: the panel lays itself out again 100 ms after it is made
+    // (timers run in the order they are due, so the wait below has seen
+    // that), and the start's own width is a resize that renders once it
+    // has rested.
+    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !scene_->iconSizeTimer()->isActive() && !scene_->rectChangeTimer()->isActive() && !renders->isActive()
+                && !scene_->isAnyCategoryAnimating();
+        },
+        5000));
     const struct
     {
         const char* what;

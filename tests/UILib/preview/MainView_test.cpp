@@ -127,6 +127,26 @@ TEST_F(MainViewTest, AFailedRenderShowsTheNoticeUntilTheNextSuccess)
     EXPECT_FALSE(view()->renderFailedNotice()->isVisible());
 }
 
+// A job that made nothing (a picture too large to decode whole, say) is a
+// failed render too, and the notice says why as the job said it.
+TEST_F(MainViewTest, ARenderThatMadeNothingShowsItsReason)
+{
+    view()->load(thumbnail.get(), QPixmap());
+    QCoreApplication::processEvents();
+    PreviewItem* item = view()->scene()->previewItem();
+    const QString why = QStringLiteral("the image is too large to show at full size: decoding it needs 4578 MB, "
+                                       "more than the 2048 MB of the Image RAM Cache");
+    ASSERT_TRUE(server.answerNothingMade(item->backgroundId(), why));
+    EXPECT_TRUE(item->renderFailed());
+    EXPECT_TRUE(view()->renderFailedNotice()->isVisible());
+    EXPECT_EQ(view()->renderFailedNotice()->text(), QStringLiteral("Preview could not be rendered: ") + why);
+    // However long, the reason stays within the view.
+    EXPECT_LE(view()->renderFailedNotice()->width(), view()->width());
+    item->redraw();
+    server.answerWith(item->backgroundId(), Qt::gray);
+    EXPECT_FALSE(view()->renderFailedNotice()->isVisible());
+}
+
 TEST_F(MainViewTest, TheViewFollowsItsScreenAndTheSceneGetsTheProfile)
 {
     QSignalSpy profile(widget.get(), &MainWidget::colorProfileChanged);

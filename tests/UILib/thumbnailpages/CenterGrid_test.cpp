@@ -1,12 +1,15 @@
 // The centre grid page: the grid or the empty page by the filtered count,
 // its messages, the remembered column count, the outer scroll bar by the
-// "Scrollbar" control, and the page picture without that bar.
+// "Scrollbar" control, the page picture without that bar, and the renders
+// of thumbnails gone stale while the page was hidden once it shows again.
 #include "../FrameworkLib/models/support/BrowserTestItems.h"
 #include "CenterGrid.h"
+#include "FakeRequestServer.h"
 #include "FilterSortPresetManager.h"
 #include "FilterSortSettings.h"
 #include "MediaItemsCountTracker.h"
 #include "Preset.h"
+#include "RenderManager.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "ThumbnailControlFrame.h"
@@ -14,9 +17,13 @@
 #include "ThumbnailGraphicsWidget.h"
 #include "ThumbnailControlState.h"
 #include "ThumbnailGroupView.h"
+#include "ThumbnailModel.h"
+#include "ThumbnailModelList.h"
 #include "ThumbnailPageServices.h"
+#include "ThumbnailRenderer.h"
 #include "UiGrab.h"
 #include "UiInput.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -295,5 +302,76 @@ TEST_F(CenterGridTest, TheCurrentPhotographsStarsShowOnItsLightBackground)
         if (position == 0) {
             EXPECT_GT(grab.count(reverse, 24, slot(0)), 8) << "dark on the light cell";
         }
+    }
+}
+
+// A photograph edited while the single view hides the grid (its thumbnail
+// told of the change then) is rendered again when the grid shows, as the
+// page is shown and as the page turns from its empty message to the grid;
+// not while it is hidden.
+TEST_F(CenterGridTest, AThumbnailMadeStaleWhileHiddenRendersWhenThePageShows)
+{
+    MediaItem::registerMetaType();
+    fill(3);
+    FakeRequestServer server;
+    RenderManager manager(&model, &server);
+    ThumbnailRenderer renderer(&manager);
+    ThumbnailPageServices given = services();
+    given.renderer = &renderer;
+    CenterGrid page;
+    page.resize(500, 320);
+    page.initialize(given);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ThumbnailGroupView* view = page.grid();
+    ASSERT_NE(view, nullptr);
+    const QUuid edited = model.mediaItem(model.index(0, 0))->id();
+    int answered = 0;
+    const auto answerAll = [&] {
+        while (answered < server.submitted.size()) {
+            const FakeRequestServer::Submitted sent = server.submitted.at(answered++);
+            server.finish(sent.client, sent.identifier, QImage(90, 60, QImage::Format_ARGB32));
+        }
+    };
+    const auto rendersOfEdited = [&] {
+        int count = 0;
+        for (const FakeRequestServer::Submitted& sent : qAsConst(server.submitted))
+            count += sent.item->id() == edited ? 1 : 0;
+        return count;
+    };
+    const auto settled = [&] {
+        answerAll();
+        if (renderer.isInProgress())
+            return false;
+        for (int position = 0; position < view->numThumbnails(); ++position)
+            if (view->modelList()->at(position)->isRenderPending())
+                return false;
+        return rendersOfEdited() > 0;
+    };
+    ASSERT_TRUE(waitFor(settled, 30000));
+
+    for (const char* shownBy : {"the page shown", "the grid page shown"}) {
+        SCOPED_TRACE(shownBy);
+        const bool byPage = std::string(shownBy) == "the page shown";
+        const int before = rendersOfEdited();
+        // The page hides, or a filter that none matches turns it to its message.
+        if (byPage)
+            page.hide();
+        else
+            emit model.countTracker()->countChanged(0, 0, 3, true);
+        ASSERT_FALSE(view->isVisible());
+        deliverQueuedEvents();
+        view->onItemInvalidated(edited);
+        QTest::qWait(100);
+        answerAll();
+        EXPECT_EQ(rendersOfEdited(), before) << "rendered while hidden";
+        if (byPage)
+            page.show();
+        else
+            emit model.countTracker()->countChanged(0, 3, 3, false);
+        ASSERT_TRUE(view->isVisible());
+        ASSERT_TRUE(waitFor([&] { answerAll(); return rendersOfEdited() > before; }, 10000))
+            << "the stale thumbnail was not rendered again";
+        ASSERT_TRUE(waitFor(settled, 30000));
     }
 }

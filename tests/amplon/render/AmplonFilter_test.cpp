@@ -7,9 +7,17 @@
 #include <QVariantMap>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Amplon.h"
+#include "AmplonRenderPipeline.h"
 #include "CentredCropBox.h"
 #include "CreateFilter.h"
 #include "EnlargementGeometry.h"
@@ -18,6 +26,7 @@
 #include "ParameterReaders.h"
 #include "PresetIdentifier.h"
 #include "RenderJob.h"
+#include "RenderMemory.h"
 #include "RenderTestSupport.h"
 #include "SyntheticImages.h"
 #include "TileSizeForMemory.h"
@@ -249,6 +258,54 @@ TEST(TileSizeForMemory, BlockSideFollowsTheShareOfMemory)
     EXPECT_GT(PhysicalMemoryBytes(), 0u);
 }
 
+// What a render may still take is what is free now, not what the machine
+// has: the least of the system's available memory, the room the cgroup
+// leaves beyond its usage and the room the address-space limit leaves
+// beyond what the process maps.
+TEST(TileSizeForMemory, AvailableMemoryIsTheLeastRoomLeft)
+{
+    uint64_t const MiB = 1048576;
+    EXPECT_EQ(StatusBytes("MemTotal:       24000000 kB\nMemAvailable:    2048 kB\n", "MemAvailable:"), 2 * MiB);
+    EXPECT_EQ(StatusBytes("VmPeak:\t  100 kB\nVmSize:\t  50 kB\n", "VmSize:"), 50u * 1024);
+    EXPECT_EQ(StatusBytes("MemFree: 5 kB\n", "MemAvailable:"), 0u);
+    EXPECT_EQ(RoomLeft(8000 * MiB, 0, 0, 900 * MiB), 8000 * MiB);
+    EXPECT_EQ(RoomLeft(8000 * MiB, 300 * MiB, 0, 900 * MiB), 300 * MiB);
+    EXPECT_EQ(RoomLeft(8000 * MiB, 0, 1000 * MiB, 900 * MiB), 100 * MiB);
+    // A limit already reached leaves nothing to speak of.
+    EXPECT_EQ(RoomLeft(8000 * MiB, 0, 800 * MiB, 900 * MiB), 1u);
+
+    // A process whose address space may grow by 256 MB more: that is all
+    // its renders may take, however large the machine.
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        uint64_t const mapped = StatusBytes(
+            [] {
+                std::ifstream in("/proc/self/status");
+                return std::string(std::istreambuf_iterator<char>(in), {});
+            }(),
+            "VmSize:");
+        rlimit limit{rlim_t(mapped + 256 * MiB), rlim_t(mapped + 256 * MiB)};
+        uint64_t room = 0;
+        if (::setrlimit(RLIMIT_AS, &limit) == 0)
+            room = RenderMemory::AvailableBytes();
+        ssize_t const written = ::write(answer[1], &room, sizeof room);
+        ::_exit(written == sizeof room ? 0 : 1);
+    }
+    uint64_t room = 0;
+    EXPECT_EQ(::read(answer[0], &room, sizeof room), ssize_t(sizeof room));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(answer[0]);
+    ::close(answer[1]);
+    EXPECT_GT(room, 200 * MiB);
+    EXPECT_LE(room, 256 * MiB);
+    EXPECT_LT(RenderMemory::AvailableBytes(), PhysicalMemoryBytes() + 1);
+}
+
 TEST(AmplonRenderPipeline, BlockSideReadsFavorSpeedFactorEachTime)
 {
     int const usual = AmplonRenderPipeline<unsigned char>::BlockSide();
@@ -257,6 +314,29 @@ TEST(AmplonRenderPipeline, BlockSideReadsFavorSpeedFactorEachTime)
     EXPECT_LE(least, usual);
     EXPECT_EQ(least % 16, 0);
     EXPECT_GE(least, 512);
+}
+
+// A render streamed to its file goes in full-width bands from the top: an
+// output of no more than a block's pixels as one band (in full-width
+// strips), a larger one in bands of whole rows of tiles, as many rows as a
+// block's pixels hold, one at least.
+TEST(AmplonRenderPipeline, AStreamedRenderGoesInBandsOfRowsOfTiles)
+{
+    AmplonRenderPipeline<unsigned char> pipeline(nullptr);
+    pipeline.blockSide = 1000;
+    pipeline.tileSide = 100;
+    RenderContext<unsigned char> context;
+    EXPECT_EQ(pipeline.DivideIntoBands(IntRect(0, 0, 1000, 1000), context), std::vector<IntRect>{IntRect(0, 0, 1000, 1000)});
+    EXPECT_EQ(pipeline.bandTile, 0);
+    // 1,000,000 pixels hold two rows of 100 x 4,000.
+    std::vector<IntRect> const bands = pipeline.DivideIntoBands(IntRect(0, 0, 4000, 3050), context);
+    EXPECT_EQ(pipeline.bandTile, 100);
+    ASSERT_EQ(bands.size(), 16u);
+    EXPECT_EQ(bands.front(), IntRect(0, 0, 4000, 200));
+    EXPECT_EQ(bands[1], IntRect(0, 200, 4000, 400));
+    EXPECT_EQ(bands.back(), IntRect(0, 3000, 4000, 3050));
+    // Wider than a block's pixels hold one row of: one row a band.
+    EXPECT_EQ(pipeline.DivideIntoBands(IntRect(0, 0, 30000, 250), context).front(), IntRect(0, 0, 30000, 100));
 }
 
 TEST(RenderJob, RefusesOutputsNoMachineHoldsBeforeAllocating)

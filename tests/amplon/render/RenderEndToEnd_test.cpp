@@ -84,6 +84,8 @@ struct RenderSetup
 {
     int tasks = 1;
     int blockSide = 0;
+    // The side of a streamed band's tiles; 0 keeps the pipeline's own.
+    int tileSide = 0;
     int seed = 1;
     int factor = 2;
     int fill = 0;
@@ -105,6 +107,8 @@ std::shared_ptr<Image<T>> Render(std::shared_ptr<Image<T>> const& source, Render
     auto filter = std::dynamic_pointer_cast<Amplon>(CreateFilter());
     filter->eightBitPipeline.blockSide = s.blockSide;
     filter->sixteenBitPipeline.blockSide = s.blockSide;
+    filter->eightBitPipeline.tileSide = s.tileSide;
+    filter->sixteenBitPipeline.tileSide = s.tileSide;
     if (s.stripsPerTask > 0)
     {
         ResizeStageOf(filter->eightBitPipeline).stripsPerTask = s.stripsPerTask;
@@ -558,17 +562,20 @@ void ExpectStreamedAsWhole(std::shared_ptr<Image<T>> const& source, int factor)
 {
     struct Cut
     {
-        int tasks, stripsPerTask, blockSide;
+        int tasks, stripsPerTask, blockSide, tileSide;
     };
-    // One strip; strips in one wave; shorter strips in waves; several
-    // blocks, whose rows come together at the end.
-    for (Cut const c : {Cut{1, 1, 0}, Cut{3, 1, 0}, Cut{7, 2, 0}, Cut{4, 5, 0}, Cut{5, 1, 64}})
+    // One strip; strips in one wave; shorter strips in waves; an output
+    // larger than a block, in bands of its working margins; bands of rows of
+    // small tiles.
+    for (Cut const c : {Cut{1, 1, 0, 0}, Cut{3, 1, 0, 0}, Cut{7, 2, 0, 0}, Cut{4, 5, 0, 0}, Cut{5, 1, 64, 0},
+                        Cut{5, 1, 64, 24}})
     {
         RenderSetup s;
         s.factor = factor;
         s.tasks = c.tasks;
         s.stripsPerTask = c.stripsPerTask;
         s.blockSide = c.blockSide;
+        s.tileSide = c.tileSide;
         s.extra = {{keys::GrainAmount, 40}, {keys::OutputSharpeningMethod, 1}, {keys::OutputSharpeningAmount, 2}};
         auto const whole = Render<T>(source, s);
         auto const rows = std::make_shared<CollectedRows<T>>(source->organization, whole->area);
@@ -576,22 +583,32 @@ void ExpectStreamedAsWhole(std::shared_ptr<Image<T>> const& source, int factor)
         Render<T>(source, s);
         std::string const cut = std::to_string(factor) + "x, " + std::to_string(c.tasks) + " tasks, " +
                                 std::to_string(c.stripsPerTask) + " strips per task, blocks " +
-                                std::to_string(c.blockSide);
+                                std::to_string(c.blockSide) + ", tiles " + std::to_string(c.tileSide);
         EXPECT_FALSE(rows->misplaced) << cut;
         EXPECT_FALSE(rows->overlapped) << cut;
         EXPECT_EQ(rows->next, whole->area.bottom) << cut;
         EXPECT_TRUE(SamePixels(*whole, *rows->image)) << cut;
-        if (c.blockSide > 0 || c.tasks == 1)
+        // Bands of one row of tiles 24 pixels a side: one hand-over a band.
+        if (c.tileSide > 0)
+        {
+            EXPECT_EQ(rows->bands, (whole->area.Height() + 23) / 24) << cut;
+        }
+        else if (c.tasks == 1)
+        {
             EXPECT_EQ(rows->bands, 1) << cut;
-        else
+        }
+        else if (c.blockSide == 0)
+        {
             EXPECT_GE(rows->bands, c.tasks) << cut;
+        }
     }
 }
 
 } // namespace
 
 // Rows handed over as the strips finish, top to bottom, make the bytes of
-// the render into one image, for any strip count and wave, 8 and 16 bits.
+// the render into one image, for any strip count and wave, in one band or
+// in bands of strips or of rows of tiles, 8 and 16 bits.
 TEST(RowSink, StreamedRowsComeInOrderWithTheBytesOfTheWholeOutput)
 {
     for (int factor : {2, 4})

@@ -12,6 +12,7 @@
 #include <QSharedMemory>
 #include <QPoint>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -21,8 +22,11 @@
 #include "SettingsFile.h"
 #include "StandaloneHostAdapter.h"
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -354,15 +358,54 @@ TEST(AmplonProgram, AStartAfterAKilledWindowOpensItsOwnAndADamagedListIsDropped)
 
 namespace {
 
+// The peak resident memory (VmHWM) of a process, looked at every 20 ms on
+// a thread of its own while it runs: the last look before its end holds
+// its peak.
+class PeakMemoryWatch
+{
+public:
+    explicit PeakMemoryWatch(qint64 pid)
+        : thread([this, pid] {
+              QString const status = QStringLiteral("/proc/%1/status").arg(pid);
+              while (!stop)
+              {
+                  QFile file(status);
+                  if (!file.open(QIODevice::ReadOnly))
+                      return;
+                  for (QByteArray const& line : file.readAll().split('\n'))
+                      if (line.startsWith("VmHWM:"))
+                          peak = std::max<qint64>(peak, line.mid(6).trimmed().split(' ').first().toLongLong());
+                  QThread::msleep(20);
+              }
+          })
+    {
+    }
+    ~PeakMemoryWatch()
+    {
+        stop = true;
+        thread.join();
+    }
+    double PeakMB() const { return double(peak.load()) / 1024.0; }
+
+private:
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> peak{0};
+    std::thread thread;
+};
+
 // amplon3 with arguments (through wrapper, when given) under the X server:
 // OK (Alt+O), then the batch's report is waited for and closed (Return).
-// The program's end, or a status of -100 when a step did not come.
+// The program's end, or a status of -100 when a step did not come; its
+// peak memory into peakMB when asked.
 Outcome OkThroughTheReport(XvfbServer& server, QString const& home, QStringList const& arguments,
-                           QStringList const& wrapper = {})
+                           QStringList const& wrapper = {}, double* peakMB = nullptr)
 {
     QProcess program;
     if (!StartUnder(server, program, home, arguments, wrapper))
         return {-100, "did not start", {}};
+    std::unique_ptr<PeakMemoryWatch> watch;
+    if (peakMB)
+        watch = std::make_unique<PeakMemoryWatch>(program.processId());
     QProcess tool;
     if (!FocusProgramWindow(tool, program, server.display()))
         return {-100, "no window: " + QString::fromLocal8Bit(program.readAllStandardError()), {}};
@@ -380,14 +423,19 @@ Outcome OkThroughTheReport(XvfbServer& server, QString const& home, QStringList 
         program.waitForFinished();
         return {-100, "did not end after the report", {}};
     }
+    if (peakMB)
+    {
+        *peakMB = watch->PeakMB();
+        watch.reset();
+    }
     return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError()), {}};
 }
 
 } // namespace
 
 // OK where the photograph's folder takes no file: the cause is named before
-// anything is read or rendered, nothing is written, and the program ends
-// with 1 after its report. The user has no write permission there: nobody,
+// anything is read or rendered, with the file that would have been written,
+// nothing is written, and the program ends with 1 after its report. The user has no write permission there: nobody,
 // through setpriv, when the tests run as root (root writes anywhere), or
 // the tests' own user on a folder of mode 0555.
 TEST(AmplonProgram, AFolderWithoutWritePermissionIsNamedAndTheRunEndsWithOne)
@@ -414,7 +462,7 @@ TEST(AmplonProgram, AFolderWithoutWritePermissionIsNamedAndTheRunEndsWithOne)
     Outcome const o = OkThroughTheReport(server, home.path(), {photo}, wrapper);
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     EXPECT_EQ(o.status, 1) << o.errors.toStdString();
-    EXPECT_TRUE(o.errors.contains("Unable to save '" + folder + "/photo.jpg': You have no permission to "
+    EXPECT_TRUE(o.errors.contains("Unable to save '" + folder + "/photo_enlarged.jpg': You have no permission to "
                                   "write in the folder '" + folder + "'."))
         << o.errors.toStdString();
     EXPECT_TRUE(o.errors.contains("no enlargement was saved")) << o.errors.toStdString();
@@ -442,11 +490,36 @@ TEST(AmplonProgram, AFullDiskIsNamedAndTheRunEndsWithOne)
     if (o.status == -100 && o.errors.startsWith("no window: ") && o.errors.contains("mount"))
         GTEST_SKIP() << "no tmpfs could be mounted: " << o.errors.toStdString();
     EXPECT_EQ(o.status, 1) << o.errors.toStdString();
-    EXPECT_TRUE(o.errors.contains("Unable to save '" + disk + "/photo.jpg': The disk holding the folder '" +
+    EXPECT_TRUE(o.errors.contains("Unable to save '" + disk + "/photo_enlarged.jpg': The disk holding the folder '" +
                                   disk + "' is full."))
         << o.errors.toStdString();
     // The namespace's disk went with the program: the folder outside is empty.
     EXPECT_TRUE(QDir(disk).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// OK under a file-size limit ("ulimit -f" in the shell that starts it, a
+// real RLIMIT_FSIZE) that the small photograph's enlargement fits and the
+// large one's does not: the large one is named in the report with why, its
+// temporary is gone, the small one is saved and the program ends as a run
+// with a failure does (0 after its report), not by SIGXFSZ.
+TEST(AmplonProgram, AFileSizeLimitFailsTheLargeOutputAndTheRunGoesOn)
+{
+    XvfbServer server({{1024, 768}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const large = home.filePath("large.jpg"), small = home.filePath("small.jpg");
+    RunTool("convert", {"-size", "1200x900", "plasma:", "+noise", "Random", "-quality", "95", large});
+    RunTool("convert", {"-size", "120x90", "plasma:", small});
+    ASSERT_GT(QFileInfo(large).size(), 600 * 1024);
+    QStringList const wrapper{"sh", "-c", "ulimit -f 512 && exec \"$@\"", "sh"};
+    Outcome const o = OkThroughTheReport(server, home.path(), {large, small}, wrapper);
+    EXPECT_FALSE(o.crashed);
+    EXPECT_EQ(o.status, 0) << o.errors.toStdString();
+    EXPECT_TRUE(o.errors.contains("Unable to save '" + home.filePath("large_enlarged.jpg") +
+                                  "': The file would be larger than the file-size limit (ulimit -f)"))
+        << o.errors.toStdString();
+    EXPECT_TRUE(QFileInfo(home.filePath("small_enlarged.jpg")).size() > 0) << o.errors.toStdString();
+    EXPECT_EQ(QDir(home.path()).entryList({"large*", ".large*"}, QDir::Files | QDir::Hidden), QStringList{"large.jpg"});
 }
 
 namespace {
@@ -552,6 +625,25 @@ namespace {
     return ::testing::AssertionSuccess();
 }
 
+// The "last used" setting of the runs in home, as the program reads it (by the
+// filter's registered types); empty when there is none.
+amplon::FilterParameters LastUsed(QString const& home)
+{
+    QString text;
+    for (QDirIterator it(home + "/.config", {"*.conf"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+    {
+        QSettings ini(it.next(), QSettings::IniFormat);
+        if (ini.contains("FilterDialog/Amplon/last used"))
+            text = ini.value("FilterDialog/Amplon/last used").toString();
+    }
+    amplon::StandaloneHostAdapter adapter;
+    std::unique_ptr<amplon::GeneralFilter> general(amplon::createGeneralFilter(&adapter));
+    amplon::FilterParameters used;
+    general->parametersFromSettingsText(used, text);
+    return used;
+}
+
 } // namespace
 
 // A user opens a photograph, types three times its pixels, picks matte inkjet sharpening and saves
@@ -618,19 +710,7 @@ TEST(AmplonProgram, ASavedSettingComesBackAfterARestartAndRendersItsSize)
     }
     EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("960 720"));
     // What the OK run used, as the program keeps it for the next run.
-    QString lastUsed;
-    for (QDirIterator it(home.filePath(".config"), {"*.conf"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
-    {
-        QSettings ini(it.next(), QSettings::IniFormat);
-        if (ini.contains("FilterDialog/Amplon/last used"))
-            lastUsed = ini.value("FilterDialog/Amplon/last used").toString();
-    }
-    ASSERT_FALSE(lastUsed.isEmpty());
-    // Read as the program reads it, by the filter's registered types.
-    amplon::StandaloneHostAdapter adapter;
-    std::unique_ptr<amplon::GeneralFilter> general(amplon::createGeneralFilter(&adapter));
-    amplon::FilterParameters used;
-    general->parametersFromSettingsText(used, lastUsed);
+    amplon::FilterParameters used = LastUsed(home.path());
     ASSERT_TRUE(amplon::SettingsFile::resolveSettingTexts(used));
     EXPECT_EQ(amplon::parameterAsInt(used, amplon::keys::OutputSharpeningMethod), 2);
     EXPECT_DOUBLE_EQ(amplon::parameterAsDouble(used, amplon::keys::WidthPercentage), 300.0);
@@ -742,4 +822,349 @@ TEST(AmplonProgram, WindowPlaceKeptOnlyWhileItsScreensAreThere)
     XvfbServer one({{1280, 900}});
     LV_REQUIRE_XVFB(one);
     EXPECT_EQ(OpenMoveAndCancel(one, home.path(), photo), QPoint(100, 100));
+}
+
+namespace {
+
+// Places in the window of a first run (800 x 600 at the screen's 100, 100,
+// no window manager), relative to the window: the width field, the size's
+// unit list and the Document Size box.
+QStringList const kWidthField{"614", "103"};
+QStringList const kUnitList{"720", "120"};
+QStringList const kDocumentSizeBox{"642", "59"};
+
+// Clicks at a place of the program's window.
+::testing::AssertionResult ClickAt(QProcess& tool, QStringList const& place)
+{
+    return Xdo(tool, QStringList{"search", "--onlyvisible", "--name", "^Lumivane Software Amplon 3", "mousemove",
+                                 "--window", "%1"} +
+                         place + QStringList{"click", "1"});
+}
+
+// How many top-level windows are shown: an open list or menu is one more.
+int ShownWindows(QProcess& tool)
+{
+    tool.start("xdotool", {"search", "--onlyvisible", "--maxdepth", "1", "--class", ""});
+    tool.waitForFinished(10000);
+    return QString::fromLatin1(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size();
+}
+
+// The program's window title.
+QString WindowTitle(QProcess& tool)
+{
+    tool.start("xdotool", {"search", "--onlyvisible", "--name", "^Lumivane Software Amplon 3", "getwindowname", "%1"});
+    tool.waitForFinished(10000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// A user picks "percent" from the unit list with the mouse and the keys and
+// types a width of 250 % in the Crop & Resize mode a run starts in (the
+// height stays at 100 %): the crop takes the output's proportions, 768 x
+// 205 of the 768 x 512 photograph, and OK writes it 2.5 times as large,
+// 1920 x 512, not stretched. The next start in that home shows the
+// photograph's own size, "Original Size", and OK writes it, 768 x 512.
+TEST(AmplonProgram, APercentSizeIsOfTheWholePhotographAndTheNextStartIsAtItsOwnSize)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "768x512", "plasma:", photo});
+    {
+        QProcess program;
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
+        QProcess tool;
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        ASSERT_TRUE(ClickAt(tool, kUnitList));
+        QThread::msleep(300);
+        ASSERT_TRUE(Xdo(tool, {"key", "Down", "Return"}));
+        ASSERT_TRUE(ClickAt(tool, kWidthField));
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "250"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "Tab"}));
+        QThread::msleep(300);
+        ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
+        ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
+        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    }
+    EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("1920 512"));
+    amplon::FilterParameters const first = LastUsed(home.path());
+    EXPECT_EQ(amplon::parameterAsInt(first, amplon::keys::ResizeUnit), 1);
+    EXPECT_DOUBLE_EQ(amplon::parameterAsDouble(first, amplon::keys::WidthPercentage), 250.0);
+
+    {
+        QProcess program;
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
+        QProcess tool;
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        QThread::msleep(500);
+        EXPECT_EQ(WindowTitle(tool).toStdString(), "Lumivane Software Amplon 3 | Amplon | Original Size");
+        ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
+        ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
+        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    }
+    EXPECT_EQ(ToolTag(home.filePath("photo_enlarged (2).jpg"), "-ImageSize"), QStringLiteral("768 512"));
+    amplon::FilterParameters const second = LastUsed(home.path());
+    EXPECT_DOUBLE_EQ(amplon::parameterAsDouble(second, amplon::keys::WidthPercentage), 100.0);
+    EXPECT_DOUBLE_EQ(amplon::parameterAsDouble(second, amplon::keys::HeightPercentage), 100.0);
+}
+
+// Escape on an open list or menu closes that list only: the unit list
+// opened with a click, and the Document Size box's menu. The run goes on
+// with everything typed (a width of 640) and OK writes it; Escape with no
+// list open then ends a run that writes nothing, with 0.
+TEST(AmplonProgram, EscapeClosesAnOpenListOrMenuAndLeavesTheRunAsItWas)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "768x512", "plasma:", photo});
+    for (bool const ok : {true, false})
+    {
+        SCOPED_TRACE(ok);
+        QProcess program;
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
+        QProcess tool;
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        ASSERT_TRUE(ClickAt(tool, kWidthField));
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "640"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "Tab"}));
+        int const windows = ShownWindows(tool);
+        for (QStringList const& list : {kUnitList, kDocumentSizeBox})
+        {
+            ASSERT_TRUE(ClickAt(tool, list));
+            QThread::msleep(400);
+            EXPECT_EQ(ShownWindows(tool), windows + 1) << "the list did not open";
+            ASSERT_TRUE(Xdo(tool, {"key", "Escape"}));
+            EXPECT_FALSE(program.waitForFinished(1500))
+                << "Escape on an open list ended the run: "
+                << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+            EXPECT_EQ(ShownWindows(tool), windows) << "the list stayed open";
+        }
+        ASSERT_EQ(program.state(), QProcess::Running);
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        ASSERT_TRUE(Xdo(tool, {"key", ok ? "alt+o" : "Escape"}));
+        ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end";
+        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        if (ok)
+        {
+            EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("640 512"));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(home.filePath("photo_enlarged (2).jpg")));
+}
+
+// "amplon3 -s:half.r1o big.tif" with Return held down from the moment the
+// window shows, as a user pressing it at once: each run writes the
+// setting's size, whether the first Return came before the photograph was
+// read and shown or after. The photograph takes its time to read (6000 x
+// 4000 at 16 bits, compressed); the setting halves it, so that the file
+// written is small. The settings file is written by hand in the settings
+// format.
+TEST(AmplonProgram, ReturnAsSoonAsTheWindowShowsWritesTheSettingAskedFor)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const big = home.filePath("big.tif");
+    RunTool("convert", {"-size", "3000x2000", "xc:#806040", "-seed", "3", "+noise", "Gaussian", "-resize", "200%",
+                        "-depth", "16", "-compress", "zip", big});
+    QString const setting = home.filePath("half.r1o");
+    ASSERT_TRUE(WritePercentSetting(setting, 50));
+    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
+    toolEnv.insert("DISPLAY", QString::fromStdString(server.display()));
+    for (int run = 0; run < 6; ++run)
+    {
+        SCOPED_TRACE(run);
+        QFile::remove(home.filePath("big_enlarged.tif"));
+        QDir(home.filePath(".config")).removeRecursively();
+        QProcess program;
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, big}));
+        QProcess tool;
+        tool.setProcessEnvironment(toolEnv);
+        // Return every 20 ms from the window's first showing until the run ends.
+        tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Lumivane Software Amplon 3 \\| Amplon",
+                               "windowfocus", "%1"});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        for (int press = 0; press < 300 && !program.waitForFinished(10); ++press)
+        {
+            tool.start("xdotool", {"key", "--delay", "20", "Return", "Return", "Return", "Return", "Return"});
+            tool.waitForFinished(10000);
+        }
+        ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(60000)) << "amplon3 did not end";
+        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        EXPECT_EQ(ToolTag(home.filePath("big_enlarged.tif"), "-ImageSize"), QStringLiteral("3000 2000"));
+    }
+}
+
+// The program of the build finds the document sizes it ships, beside it as
+// an install puts them: the Document Size box opened with a click lists
+// "Default" and the "Print" sizes, whose first, 4 x 6 in, picked with the
+// keys, is the run's setting; OK writes it at 300 pixels per inch.
+TEST(AmplonProgram, TheDocumentSizeBoxOffersTheShippedSizes)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "768x512", "plasma:", photo});
+    QProcess program;
+    ASSERT_TRUE(StartUnder(server, program, home.path(), {photo}));
+    QProcess tool;
+    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+    ASSERT_TRUE(ClickAt(tool, kDocumentSizeBox));
+    QThread::msleep(400);
+    // Default, Print, its first size.
+    ASSERT_TRUE(Xdo(tool, {"key", "Down", "Down", "Right", "Return"}));
+    QThread::msleep(400);
+    EXPECT_EQ(WindowTitle(tool).toStdString(), "Lumivane Software Amplon 3 | Amplon | 4 x 6 in");
+    ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
+    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
+    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    QString const out = home.filePath("photo_enlarged.jpg");
+    EXPECT_EQ(ToolTag(out, "-ImageSize"), QStringLiteral("1800 1200"));
+    EXPECT_EQ(ToolTag(out, "-XResolution"), QStringLiteral("300"));
+}
+
+// OK where the photograph's disk has too little room for the enlargement's
+// file (840 KB free on a tmpfs of its own, root only): refused before any
+// render (its memory stays that of the open window), naming the room there
+// is, what the file takes (a TIFF's size exactly, the most a JPEG of the
+// size and quality can take) and how much more is needed; nothing is
+// written and the program ends with 1.
+TEST(AmplonProgram, AnEnlargementTheDiskHasNoRoomForIsRefusedBeforeItRenders)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a disk of its own (mount) needs root";
+    XvfbServer server({{1024, 768}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const setting = home.filePath("big.r1o");
+    ASSERT_TRUE(WritePercentSetting(setting, 1000));
+    struct Case
+    {
+        char const* name;
+        QStringList depth;
+        // 8,000 x 6,000 pixels: 288,000,000 bytes of 16-bit samples and a
+        // head of some KB; a JPEG of quality 90 at most 3.1 bytes a pixel.
+        char const* takes;
+        char const* missing;
+    } const cases[] = {
+        {"photo.tif", {"-depth", "16"}, "takes 274\\.7 MB", "273\\.9 MB"},
+        {"photo.jpg", {}, "can take up to 14[12]\\.\\d MB", "14[01]\\.\\d MB"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QString const source = home.filePath(QStringLiteral("source-") + c.name);
+        RunTool("convert", QStringList{"-size", "800x600", "plasma:"} + c.depth + QStringList{source});
+        QString const disk = home.filePath("disk");
+        ASSERT_TRUE(QDir().mkpath(disk));
+        QString const script =
+            "mount -t tmpfs -o size=8m tmpfs \"$1\" && cp \"$2\" \"$1/$3\" && "
+            "dd if=/dev/zero of=\"$1\"/fill bs=1k count=$(( $(df --output=avail -k \"$1\" | tail -1) - 840 )) "
+            "2>/dev/null && shift 3 && exec \"$@\"";
+        QStringList const wrapper{"unshare", "-m", "sh", "-c", script, "sh", disk, source, c.name};
+        double peakMB = 0;
+        Outcome const o =
+            OkThroughTheReport(server, home.path(), {"-s:" + setting, disk + "/" + c.name}, wrapper, &peakMB);
+        if (o.status == -100 && o.errors.startsWith("no window: ") && o.errors.contains("mount"))
+            GTEST_SKIP() << "no tmpfs could be mounted: " << o.errors.toStdString();
+        EXPECT_EQ(o.status, 1) << o.errors.toStdString();
+        QString const output = disk + "/" + QString::fromLatin1(c.name).replace("photo.", "photo_enlarged.");
+        QRegularExpression const said(QRegularExpression::escape("Unable to save '" + output +
+                                                                 "': The disk holding the folder '" + disk +
+                                                                 "' has ") +
+                                      "[0-9]+ KB free, and the enlargement " + c.takes + ": " + c.missing +
+                                      " more are needed\\.");
+        EXPECT_TRUE(said.match(o.errors).hasMatch()) << o.errors.toStdString();
+        // A render of 48 megapixels would take several times the window's memory.
+        EXPECT_LT(peakMB, 400.0) << o.errors.toStdString();
+        // The namespace's disk went with the program: the folder outside is empty.
+        EXPECT_TRUE(QDir(disk).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+// Cancel in the progress window while the enlargement's file is being
+// written (its temporary file has its first rows): the write stops with
+// the render, neither the file nor its temporary is left, and the program
+// ends as the user asked, with 0.
+TEST(AmplonProgram, CancelWhileTheFileIsWrittenLeavesNoFileUnderARealXServer)
+{
+    XvfbServer server({{1024, 768}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const setting = home.filePath("big.r1o");
+    ASSERT_TRUE(WritePercentSetting(setting, 400));
+    QString const folder = home.filePath("photos");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString const photo = folder + "/photo.jpg";
+    RunTool("convert", {"-size", "3000x2000", "plasma:", "-blur", "0x1", photo});
+    QProcess program;
+    ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, photo}));
+    QProcess tool;
+    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+    tool.start("xdotool", {"key", "alt+o"});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    // The 12,000 x 8,000 pixels' file under its temporary name, with rows.
+    auto writing = [&] {
+        for (QFileInfo const& file : QDir(folder).entryInfoList({".photo_enlarged.*"}, QDir::Files | QDir::Hidden))
+            if (file.size() > 64 * 1024)
+                return true;
+        return false;
+    };
+    bool seen = false;
+    for (int i = 0; i < 3000 && !seen && program.state() == QProcess::Running; ++i)
+    {
+        seen = writing();
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(seen) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    // Cancel, the progress window's one button, is its default.
+    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Amplon 3$", "windowfocus", "--sync", "key",
+                           "Return"});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after Cancel";
+    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
+}
+
+// The peak memory of a run hardly grows with the size of its enlargement:
+// four times the output (24 and 96 megapixels out, 72 and 288 MB of 8-bit
+// samples) takes less than half of its 216 MB more, the render going to
+// the file a band at a time. (The whole output held would take all of it
+// and more.)
+TEST(AmplonProgram, TheRunsPeakMemoryHardlyGrowsWithItsOutputUnderARealXServer)
+{
+    XvfbServer server({{1024, 768}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const setting = home.filePath("big.r1o");
+    ASSERT_TRUE(WritePercentSetting(setting, 400));
+    double peaks[2] = {0, 0};
+    int const widths[2] = {1500, 3000};
+    for (int i = 0; i < 2; ++i)
+    {
+        QString const photo = home.filePath(QStringLiteral("photo%1.jpg").arg(widths[i]));
+        RunTool("convert", {"-size", QStringLiteral("%1x%2").arg(widths[i]).arg(widths[i] * 2 / 3), "plasma:",
+                            "-blur", "0x1", photo});
+        QProcess program;
+        ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, photo}));
+        PeakMemoryWatch const watch(program.processId());
+        QProcess tool;
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        tool.start("xdotool", {"key", "alt+o"});
+        ASSERT_TRUE(tool.waitForFinished(10000));
+        ASSERT_TRUE(program.waitForFinished(120000)) << "amplon3 did not end after OK";
+        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        peaks[i] = watch.PeakMB();
+        EXPECT_EQ(ToolTag(home.filePath(QStringLiteral("photo%1_enlarged.jpg").arg(widths[i])), "-ImageSize"),
+                  QStringLiteral("%1 %2").arg(widths[i] * 4).arg(widths[i] * 8 / 3));
+    }
+    EXPECT_GT(peaks[0], 0.0);
+    EXPECT_LT(peaks[1] - peaks[0], 108.0) << peaks[0] << " MB at 24 megapixels, " << peaks[1] << " MB at 96";
 }

@@ -98,8 +98,8 @@ TEST(PluginLinkWithoutCorrection, ThePreviewShowsUncorrectedAndTheCallEndsNormal
     }
 }
 
-// The peer is killed in the middle of a render: amplon3 shows its critical
-// message and ends by itself.
+// The peer is killed in the middle of a render: amplon3 stops the render,
+// shows its critical message and ends by itself within 2 s.
 TEST(PluginLinkPeerDeath, AKilledPeerEndsTheProgramWithItsMessage)
 {
     QTemporaryDir dir;
@@ -133,8 +133,8 @@ TEST(PluginLinkPeerDeath, AKilledPeerEndsTheProgramWithItsMessage)
         return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
     };
     while (running() && clock.elapsed() < 30000)
-        usleep(50000);
-    EXPECT_LT(clock.elapsed(), 30000) << "amplon3 outlived its peer";
+        usleep(20000);
+    EXPECT_LT(clock.elapsed(), 2000) << "amplon3 outlived its peer";
     QFile file(errors);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QString const said = QString::fromLocal8Bit(file.readAll());

@@ -44,6 +44,8 @@
 #include <QToolBar>
 #include <QTimer>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +54,7 @@
 #include "AboutBox.h"
 #include "AboutBoxLabel.h"
 #include "AmplonDialog.h"
+#include "AmplonFactorySettings.h"
 #include "AmplonOutputSharpenView.h"
 #include "AmplonResizeReportView.h"
 #include "AmplonSizeView.h"
@@ -507,8 +510,9 @@ TEST_F(StandaloneFlowTest, AnUnreadableFileOfABatchIsReportedOnce)
 
 // The whole road: two photographs, a built-in setting picked, 200 % typed,
 // the first one cropped by its corner, the batch stepped to the second, the
-// setting saved as the user's own, OK. Each file is twice what is kept of
-// its image.
+// setting saved as the user's own, OK. Each file is twice its whole image:
+// a percentage is of the image, and the crop dragged within the output's
+// proportions is enlarged to that size.
 TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
 {
     QTemporaryDir system;
@@ -563,12 +567,14 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     InPreviewCropRectangle::Fractions const crop = view.cropItem()->cropRect();
     EXPECT_NEAR(crop.width, 0.75, 0.01);
     EXPECT_NEAR(crop.height, 0.75, 0.01);
-    // What is kept, in pixels, doubled.
+    // What is kept, enlarged to twice the whole image, as the report says.
     IntRect const kept = CroppedSourceArea(run.filter->currentParameters, IntRect(0, 0, 300, 200), 0, Vector2<double>(0.5, 0.5));
-    QString const expectedFirst = QStringLiteral("%1 %2").arg(2 * kept.Width()).arg(2 * kept.Height());
+    QString const expectedFirst = QStringLiteral("600 400");
     EXPECT_NEAR(kept.Width(), 225, 3);
-    EXPECT_EQ(Output(d),
-              QStringLiteral("%1 x %2 pixels (from %3 x %4)").arg(2 * kept.Width()).arg(2 * kept.Height()).arg(kept.Width()).arg(kept.Height()));
+    EXPECT_EQ(Output(d), QStringLiteral("600 x 400 pixels (from %1 x %2)").arg(kept.Width()).arg(kept.Height()));
+    ASSERT_TRUE(UiWait([&] { return d.report->outputWidth->text() == "600"; }));
+    EXPECT_EQ(d.report->outputHeight->text(), QStringLiteral("400"));
+    EXPECT_EQ(d.report->sourceWidth->text(), QString::number(kept.Width()));
 
     // The second image keeps its whole area.
     QListWidgetItem* second = d.imageList->item(1);
@@ -785,13 +791,11 @@ TEST_F(StandaloneFlowTest, SizeDecimalsTypedWithAPointUnderAGermanDesktop)
 }
 
 // Preferences from Ctrl+K: nothing stored shows "Smart Crop" and a
-// duplicate box that a run on files cannot use; a stored mode out of range
-// reads as the smart crop; OK writes both and turns progressive preview
-// off.
+// duplicate box that a run on files cannot use; OK writes the mode chosen
+// and turns progressive preview off.
 TEST_F(StandaloneFlowTest, PreferencesKeepTheCropModeAndTurnProgressivePreviewOff)
 {
     QSettings().remove("FilterDialog");
-    QSettings().setValue("FilterDialog/Crop Mode", 7);
     QSettings().setValue("Favor Speed Factor", 250);
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
@@ -800,7 +804,7 @@ TEST_F(StandaloneFlowTest, PreferencesKeepTheCropModeAndTurnProgressivePreviewOf
     WhenModalOpens([&](QWidget* modal) {
         auto* prefs = qobject_cast<AmplonPreferencesDialog*>(modal);
         ASSERT_TRUE(prefs);
-        smart = prefs->cropModeBox->currentIndex() == 0;
+        smart = prefs->cropModeBox->currentIndex() == 0 && prefs->cropModeBox->currentText() == "Smart Crop";
         duplicateOff = !prefs->duplicateBox->isEnabled() && !prefs->duplicateBox->isChecked();
         progressiveHidden = prefs->progressivePreviewBox->isHidden() && !prefs->progressivePreviewBox->isChecked();
         speed = prefs->speedSlider->value();
@@ -820,6 +824,62 @@ TEST_F(StandaloneFlowTest, PreferencesKeepTheCropModeAndTurnProgressivePreviewOf
     EXPECT_EQ(settings.value("FilterDialog/Duplicate").toBool(), false);
     EXPECT_EQ(settings.value("FilterDialog/Amplon/Use Progressive Preview").toBool(), false);
     EXPECT_EQ(settings.value("Favor Speed Factor").toInt(), 100);
+}
+
+// A stored crop mode other than 0 or 1 is the centre crop the window
+// applies for it: the preferences show "Center Crop", and OK with the box
+// untouched leaves the stored value as it was; only a mode the user picks
+// is written. The window places the crop as the box says, before and after.
+TEST_F(StandaloneFlowTest, PreferencesShowTheCropModeInEffectAndWriteOnlyWhatWasChanged)
+{
+    struct Case
+    {
+        int stored;
+        bool pick;          // the user picks the other mode with the keys
+        QString shown;
+        int written;
+    } const cases[] = {
+        {7, false, "Center Crop", 7},
+        {-1, false, "Center Crop", -1},
+        {7, true, "Center Crop", 0},
+        {0, false, "Smart Crop", 0},
+        {1, true, "Center Crop", 0},
+    };
+    FilterParameters measured;
+    measured.insert(keys::SmartCropCenterX, 0.25);
+    measured.insert(keys::SmartCropCenterY, 0.75);
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        QSettings().remove("FilterDialog");
+        QSettings().setValue("FilterDialog/Crop Mode", c.stored);
+        StandaloneRun run({photo});
+        AmplonDialog& d = *run.dialog;
+        int const shownImage = d.imageList->fileIndexAt(0);
+        Vector2<double> const centre = c.stored == 0 ? Vector2<double>(0.25, 0.75) : Vector2<double>(0.5, 0.5);
+        EXPECT_EQ(d.smartCropCenter(shownImage, measured), centre);
+        QString shown;
+        WhenModalOpens([&](QWidget* modal) {
+            auto* prefs = qobject_cast<AmplonPreferencesDialog*>(modal);
+            ASSERT_TRUE(prefs);
+            shown = prefs->cropModeBox->currentText();
+            if (c.pick)
+            {
+                prefs->cropModeBox->setFocus();
+                QTest::keyClick(prefs->cropModeBox, Qt::Key_Up);
+            }
+            QTest::keyClick(prefs, Qt::Key_Return);
+        });
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(d.imageList, Qt::Key_K, Qt::ControlModifier);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(QSettings().value("FilterDialog/Crop Mode").toInt(), c.written);
+        Vector2<double> const after = c.written == 0 ? Vector2<double>(0.25, 0.75) : Vector2<double>(0.5, 0.5);
+        EXPECT_EQ(d.smartCropCenter(shownImage, measured), after);
+        d.OnCancel();
+    }
+    QSettings().remove("FilterDialog");
 }
 
 // The crop mode is read with the window, not for every image: "Center
@@ -1369,6 +1429,54 @@ TEST_F(StandaloneFlowTest, AnOnlyImageThatDoesNotReadIsExplainedBeforeTheEnd)
         EXPECT_FALSE(run.rendered);
         // Besides the photo, only the broken files.
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), cut ? 3 : 2);
+    }
+}
+
+// A missing file named on the command line (-f:/nonexistent.jpg), with no
+// last setting or a last one in percent: until the box says that nothing
+// can be enlarged, the panel shows no size (no fields, no Resized column,
+// no percentages) and OK stays off; Return does not start a run.
+TEST_F(StandaloneFlowTest, WithNoImageThePanelShowsNoSizeAndOkStaysOff)
+{
+    QString const missing = dir.filePath("nonexistent.jpg");
+    FilterParameters percent;
+    percent.insert(keys::ResizeUnit, 1);
+    percent.insert(keys::WidthPercentage, 250.0);
+    percent.insert(keys::HeightPercentage, 250.0);
+    percent.insert(keys::Width, 1920.0);
+    percent.insert(keys::Height, 1280.0);
+    for (bool const lastInPercent : {false, true})
+    {
+        SCOPED_TRACE(lastInPercent);
+        QSettings().remove("FilterDialog");
+        if (lastInPercent)
+            QSettings().setValue("FilterDialog/Amplon/last used", SettingsFile::writeSettingsXmlText(percent));
+        QStringList panels;
+        AmplonDialog* shown = nullptr;
+        ShellMessages::setHandler([&](ShellMessages::Kind, QString const& text) {
+            if (shown)
+            {
+                AmplonResizeReportView const& r = *shown->report;
+                panels.append(QStringList{shown->sizeView->widthField->text(), shown->sizeView->heightField->text(),
+                                          r.outputWidth->text(), r.outputHeight->text(), r.widthPercent->text(),
+                                          r.heightPercent->text(), shown->okButton->isEnabled() ? "on" : "off"}
+                                  .join('|'));
+                // Return while the box is up starts nothing.
+                shown->OnOk();
+            }
+            messages.append(text);
+            return true;
+        });
+        StandaloneRun run({missing}, {}, [&](AmplonDialog& d) { shown = &d; });
+        ASSERT_TRUE(UiWait([&] { return run.closed; }, 10000));
+        EXPECT_TRUE(run.dialog->cancelled());
+        EXPECT_FALSE(run.rendered);
+        ASSERT_EQ(messages.size(), 2) << messages.join('|').toStdString();
+        EXPECT_TRUE(messages[1].startsWith("None of the images could be read")) << messages[1].toStdString();
+        ASSERT_EQ(panels.size(), 2);
+        for (QString const& panel : panels)
+            EXPECT_EQ(panel.toStdString(), "||||||off");
+        messages.clear();
     }
 }
 
@@ -2691,11 +2799,12 @@ TEST_F(StandaloneFlowTest, ARegisteredControlsChangeReachesTheSelectionAndAPushI
 TEST_F(StandaloneFlowTest, TheModeAndTheCropFollowALoadedSettingItsUndoAndItsRedo)
 {
     QTemporaryDir system;
-    // In percent the loaded crop stays as the setting has it.
+    // Of the crop's proportions (180 x 140 of 300 x 200, doubled), the
+    // loaded crop stays as the setting has it.
     FilterParameters soft{{keys::RetargetMethod, keys::RetargetCrop},
-                      {keys::ResizeUnit, 1},
-                      {keys::WidthPercentage, 100.0},
-                      {keys::HeightPercentage, 100.0},
+                      {keys::ResizeUnit, 0},
+                      {keys::Width, 360.0},
+                      {keys::Height, 280.0},
                       {keys::CropLeft, 0.1},
                       {keys::CropTop, 0.2},
                       {keys::CropRight, 0.7},
@@ -3640,7 +3749,7 @@ TEST_F(StandaloneFlowTest, UndoAndRedoReachTheWindowFromTheZoomField)
 }
 
 // A photograph of 1 x 1 pixel: the size panel and the Resized column show
-// the smallest output, 4 x 4 pixels, and say that it is the smallest; OK
+// the smallest output, 4 pixels a side, and say that it is the smallest; OK
 // writes that size.
 TEST_F(StandaloneFlowTest, ATinyPhotographShowsAndGetsTheSmallestSize)
 {
@@ -3655,10 +3764,40 @@ TEST_F(StandaloneFlowTest, ATinyPhotographShowsAndGetsTheSmallestSize)
     auto* note = d.report->findChild<QLabel*>(QStringLiteral("smallestNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
-    EXPECT_EQ(note->text(), QStringLiteral("The smallest output is 4 x 4 pixels."));
+    EXPECT_EQ(note->text(), QStringLiteral("The smallest output is 4 pixels on a side."));
     QTest::mouseClick(d.okButton, Qt::LeftButton);
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
     EXPECT_EQ(ToolTag(dir.filePath("tiny_enlarged.jpg"), "-ImageSize"), QStringLiteral("4 4"));
+}
+
+// Width 1 pixel in Resize mode on the 300 x 200 photograph: the smallest
+// output keeps its proportions, 6 x 4 (the shorter side at 4 pixels); the
+// Resized column says so with the note, the fields show it once the edit is
+// done, and OK writes it.
+TEST_F(StandaloneFlowTest, AWidthOfOnePixelGivesTheSmallestOutputInThePhotographsProportions)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetWhole), Qt::LeftButton);
+    QLineEdit* const width = d.sizeView->widthField;
+    width->setFocus();
+    QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(width, "1");
+    // As typed while the edit goes on.
+    EXPECT_EQ(width->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.sizeView->heightField->text(), QStringLiteral("4"));
+    ASSERT_TRUE(UiWait([&] { return d.report->outputWidth->text() == "6" && d.report->outputHeight->text() == "4"; }))
+        << d.report->outputWidth->text().toStdString() << " x " << d.report->outputHeight->text().toStdString();
+    auto* note = d.report->findChild<QLabel*>(QStringLiteral("smallestNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    QTest::keyClick(width, Qt::Key_Tab);
+    EXPECT_EQ(width->text(), QStringLiteral("6"));
+    EXPECT_EQ(Output(d), QStringLiteral("6 x 4 pixels (from 300 x 200)"));
+    UiGrab::of(*d.controlsColumn, "smallest");
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("6 4"));
 }
 
 // The batch's report as a box shows it: its OK button first, right-aligned,
@@ -3688,7 +3827,7 @@ TEST_F(StandaloneFlowTest, TheReportBoxHasItsOkButtonAboveItsText)
 }
 
 // A size that the output's file cannot hold, or whose render needs more
-// memory than the machine has, is refused as it is typed, key by key: the
+// memory than is free, is refused as it is typed, key by key: the
 // panel says why under the fields and OK stays off, by its button, Return
 // or Alt+O alike, so that no run starts; a size that fits takes it back.
 // JPEG holds 65,500 pixels a side, a TIFF 4 GB (8 or 16 bits a sample).
@@ -3718,11 +3857,12 @@ TEST_F(StandaloneFlowTest, ASizeItsFileOrTheMemoryCannotHoldIsRefusedAsItIsTyped
          "A TIFF file holds at most 4 GB: 48,000 x 36,000 pixels at 8 bits is too large for it.", "5000", 0},
         {sixteen, SizeChoice::Pixels, "32000",
          "A TIFF file holds at most 4 GB: 32,000 x 24,000 pixels at 16 bits is too large for it.", "24000", 0},
-        // A machine of 4 GB: 45,000 x 30,000 needs 1.5 times its 4 GB of
-        // samples and the render's own half GB.
+        // 4 GB free: 45,000 x 30,000, 150 times the photograph, goes to
+        // its file in bands whose tiles' working margins grow with the
+        // enlargement: about 8 GB with the render's own half GB.
         {photo, SizeChoice::Pixels, "45000",
-         "Not enough memory for an enlargement of 45,000 x 30,000 pixels: it needs about 6.2 GB, this computer has "
-         "4.0 GB.",
+         "Not enough memory for an enlargement of 45,000 x 30,000 pixels: it needs about 8.1 GB, and 4.0 GB are "
+         "free.",
          "30000", uint64_t(4) << 30},
     };
     // The machine's memory again however the test ends.
@@ -3769,4 +3909,247 @@ TEST_F(StandaloneFlowTest, ASizeItsFileOrTheMemoryCannotHoldIsRefusedAsItIsTyped
         d.OnCancel();
         ASSERT_TRUE(UiWait([&] { return run.closed; }));
     }
+}
+
+namespace {
+
+// The size's pixels for a value in a unit at 300 pixels per inch: the
+// units' definitions.
+double UnitPixels(int unit, double value)
+{
+    switch (unit)
+    {
+    case SizeChoice::Percent:
+        return value; // of the side it is typed for, applied by the caller
+    case SizeChoice::Inches:
+        return value * 300.0;
+    case SizeChoice::Centimetres:
+        return value / 2.54 * 300.0;
+    case SizeChoice::Millimetres:
+        return value / 25.4 * 300.0;
+    case SizeChoice::Points:
+        return value / 72.0 * 300.0;
+    case SizeChoice::Picas:
+        return value / 6.0 * 300.0;
+    default:
+        return value;
+    }
+}
+
+// Drags the crop's bottom-right corner a quarter of its size towards its
+// top-left corner, as the mouse does: the crop keeps its proportions.
+void DragCropCorner(CropPreview& view)
+{
+    InPreviewCropRectangle::Fractions const crop = view.cropItem()->cropRect();
+    QRectF const scene = view.scene()->sceneRect();
+    QPointF const corner((crop.left + crop.width) * scene.width(), (crop.top + crop.height) * scene.height());
+    QPointF const inward(corner.x() - crop.width * scene.width() / 4, corner.y() - crop.height * scene.height() / 4);
+    QPoint const from = view.viewPointOf(corner), to = view.viewPointOf(inward);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, view.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+}
+
+} // namespace
+
+// Every resize mode in every unit, over the crop as the size fits it and
+// over a crop dragged smaller by its corner: typed with the keys, the
+// Resized column says the size, OK writes a file of that size, and the
+// setting kept for the next run ("last used") stores it, in pixels and in
+// percent of the whole 300 x 200 photograph, with the unit. Typed: 450 x
+// 250 pixels in each unit at 300 pixels per inch (percent of the whole
+// image: 150 x 125); in Resize mode the height follows the width, 300.
+TEST_F(StandaloneFlowTest, TheResizedColumnTheFileAndTheStoredSettingAgreeInEveryModeUnitAndCrop)
+{
+    struct Typed
+    {
+        int unit;
+        char const* width;
+        char const* height;
+    } const typed[] = {
+        {SizeChoice::Pixels, "450", "250"},      {SizeChoice::Percent, "150", "125"},
+        {SizeChoice::Inches, "1.5", "0.83"},     {SizeChoice::Centimetres, "3.81", "2.12"},
+        {SizeChoice::Millimetres, "38.1", "21.2"}, {SizeChoice::Points, "108", "60"},
+        {SizeChoice::Picas, "9", "5"},
+    };
+    int const modes[] = {keys::RetargetCrop, keys::RetargetWhole, keys::RetargetStretch};
+    QString const out = dir.filePath("photo_enlarged.jpg");
+    for (int mode : modes)
+        for (Typed const& t : typed)
+            for (bool dragged : {false, true})
+            {
+                SCOPED_TRACE(QStringLiteral("mode %1, unit %2, %3 crop")
+                                 .arg(QString::fromLatin1(QByteArray::fromHex(QByteArray::number(mode, 16))))
+                                 .arg(t.unit)
+                                 .arg(dragged ? "dragged" : "fitted")
+                                 .toStdString());
+                QFile::remove(out);
+                QSettings().remove("FilterDialog");
+                StandaloneRun run({photo});
+                AmplonDialog& d = *run.dialog;
+                ASSERT_TRUE(UiWait([&] { return d.okButton->isEnabled(); }));
+                // A crop dragged in Crop & Resize stays with the image in
+                // the other modes too.
+                if (dragged && mode != keys::RetargetCrop)
+                {
+                    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+                    DragCropCorner(*d.cropPreview);
+                }
+                QTest::mouseClick(d.modeSwitch->button(mode), Qt::LeftButton);
+                d.sizeView->unitCombo->setFocus();
+                for (int step = 0; step < t.unit; ++step)
+                    QTest::keyClick(d.sizeView->unitCombo, Qt::Key_Down);
+                ASSERT_EQ(d.sizeView->unitCombo->currentIndex(), t.unit);
+                TypeInto(d.sizeView->widthField, t.width);
+                bool const linked = mode == keys::RetargetWhole;
+                if (!linked)
+                    TypeInto(d.sizeView->heightField, t.height);
+                if (dragged && mode == keys::RetargetCrop)
+                    DragCropCorner(*d.cropPreview);
+
+                double const w = t.unit == SizeChoice::Percent ? 3.0 * std::atof(t.width) : UnitPixels(t.unit, std::atof(t.width));
+                double h = w * 200.0 / 300.0;
+                if (!linked)
+                    h = t.unit == SizeChoice::Percent ? 2.0 * std::atof(t.height) : UnitPixels(t.unit, std::atof(t.height));
+                QString const expected = QStringLiteral("%1 %2").arg(std::lround(w)).arg(std::lround(h));
+                AmplonResizeReportView const& report = *d.report;
+                EXPECT_TRUE(UiWait([&] {
+                    return report.outputWidth->text() + ' ' + report.outputHeight->text() == expected;
+                })) << report.outputWidth->text().toStdString() << " x " << report.outputHeight->text().toStdString();
+                // The column beside it: the crop in Crop & Resize, else the
+                // photograph; the crop, in whole pixels, has the output's
+                // proportions: nothing is stretched.
+                FilterParameters const& p = run.filter->currentParameters;
+                double const cw = 300.0 * (parameterAsDouble(p, keys::CropRight) - parameterAsDouble(p, keys::CropLeft));
+                double const ch = 200.0 * (parameterAsDouble(p, keys::CropBottom) - parameterAsDouble(p, keys::CropTop));
+                QString const source = mode == keys::RetargetCrop
+                                           ? QStringLiteral("%1 %2").arg(std::lround(cw)).arg(std::lround(ch))
+                                           : QStringLiteral("300 200");
+                EXPECT_TRUE(UiWait([&] {
+                    return report.sourceWidth->text() + ' ' + report.sourceHeight->text() == source;
+                })) << report.sourceWidth->text().toStdString() << " x " << report.sourceHeight->text().toStdString()
+                    << ", not " << source.toStdString();
+                if (mode == keys::RetargetCrop)
+                {
+                    // Fitted to the size in whole pixels: within a pixel.
+                    EXPECT_NEAR(cw / ch, double(std::lround(w)) / std::lround(h), 1.0 / h);
+                }
+
+                QTest::mouseClick(d.okButton, Qt::LeftButton);
+                ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+                EXPECT_EQ(run.result, 0);
+                EXPECT_EQ(ToolTag(out, "-ImageSize"), expected);
+
+                FilterParameters stored;
+                run.filter->parametersFromSettingsText(
+                    stored, QSettings().value(QStringLiteral("FilterDialog/Amplon/last used")).toString());
+                EXPECT_EQ(QStringLiteral("%1 %2")
+                              .arg(parameterAsInt(stored, keys::Width))
+                              .arg(parameterAsInt(stored, keys::Height)),
+                          expected);
+                EXPECT_EQ(parameterAsInt(stored, keys::ResizeUnit), t.unit);
+                EXPECT_NEAR(parameterAsDouble(stored, keys::WidthPercentage), std::lround(w) / 3.0, 1e-9);
+                EXPECT_NEAR(parameterAsDouble(stored, keys::HeightPercentage), std::lround(h) / 2.0, 1e-9);
+                EXPECT_EQ(parameterAsInt(stored, keys::RetargetMethod), mode);
+            }
+}
+
+namespace {
+
+// The box's preset of that name, in its menu or a category's submenu.
+QAction* PresetAction(AmplonDialog& d, QString const& name)
+{
+    for (QAction* a : d.documentSizePresetBox->presetMenu()->actions())
+    {
+        if (a->text() == name)
+            return a;
+        if (a->menu())
+            for (QAction* inner : a->menu()->actions())
+                if (inner->text() == name)
+                    return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The document sizes Amplon 3 ships, as the build writes them into the
+// built-in settings folder: "Default" at the top, "Print" and "Screen"
+// below. Each picked gives its size on the 300 x 200 photograph in Crop &
+// Resize, with a crop of its proportions; prints at 300 pixels per inch
+// turn for a portrait, screens stay as they are. OK writes the size at its
+// resolution.
+TEST_F(StandaloneFlowTest, TheShippedDocumentSizesGiveTheirSizes)
+{
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    ASSERT_TRUE(AmplonFactorySettings::write(system.filePath("Brackenfold/Amplon 3")));
+    QString const portrait = dir.filePath("portrait.jpg");
+    RunTool("convert", {"-size", "200x300", "plasma:", portrait});
+    struct Case
+    {
+        char const* name;
+        QString landscape;
+        QString upright;
+    } const cases[] = {
+        {"4 x 6 in", "1800 1200", "1200 1800"},
+        {"5 x 7 in", "2100 1500", "1500 2100"},
+        {"8 x 10 in", "3000 2400", "2400 3000"},
+        {"11 x 14 in", "4200 3300", "3300 4200"},
+        {"16 x 20 in", "6000 4800", "4800 6000"},
+        {"A5 (148 x 210 mm)", "2480 1748", "1748 2480"},
+        {"A4 (210 x 297 mm)", "3508 2480", "2480 3508"},
+        {"A3 (297 x 420 mm)", "4961 3508", "3508 4961"},
+        {"A2 (420 x 594 mm)", "7016 4961", "4961 7016"},
+        {"HD 1280 x 720", "1280 720", "1280 720"},
+        {"Full HD 1920 x 1080", "1920 1080", "1920 1080"},
+        {"QHD 2560 x 1440", "2560 1440", "2560 1440"},
+        {"4K UHD 3840 x 2160", "3840 2160", "3840 2160"},
+        {"8K UHD 7680 x 4320", "7680 4320", "7680 4320"},
+        {"Default", "300 200", "200 300"},
+    };
+    for (bool const upright : {false, true})
+    {
+        StandaloneRun run({upright ? portrait : photo});
+        AmplonDialog& d = *run.dialog;
+        QMenu* const menu = d.documentSizePresetBox->presetMenu();
+        QStringList top;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                top.append(a->text());
+        EXPECT_EQ(top, (QStringList{"Default", "Print", "Screen"}));
+        for (Case const& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (upright ? ", upright" : ""));
+            QAction* const action = PresetAction(d, c.name);
+            ASSERT_TRUE(action);
+            action->trigger();
+            GeneralFilter const& general = *run.filter;
+            QString const size = QStringLiteral("%1 %2")
+                                     .arg(parameterAsInt(general.currentParameters, keys::Width))
+                                     .arg(parameterAsInt(general.currentParameters, keys::Height));
+            EXPECT_EQ(size, upright ? c.upright : c.landscape);
+            EXPECT_TRUE(UiWait([&] {
+                return d.report->outputWidth->text() + ' ' + d.report->outputHeight->text() == size;
+            }));
+            EXPECT_EQ(d.documentSizePresetBox->comboBox()->currentText(), QString::fromLatin1(c.name));
+            FilterParameters const& p = general.currentParameters;
+            double const cw = (parameterAsDouble(p, keys::CropRight) - parameterAsDouble(p, keys::CropLeft)) *
+                              (upright ? 200 : 300);
+            double const ch = (parameterAsDouble(p, keys::CropBottom) - parameterAsDouble(p, keys::CropTop)) *
+                              (upright ? 300 : 200);
+            EXPECT_NEAR(cw / ch, parameterAsDouble(p, keys::Width) / parameterAsDouble(p, keys::Height), 0.01);
+        }
+        if (upright)
+            continue;
+        ASSERT_TRUE(PresetAction(d, "4 x 6 in"));
+        PresetAction(d, "4 x 6 in")->trigger();
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+        QString const out = dir.filePath("photo_enlarged.jpg");
+        EXPECT_EQ(ToolTag(out, "-ImageSize"), QStringLiteral("1800 1200"));
+        EXPECT_EQ(ToolTag(out, "-XResolution"), QStringLiteral("300"));
+    }
+    qunsetenv("XDG_DATA_DIRS");
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 
 #include "GeneralFilter.h"
@@ -97,9 +98,124 @@ TEST(StreamedSave, BandsOfAnyHeightGiveTheFileOfTheWholeImageWrite)
 
 namespace {
 
+// Full-contrast noise (samples of 0 and the largest): the content a JPEG
+// takes the most bytes for.
+std::shared_ptr<BFImageBuffer> Noise(int width, int height, int depth, unsigned seed)
+{
+    auto pixels = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false),
+                                                  IntRect(0, 0, width, height), depth);
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y)
+    {
+        unsigned char* row = static_cast<unsigned char*>(pixels->data) + y * pixels->rowStride;
+        for (int x = 0; x < width * 3; ++x)
+        {
+            bool const on = random() & 1;
+            if (depth == 1)
+                row[x] = on ? 255 : 0;
+            else
+                reinterpret_cast<uint16_t*>(row)[x] = on ? 32768 : 0;
+        }
+    }
+    return pixels;
+}
+
+} // namespace
+
+// What a streamed file will take is known before its first row: a TIFF's
+// size to the byte (its head, carried metadata and profile included, and
+// its rows), the most a JPEG of its size and quality can take, which even
+// full-contrast noise stays within at any quality.
+TEST(StreamedSave, TheRoomAFileTakesIsKnownBeforeItsRows)
+{
+    QTemporaryDir dir;
+    QString const deep = dir.filePath(QStringLiteral("deep.tif"));
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("60x40"), QStringLiteral("plasma:"),
+                                        QStringLiteral("-depth"), QStringLiteral("16"), deep});
+    RunTool(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"), QStringLiteral("-EXIF:Make=Brackenfold"),
+                                         QStringLiteral("-XMP-dc:Title=Quay"), deep});
+    QString const tagged = TaggedJpeg(dir.filePath(QStringLiteral("tagged.jpg")), 60, 40);
+    FilterParameters const parameters{{keys::ResizedResolution, 300.0}};
+    struct Case
+    {
+        QString source;
+        int depth;
+        int width, height;
+    } const cases[] = {{tagged, 1, 130, 97}, {tagged, 1, 1, 1}, {deep, 2, 130, 97}, {deep, 2, 2000, 3}};
+    for (Case const& c : cases)
+    {
+        ImageIO io;
+        io.read(c.source);
+        io.iccProfile = TestProfile();
+        ASSERT_EQ(io.image->bytesPerSample, c.depth);
+        QString const path = dir.filePath(QStringLiteral("out.tif"));
+        auto file = io.streamedWrite(path, parameters, Vector2<int>(c.width, c.height), 0.9f);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(file->SizeIsExact());
+        qint64 const needed = file->BytesNeeded();
+        // Its head is on the disk already; the rest is to come.
+        EXPECT_GT(file->BytesToCome(), qint64(c.width) * 3 * c.depth * c.height - 1);
+        EXPECT_LT(file->BytesToCome(), needed);
+        file->Rows(*Noise(c.width, c.height, c.depth, 5));
+        ASSERT_TRUE(file->Commit());
+        EXPECT_EQ(QFileInfo(path).size(), needed) << c.width << " x " << c.height << " at " << c.depth * 8 << " bits";
+        QFile::remove(path);
+    }
+    ImageIO io;
+    io.read(tagged);
+    io.iccProfile = TestProfile();
+    for (float quality : {1.0f, 0.99f, 0.95f, 0.9f, 0.89f, 0.75f, 0.5f, 0.4f, 0.2f, 0.05f})
+    {
+        QString const path = dir.filePath(QStringLiteral("noise.jpg"));
+        int const width = 1024, height = 1024;
+        auto file = io.streamedWrite(path, parameters, Vector2<int>(width, height), quality);
+        ASSERT_TRUE(file);
+        EXPECT_FALSE(file->SizeIsExact());
+        qint64 const most = file->BytesNeeded();
+        file->Rows(*Noise(width, height, 1, 7));
+        ASSERT_TRUE(file->Commit());
+        qint64 const taken = QFileInfo(path).size();
+        EXPECT_LE(taken, most) << "quality " << quality;
+        // A bound, not a guess many times over the worst.
+        EXPECT_GT(taken, most / 2) << "quality " << quality;
+        QFile::remove(path);
+    }
+}
+
+// Cancel once the file's data are on the disk, before it takes its name:
+// no file, no temporary, and a file it would have replaced as it was.
+TEST(StreamedSave, ACommitStoppedBeforeTheRenameLeavesNoFile)
+{
+    QTemporaryDir dir;
+    ImageIO io;
+    io.read(TaggedJpeg(dir.filePath(QStringLiteral("source.jpg")), 60, 40));
+    for (char const* suffix : {"jpg", "tif"})
+    {
+        QString const target = dir.filePath(QStringLiteral("out.%1").arg(QLatin1String(suffix)));
+        {
+            QFile existing(target);
+            ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+            existing.write("the user's");
+        }
+        auto file = io.streamedWrite(target, FilterParameters(), Vector2<int>(64, 32), 0.9f);
+        ASSERT_TRUE(file);
+        file->Rows(*Noise(64, 32, 1, 3));
+        bool asked = false;
+        EXPECT_FALSE(file->Commit([&asked] { return asked = true; }));
+        EXPECT_TRUE(asked);
+        file.reset();
+        EXPECT_EQ(FileBytes(target), QByteArray("the user's")) << suffix;
+        QFile::remove(target);
+    }
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList{"source.jpg"});
+}
+
+namespace {
+
 // The saving delegate with its file's rows passed through: at the band
 // given the render is cancelled (the rows wait until the run has asked
-// whether to stop) or the write fails.
+// whether to stop) or the write fails; or Cancel comes once the last rows
+// are in the file, while it is ended and put in place.
 class InterruptedSave : public RenderAndSaveToDiskDelegate
 {
 public:
@@ -108,6 +224,7 @@ public:
         Saved,
         Cancelled,
         Failed,
+        CancelledAtTheEnd,
     };
 
     InterruptedSave(Ending e, int band) : RenderAndSaveToDiskDelegate(nullptr, QString(), QStringLiteral("_big"), 90), ending(e), atBand(band) {}
@@ -117,6 +234,7 @@ public:
         // The delegate's own hold on its file is the only one.
         std::shared_ptr<OutputRowSink> const own = RenderAndSaveToDiskDelegate::StreamedOutput(size);
         file = own.get();
+        height = size.y;
         return own ? std::make_shared<Passing>(*this) : nullptr;
     }
     bool AbortRequested() override
@@ -146,6 +264,11 @@ public:
         if (ending == Failed && band == atBand)
             throw std::runtime_error("the disk went away");
         file->Rows(rows);
+        if (ending == CancelledAtTheEnd && rows.area.bottom == height)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
         if (ending == Cancelled && band == atBand)
         {
             std::unique_lock<std::mutex> lock(mutex);
@@ -157,6 +280,7 @@ public:
     Ending ending;
     int atBand;
     int bands = 0;
+    int height = 0;
     OutputRowSink* file = nullptr;
     QString reported;
     std::mutex mutex;
@@ -168,8 +292,9 @@ public:
 } // namespace
 
 // A render cancelled or failing after its first rows are in the file leaves
-// neither the result nor its temporary file in the folder; one that ends
-// leaves the result alone.
+// neither the result nor its temporary file in the folder, and so does
+// Cancel once its last rows are in, while the file is ended and put in
+// place; one that ends leaves the result alone.
 TEST(StreamedSave, ACancelledOrFailedRenderLeavesNoFileAndNoTemporary)
 {
     QTemporaryDir dir;
@@ -191,6 +316,7 @@ TEST(StreamedSave, ACancelledOrFailedRenderLeavesNoFileAndNoTemporary)
         {InterruptedSave::Saved, 0, 0, {"harbour.jpg", "harbour_big.jpg"}, QString()},
         {InterruptedSave::Cancelled, 0, 1, {"harbour.jpg"}, QString()},
         {InterruptedSave::Cancelled, 2, 1, {"harbour.jpg"}, QString()},
+        {InterruptedSave::CancelledAtTheEnd, 0, 1, {"harbour.jpg"}, QString()},
         // A failed render is not a save failure, but it is reported.
         {InterruptedSave::Failed, 1, -1, {"harbour.jpg"}, QStringLiteral("Unable to render '%1'.\n").arg(input)},
         {InterruptedSave::Failed, 3, -1, {"harbour.jpg"}, QStringLiteral("Unable to render '%1'.\n").arg(input)},
@@ -253,8 +379,8 @@ TEST(StreamedSave, AFileThatCannotBeOpenedFailsTheImageWithItsCause)
     Renderer renderer;
     EXPECT_EQ(renderer.renderToDisk(save, ids), -1);
     EXPECT_TRUE(FolderEntries(out).isEmpty());
-    // The line names the image, the cause the folder.
-    QString const prefix = QStringLiteral("Unable to save '%1': ").arg(input);
+    // The line names the file it would have written, the cause the folder.
+    QString const prefix = QStringLiteral("Unable to save '%1/harbour_big.jpg': ").arg(out);
     EXPECT_TRUE(save.reported.startsWith(prefix)) << save.reported.toStdString();
     EXPECT_TRUE(save.reported.contains(out)) << save.reported.toStdString();
     EXPECT_EQ(save.savedCount, 0);

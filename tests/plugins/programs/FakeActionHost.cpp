@@ -25,6 +25,9 @@
 // channels, in order) holds in each plane c the horizontal gradient
 // 32768 x (0.05 + 0.45 x / (W - 1)) x (1 - 0.2 c) x (1 - 0.1 k), rounded.
 //
+// A run's state stepped back in the history (as a failed run does) gives
+// each plane set back as it was before the run.
+//
 // Lines: "event LINE" for each event the host played, "history NAME",
 // "alert TITLE|TEXT", "filter TARGET CODE" and the filter host's lines
 // prefixed with "| ", "result CODE" last. Exit code 0 unless the arguments or
@@ -261,6 +264,10 @@ int main(int argc, char** argv)
         document.add("Chnl " + std::to_string(c), 1);
 
     host.onCanvas = [&](int w, int h) { document.grow(w, h); };
+    // A failed run's state stepped back takes the pixels back too.
+    Document beforeRun;
+    host.onGatherBegin = [&] { beforeRun = document; };
+    host.onRunUndone = [&] { document = beforeRun; };
     int call = 0;
     host.onFilter = [&](const std::string& target, const LvDescriptor* d) -> int32_t {
         if (!document.sets.count(target))

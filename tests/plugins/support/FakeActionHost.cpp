@@ -195,8 +195,12 @@ const LvActionProcs& FakeActionHost::procs()
                                             : int32_t(-50);
         };
         p.suspendHistory = [](void* h, const char* name, int32_t (*callback)(void*), void* data) {
-            hostOf(h).history.push_back(name);
-            return callback(data);
+            FakeActionHost& host = hostOf(h);
+            host.history.push_back(name);
+            host.beginGathering();
+            const int32_t answer = callback(data);
+            host.endGathering(name);
+            return answer;
         };
         return p;
     }();
@@ -301,7 +305,40 @@ FakeLayer* FakeActionHost::layerAt(const LvDescriptor* d, int32_t& index)
     return &layers[std::size_t(index)];
 }
 
+void FakeActionHost::beginGathering()
+{
+    gathering = true;
+    changedWhileGathering = false;
+    beforeRun = Document{width, height, resolution, hasBackground, layers, channels, selection, currentLayer};
+    stateBeforeRun = currentState;
+    if (onGatherBegin)
+        onGatherBegin();
+}
+
+void FakeActionHost::endGathering(const char* name)
+{
+    gathering = false;
+    if (!changedWhileGathering)
+        return;
+    // The run's events, whatever states they made, are one state now.
+    states.resize(stateBeforeRun + 1);
+    states.push_back(name);
+    currentState = states.size() - 1;
+    gatheredState = currentState;
+}
+
 int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dialog, LvDescriptor** result)
+{
+    const int32_t answer = playEvent(event, d, dialog, result);
+    const bool changes = event == fcc("CnvS") || event == fcc("FltI") || event == fcc("Dplc") || event == fcc("setd") ||
+                         event == fcc("Shw ") || event == fcc("Hd  ") || event == fcc("move") || event == fcc("Trnf") ||
+                         event == fcc("ImgS") || (event == FilterEvent && dialog != 1);
+    if (answer == 0 && gathering && changes)
+        changedWhileGathering = true;
+    return answer;
+}
+
+int32_t FakeActionHost::playEvent(uint32_t event, const LvDescriptor* d, int32_t dialog, LvDescriptor** result)
 {
     if (result)
         *result = nullptr;
@@ -379,6 +416,25 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         log.push_back("slct HstS " + fccText(step));
         if (step != fcc("Prvs"))
             return 0;
+        if (historyStepFails)
+            return historyStepFails;
+        if (!gathering && gatheredState && currentState == *gatheredState)
+        {
+            // A run's state stepped back: the document as it was before it.
+            width = beforeRun.width;
+            height = beforeRun.height;
+            resolution = beforeRun.resolution;
+            hasBackground = beforeRun.hasBackground;
+            layers = beforeRun.layers;
+            channels = beforeRun.channels;
+            selection = beforeRun.selection;
+            currentLayer = beforeRun.currentLayer;
+            --currentState;
+            gatheredState.reset();
+            if (onRunUndone)
+                onRunUndone();
+            return 0;
+        }
         if (currentState > 0)
         {
             if (states[currentState] != FlattenState)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -126,6 +127,16 @@ public:
     bool tellsHistoryState = true;
     // The user's own states a step back in the history undid.
     std::vector<std::string> undoneStates;
+    // The events a run plays inside its suspended history become one state
+    // (when any changed the document) named as the run asks; a step back
+    // from it gives the document back as it was before the run, and tells
+    // onRunUndone (onGatherBegin when the run begins), for the pixels an
+    // embedding program holds. The state such a run made, while current.
+    std::optional<std::size_t> gatheredState;
+    std::function<void()> onGatherBegin;
+    std::function<void()> onRunUndone;
+    // A step back in the history answers this (0: it steps back).
+    int32_t historyStepFails = 0;
 
     // What a played filter event does besides its log line (the target, as
     // logged, and the event's descriptor); its answer is the event's.
@@ -169,6 +180,24 @@ public:
     static constexpr uint32_t ProtectTransparency = fcc("pTrn");
 
 private:
+    int32_t playEvent(uint32_t event, const LvDescriptor* d, int32_t dialog, LvDescriptor** result);
+    void beginGathering();
+    void endGathering(const char* name);
+    // The document's model as a run found it.
+    struct Document
+    {
+        double width = 0, height = 0, resolution = 0;
+        bool hasBackground = true;
+        std::vector<FakeLayer> layers;
+        int32_t channels = 0;
+        bool selection = false;
+        int32_t currentLayer = -1;
+    };
+    Document beforeRun;
+    std::size_t stateBeforeRun = 0;
+    bool gathering = false;
+    bool changedWhileGathering = false;
+
     std::string target;
     // The layer of the selected layer or layer mask; -1 for a channel.
     int32_t selectedLayer = -1;

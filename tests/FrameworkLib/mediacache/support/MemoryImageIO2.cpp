@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 std::atomic<int> MemoryImageIO2::reads{0};
+std::atomic<uint64_t> MemoryImageIO2::lastBudget{0};
 
 MemoryImageIO2::MemoryImageIO2(const QString& path, int width, int height, Behaviour behaviour,
                                std::shared_ptr<Gate> gate)
@@ -18,6 +19,7 @@ MemoryImageIO2::MemoryImageIO2(const QString& path, int width, int height, Behav
 ReadImageResult MemoryImageIO2::readImage(BFImageBufferPtr& output, const ReadImageOptions& options)
 {
     ++reads;
+    lastBudget = options.memoryBudget;
     if (gate_) {
         ++gate_->waiting;
         QMutexLocker locker(&gate_->mutex);

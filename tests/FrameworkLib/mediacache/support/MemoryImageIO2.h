@@ -6,6 +6,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 // A reader that makes its image in memory: RGB, 8 bits, the given size (or
@@ -34,6 +35,8 @@ public:
     ReadImageResult readImage(BFImageBufferPtr& output, const ReadImageOptions& options) override;
 
     static std::atomic<int> reads;
+    // The memory budget the last read was given.
+    static std::atomic<uint64_t> lastBudget;
 
 private:
     int width_;

@@ -4,7 +4,8 @@
 // anew, a folder that has a sidecar's name, and a photograph whose sidecar
 // name would be longer than the disk allows. On a full disk of the test's
 // own (root only: the photographs lie on a small tmpfs) the disk is told
-// once, and the sidecars are written once there is room again. A collections
+// once, a damaged sidecar set aside there whose new one cannot be written
+// is told as such, and the sidecars are written once there is room again. A collections
 // file that cannot be written is told too, and written once it can be. A
 // program of its own, since a process makes its pool once.
 #include "CollectionManager.h"
@@ -41,12 +42,15 @@
 
 namespace {
 
-void grabNotice(NotificationManager& manager, const QString& kind)
+// A picture of each notice of the kind shown now (whose text holds `about`,
+// when given), under `name` or the kind.
+void grabNotice(NotificationManager& manager, const QString& kind, const QString& about = QString(),
+                const QString& name = QString())
 {
     for (Notification* notification : manager.shownNotifications())
         for (QLabel* label : notification->findChildren<QLabel*>())
-            if (label->property("identifier").toString() == kind)
-                UiGrab::of(*notification, kind);
+            if (label->property("identifier").toString() == kind && label->text().contains(about))
+                UiGrab::of(*notification, name.isEmpty() ? kind : name);
 }
 
 QString sidecarOf(const QString& folder, const QString& name)
@@ -99,7 +103,7 @@ TEST(LumivaneWindowSidecarTroublesOverTheCatalog, EachSidecarNotWrittenAsAskedIs
         (smallDisk ? SmallDisk::folder() : TestGraphicsApplication::testHome()) + QStringLiteral("/Troubles");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString longName = QString(247, QLatin1Char('L')) + QStringLiteral(".jpg");
-    const QStringList names { "damaged.jpg", "blocked.jpg", longName, "fine.jpg" };
+    const QStringList names { "damaged.jpg", "blocked.jpg", longName, "fine.jpg", "again.jpg" };
     for (const QString& name : names) {
         QImage photo(160, 120, QImage::Format_RGB32);
         photo.fill(QColor(40, 120, 200));
@@ -112,6 +116,8 @@ TEST(LumivaneWindowSidecarTroublesOverTheCatalog, EachSidecarNotWrittenAsAskedIs
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("a line of text\n");
     }
+    // Damaged too just before the disk is full, and rated then.
+    const QString againSidecar = sidecarOf(folder, QStringLiteral("again.jpg"));
     const QString blockedSidecar = sidecarOf(folder, QStringLiteral("blocked.jpg"));
     ASSERT_TRUE(QDir().mkpath(blockedSidecar));
 
@@ -160,6 +166,11 @@ TEST(LumivaneWindowSidecarTroublesOverTheCatalog, EachSidecarNotWrittenAsAskedIs
         EXPECT_EQ(log.count(toldLong), 1);
 
         if (smallDisk) {
+            {
+                QFile file(againSidecar);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("a line of text\n");
+            }
             SmallDisk::fill(SmallDisk::folder());
             ASSERT_TRUE(rate(catalogWindow.model, QStringLiteral("fine.jpg"), 3));
             const QString full = QStringLiteral("sidecarDiskFull");
@@ -170,9 +181,22 @@ TEST(LumivaneWindowSidecarTroublesOverTheCatalog, EachSidecarNotWrittenAsAskedIs
                                      "written once there is room again.")
                           .arg(folder));
             grabNotice(*manager, full);
+            // A damaged sidecar set aside on the full disk, whose new one
+            // cannot be written yet, is told as such.
+            ASSERT_TRUE(rate(catalogWindow.model, QStringLiteral("again.jpg"), 2));
+            const QString unwritten = QStringLiteral("The sidecar of \u201cagain.jpg\u201d was damaged.\nIt was kept as "
+                                                     "\u201cagain.jpg.lumivanex7.bck\u201d in %1, but no new one could "
+                                                     "be written: No space left on device.\nYour changes stay in the "
+                                                     "catalog, and a new sidecar is written once one can be.")
+                                          .arg(QFileInfo(againSidecar).absolutePath());
+            EXPECT_TRUE(waitFor([&] { return shownNoticeTexts(*manager, setAside).contains(unwritten); }, 30000))
+                << shownNoticeTexts(*manager, setAside).join("\n").toStdString() << log.text().toStdString();
+            grabNotice(*manager, setAside, QStringLiteral("again.jpg"), QStringLiteral("sidecarSetAsideUnwritten"));
             ASSERT_TRUE(QFile::remove(QDir(SmallDisk::folder()).filePath(QStringLiteral("fill"))));
             const QString fine = sidecarOf(folder, QStringLiteral("fine.jpg"));
             EXPECT_TRUE(waitFor([&] { return ratingIn(fine) == QStringLiteral("3"); }, 30000)) << log.text().toStdString();
+            EXPECT_TRUE(waitFor([&] { return ratingIn(againSidecar) == QStringLiteral("2"); }, 30000))
+                << log.text().toStdString();
             EXPECT_EQ(log.count(QStringLiteral("told the user: The disk holding")), 1);
         }
 

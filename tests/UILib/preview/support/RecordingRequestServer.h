@@ -1,7 +1,9 @@
 #pragma once
 
+#include "BFImageBufferMetaType.h"
 #include "DisplayParams.h"
 #include "ImageMediaItem.h"
+#include "MediaCacheJobEntry.h"
 #include "MediaCacheRequest.h"
 #include "RequestClient.h"
 #include "RequestServer.h"
@@ -96,6 +98,18 @@ public:
     {
         Submitted* s = pending(identifier);
         return s && answer(identifier, renderFor(s->request, colour));
+    }
+    // Answers as the media cache answers a job that made nothing: an empty
+    // raster, and why among the results.
+    bool answerNothingMade(const QVariant& identifier, const QString& why)
+    {
+        Submitted* s = pending(identifier);
+        if (!s)
+            return false;
+        s->pending = false;
+        const QMap<int, QVariant> results{{MediaCacheJobEntry::ErrorResult, why}};
+        s->client->requestFinished(QVariant::fromValue(BFImageBufferPtr()), identifier, QVariant::fromValue(results));
+        return true;
     }
 
     QList<Submitted> submitted;

@@ -222,8 +222,8 @@ TEST_F(RendererTest, SavingDelegateReportsAnUnreadableFileOnce)
 
 // A destination that takes no file is named before the image is read (the
 // sources here are PNG files, which a read would refuse with a message of
-// its own), nothing is saved, and each image says why. /sys and /proc take
-// no new file even from root.
+// its own), nothing is saved, and each image says why, naming the file it
+// would have written. /sys and /proc take no new file even from root.
 TEST_F(RendererTest, ADestinationThatTakesNoFileIsNamedBeforeTheImageIsRead)
 {
     QString const plain = folder.filePath(QStringLiteral("plain"));
@@ -256,7 +256,7 @@ TEST_F(RendererTest, ADestinationThatTakesNoFileIsNamedBeforeTheImageIsRead)
         EXPECT_EQ(renderer.renderToDisk(delegate, ids), -1) << c.destination.toStdString();
         EXPECT_EQ(delegate.savedCount, 0);
         EXPECT_EQ(delegate.reported.count(c.cause), 3) << delegate.reported.toStdString();
-        EXPECT_TRUE(delegate.reported.startsWith("Unable to save '" + folder.filePath("a.png") + "': " + c.cause + "\n"))
+        EXPECT_TRUE(delegate.reported.startsWith("Unable to save '" + c.destination + "/a_big.png': " + c.cause + "\n"))
             << delegate.reported.toStdString();
         EXPECT_FALSE(delegate.reported.contains(QStringLiteral("Unable to load"))) << delegate.reported.toStdString();
     }
@@ -477,9 +477,10 @@ public:
 } // namespace
 
 // The images of a batch each get the chosen size: one whose file cannot
-// hold its result (a JPEG side above 65,500 pixels), or whose render needs
-// more memory than the machine has, is named in the report before anything
-// of it is rendered, and nothing is written for it; the others go on.
+// hold its result (a JPEG side above 65,500 pixels; the file it would have
+// written is named), or whose render needs more memory than is free, is
+// named in the report before anything of it is rendered, and nothing is
+// written for it; the others go on.
 TEST_F(RendererTest, AResultItsFileOrTheMemoryCannotHoldFailsBeforeItRenders)
 {
     QString const wide = folder.filePath(QStringLiteral("wide.jpg")), small = folder.filePath(QStringLiteral("small.jpg"));
@@ -502,13 +503,14 @@ TEST_F(RendererTest, AResultItsFileOrTheMemoryCannotHoldFailsBeforeItRenders)
         int saved;
     } const cases[] = {
         {0,
-         "Unable to save '" + wide +
+         "Unable to save '" + folder.filePath("wide_enlarged.jpg") +
              "': A JPEG file holds at most 65,500 pixels a side: 70,000 x 1,000 pixels is too large for it.\n",
          1},
-        // 4,000 x 3,000 pixels need half a GB and 54 MB: none for a machine of 256 MB.
+        // 4,000 x 3,000 pixels go as one band: four times its 36 MB and the
+        // render's half GB, more than the 256 MB free.
         {uint64_t(256) << 20,
          "Unable to enlarge '" + small + "': not enough memory for an enlargement of 4,000 x 3,000 pixels: it needs "
-         "about 0.6 GB, this computer has 0.3 GB.\n",
+         "about 0.6 GB, and 0.3 GB are free.\n",
          0},
     };
     struct Unlimited

@@ -130,6 +130,48 @@ TEST(SizeChoice, PhysicalUnitsGiveThePixelsAtTheResolution)
     EXPECT_EQ(written.value(FourCharCode("SSru")).toInt(), 3);
 }
 
+// A size applied to an image: percent of the whole image (a crop kept of
+// it does not count), and at the smallest output, 4 pixels, sides that keep
+// the image's proportions lift the shorter side to it: never a square of a
+// 3:2 picture. Free sides are each at least 4 pixels.
+TEST(SizeChoice, PercentIsOfTheWholeImageAndTheSmallestOutputKeepsTheProportions)
+{
+    struct Case
+    {
+        char const* what;
+        SizeChoice::Unit unit;
+        bool linked;
+        bool ownSize;
+        double width, height;
+        Vector2<int> image;
+        Vector2<int> out;
+    } const cases[] = {
+        {"a free percent", SizeChoice::Percent, false, false, 250.0, 100.0, {768, 512}, {1920, 512}},
+        {"a linked percent", SizeChoice::Percent, true, false, 150.0, 80.0, {300, 200}, {450, 300}},
+        {"a linked 1 pixel wide", SizeChoice::Pixels, true, false, 1.0, 1.0, {768, 512}, {6, 4}},
+        {"a linked 0.1 percent", SizeChoice::Percent, true, false, 0.1, 0.1, {768, 512}, {6, 4}},
+        {"a linked portrait", SizeChoice::Pixels, true, false, 1.0, 1.0, {512, 768}, {4, 6}},
+        {"the own size of a thin image", SizeChoice::Pixels, false, true, 0.0, 0.0, {3000, 2}, {6000, 4}},
+        {"the own size of a dot", SizeChoice::Pixels, false, true, 0.0, 0.0, {1, 1}, {4, 4}},
+        {"free sides", SizeChoice::Pixels, false, false, 1.0, 512.0, {768, 512}, {4, 512}},
+    };
+    for (Case const& c : cases)
+    {
+        SizeChoice choice;
+        choice.unit = c.unit;
+        choice.linked = c.linked;
+        choice.ownSize = c.ownSize;
+        choice.width = c.width;
+        choice.height = c.height;
+        Vector2<int> const out = choice.For(c.image);
+        EXPECT_EQ(out.x, c.out.x) << c.what;
+        EXPECT_EQ(out.y, c.out.y) << c.what;
+        FilterParameters const written = choice.Applied(FilterParameters(), c.image);
+        EXPECT_DOUBLE_EQ(written.value(FourCharCode("SSpw")).toDouble(), 100.0 * c.out.x / c.image.x) << c.what;
+        EXPECT_DOUBLE_EQ(written.value(FourCharCode("SSph")).toDouble(), 100.0 * c.out.y / c.image.y) << c.what;
+    }
+}
+
 TEST(AmplonDoubleValidator, RefusesWhatIsNotCompleteAndInRange)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -157,6 +157,52 @@ TEST_F(SizeModelTest, ResizeModeLinksThePairByTheSideTouchedLast)
     EXPECT_EQ(model.Mode(), ImageResizeModes::Stretch);
 }
 
+// In Resize mode the smallest output keeps the 3:2 proportions: a width
+// of 1 pixel (raised to 4) gives 6 x 4, the shorter side at 4; so does a
+// height of 1 and a switch into Resize from a free 4 x 1000. The side set
+// is not signalled, the other one is, once.
+TEST_F(SizeModelTest, TheSmallestOutputInResizeModeKeepsTheProportions)
+{
+    struct Case
+    {
+        char const* what;
+        bool heightSide;
+        double value;
+        QString signal;
+    } const cases[] = {
+        {"a width of 1 pixel", false, 1.0, "H"},
+        {"a height of 1 pixel", true, 1.0, "W"},
+        {"a width of 5 pixels", false, 5.0, "H"},
+    };
+    for (Case const& c : cases)
+    {
+        AmplonSizeModel model;
+        Reasons signalled;
+        Record(model, signalled);
+        EXPECT_TRUE(c.heightSide ? model.SetHeightInUnits(false, c.value) : model.SetWidthInUnits(false, c.value))
+            << c.what;
+        EXPECT_NEAR(model.WidthPixels(), 6.0, 1e-9) << c.what;
+        EXPECT_NEAR(model.HeightPixels(), 4.0, 1e-9) << c.what;
+        EXPECT_EQ(signalled, (Reasons{{c.signal, ValueUpdateTrigger::AspectLink}})) << c.what;
+    }
+    AmplonSizeModel model;
+    model.SetMode(ImageResizeModes::Stretch, false);
+    model.SetWidthPixels(false, 4);
+    model.SetHeightPixels(false, 1000);
+    model.widthLastTouched = true;
+    Reasons signalled;
+    Record(model, signalled);
+    EXPECT_TRUE(model.SetMode(ImageResizeModes::Resize, false));
+    EXPECT_NEAR(model.WidthPixels(), 6.0, 1e-9);
+    EXPECT_NEAR(model.HeightPixels(), 4.0, 1e-9);
+    EXPECT_EQ(signalled, (Reasons{{"W", ValueUpdateTrigger::AspectLink}, {"H", ValueUpdateTrigger::AspectLink}}));
+    // Free sides are each at least 4 pixels, no more.
+    model.SetMode(ImageResizeModes::Stretch, false);
+    model.SetWidthInUnits(false, 1);
+    EXPECT_NEAR(model.WidthPixels(), 4.0, 1e-9);
+    EXPECT_NEAR(model.HeightPixels(), 4.0, 1e-9);
+}
+
 TEST_F(SizeModelTest, AResolutionKeepsThePhysicalSizeOnlyWhenAsked)
 {
     AmplonSizeModel model;

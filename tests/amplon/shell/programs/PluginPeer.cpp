@@ -521,9 +521,12 @@ struct Peer
         return proxy->callRemoteFunction<BufferName, SelectorAndValue<SetParametersResponse>>(message, 30000, false)->value;
     }
 
+    // Valid parameters of a scripted run: the dialog starts from them, not
+    // from the last or the built-in setting.
     static QByteArray Enlargement(double factor)
     {
         FilterParameters p;
+        p.insert(keys::ValidScriptParameters, true);
         p.insert(keys::Width, kWidth * factor);
         p.insert(keys::Height, kHeight * factor);
         p.insert(keys::GrainAmount, 0);

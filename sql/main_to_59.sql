@@ -1,0 +1,2 @@
+#Version 59
+ALTER TABLE Media ADD COLUMN CaptureOffset integer;;;
