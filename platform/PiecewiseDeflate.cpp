@@ -274,6 +274,16 @@ bool findFinalBlock(const uint8_t* data, size_t bytes, size_t& start, size_t& en
     }
 }
 
+// The zlib header (RFC 1950) that libdeflate and zlib write for a 32 KiB
+// window at level: the level's class in the top bits of the flags, whose
+// low bits make the pair a multiple of 31.
+constexpr std::array<uint8_t, 2> zlibHeader(int level)
+{
+    const unsigned levelClass = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    const unsigned flags = levelClass << 6;
+    return {0x78, uint8_t(flags + (31 - (0x7800 + flags) % 31) % 31)};
+}
+
 struct CompressorFree
 {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -398,9 +408,8 @@ bool PiecewiseDeflate::handOut(size_t index, const Sink& sink)
     if (!isDone(index) || !good_[index])
         return false;
     const bool whole = pieces_.size() == 1;
-    // The header libdeflate and zlib write for the default level and a 32 KB window.
-    const uint8_t header[2] = {0x78, 0x9C};
-    if (!whole && index == 0 && !sink(header, sizeof(header)))
+    static constexpr std::array<uint8_t, 2> header = zlibHeader(OneShotDeflate::kLevel);
+    if (!whole && index == 0 && !sink(header.data(), header.size()))
         return false;
     if (!sink(pieces_[index].bytes.get(), pieces_[index].size))
         return false;

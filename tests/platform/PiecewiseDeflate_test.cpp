@@ -79,7 +79,7 @@ Bytes code(const Bytes& data, size_t pieceBytes, size_t unit = 1)
 // Matches, stored blocks, literal runs and blocks of every kind one after
 // another, in one piece, in pieces cut at any byte, and in pieces of whole
 // rows: one zlib stream that zlib's inflate reads back whole, about as small
-// as one coded on one core.
+// as one coded on one core and with its header.
 TEST(PiecewiseDeflate, PiecesJoinIntoOneStreamInflateReadsBack)
 {
     struct Case
@@ -111,6 +111,9 @@ TEST(PiecewiseDeflate, PiecesJoinIntoOneStreamInflateReadsBack)
         if (data.size() <= c.pieceBytes) {
             EXPECT_TRUE(coded == oneCore) << "one piece is coded as on one core";
         }
+        // The header names the level the pieces are coded at.
+        ASSERT_GE(coded.size(), 2u);
+        EXPECT_EQ(Bytes(coded.begin(), coded.begin() + 2), Bytes(oneCore.begin(), oneCore.begin() + 2));
         EXPECT_LE(coded.size(), oneCore.size() + PiecewiseDeflate::cut(c.size, c.pieceBytes, c.unit).size() * 2048);
     }
 }
