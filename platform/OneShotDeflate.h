@@ -12,7 +12,10 @@
 class OneShotDeflate
 {
 public:
-    static constexpr int kLevel = 6;
+    // The fastest level: a developed raw's 16-bit samples code to about 5 %
+    // more bytes than at the default level (6), and a 24-megapixel TIFF
+    // takes some 0.9 s less of the processors' time.
+    static constexpr int kLevel = 1;
 
     // Appends the zlib stream of size bytes to output; false when it cannot
     // be coded.

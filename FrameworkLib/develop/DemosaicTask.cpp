@@ -264,13 +264,13 @@ void DemosaicTask::Run()
         }
         if (!done)
             averageNeighbours(*source, *tile, pattern, period == 6 ? 2 : 1, abort);
-        abort.ThrowIfAbortRequested();
-        return;
-    }
-    if (period == 2)
+    } else if (period == 2) {
         binBayer(*source, *tile, bayerLayoutCode(pattern, Vector2<int>(0, 0)));
-    else
+    } else {
         binPeriod(*source, *tile, pattern);
+    }
+    if (rawStage->restoreInTiles && !owner->whiteBalance.isNeutral())
+        owner->whiteBalance.restoreColours(*tile, tile->area);
     abort.ThrowIfAbortRequested();
 }
 

@@ -29,8 +29,10 @@ public:
 
     // Pixels of the largest Bayer demosaic tile: its working planes take
     // about 50 bytes a pixel, so the tiles in flight (one per pool thread)
-    // stay near 14 MB each whatever the image size.
-    static constexpr int64_t kBayerTilePixels = 512 * 512;
+    // stay near 3.5 MB each whatever the image size. The kernel clears every
+    // fresh page of them, which costs more than the wider margins of
+    // smaller tiles cost the demosaic.
+    static constexpr int64_t kBayerTilePixels = 256 * 256;
     // The tiles for a Bayer demosaic of area: at least taskCount, and enough
     // that none is larger than kBayerTilePixels.
     static int bayerTileCount(int taskCount, const IntRect& area);

@@ -198,12 +198,14 @@ BFResult EarlyRawStage::processStage(RenderParameters& parameters, std::shared_p
         if (!onGpu) {
             parameters.currentOutput = saved;  // whatever a declined attempt left there
             std::vector<std::shared_ptr<RenderStageTask>> tasks = DivideIntoTasks(parameters.taskCount, &parameters);
+            restoreInTiles = !useBinning;
             result = ProcessTasks(progress, cache, tasks);
+            restoreInTiles = false;
         }
         qDebug().noquote() << QStringLiteral("DemosaicTask in %2 %1 ms")
                                   .arg(double(timer.nsecsElapsed()) / 1.0e6, 0, 'f', 2)
                                   .arg(onGpu ? QStringLiteral("GPU") : QStringLiteral("CPU"));
-        if (result.Succeeded() && !useBinning)
+        if (result.Succeeded() && !useBinning && onGpu)
             result = restoreColours(parameters, *saved, progress, cache);
     } else {
         const IntRect turnedArea(0, 0, raw.fujiSize.first, raw.fujiSize.second);
@@ -226,9 +228,9 @@ BFResult EarlyRawStage::processStage(RenderParameters& parameters, std::shared_p
         auto demosaiced = StageImagePool::MakeImage(parameters, saved->organization, turned->area, kSampleBytes);
         parameters.currentOutput = demosaiced;
         tasks = DemosaicTask::makeTasks(parameters.taskCount, &parameters, demosaiced.get(), this);
+        restoreInTiles = true;
         result = ProcessTasks(progress, cache, tasks);
-        if (result.Succeeded())
-            result = restoreColours(parameters, *demosaiced, progress, cache);
+        restoreInTiles = false;
         if (!result.Succeeded())
             return result;
 

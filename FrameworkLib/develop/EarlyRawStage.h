@@ -35,6 +35,11 @@ public:
     // Set at the start of every Process: the block is at most the source
     // area divided by the period, so each output pixel bins one period.
     bool useBinning = false;
+    // Set while the CPU demosaic tiles run: each tile takes its channels
+    // back from the white balance of the mosaic as soon as it is demosaiced,
+    // while its pixels are still in the cache, instead of a pass over the
+    // whole image after them.
+    bool restoreInTiles = false;
 
     // The compute-engine demosaic tried before the CPU one for rectangular
     // layouts: 0 when it filled the output (DemosaicOnGPU by default).

@@ -1,34 +1,16 @@
 #include "DngPlainMosaic.h"
 
+#include "DngMosaicStorage.h"
 #include "DngTiffDirectory.h"
 #include "RawLinearizePlane.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace {
 
-enum Tag : uint16_t {
-    ImageWidth = 256,
-    ImageLength = 257,
-    BitsPerSample = 258,
-    Compression = 259,
-    PhotometricInterpretation = 262,
-    StripOffsets = 273,
-    SamplesPerPixel = 277,
-    RowsPerStrip = 278,
-    StripByteCounts = 279,
-    PlanarConfiguration = 284,
-    SampleFormat = 339,
-    TileOffsets = 324,
-    LinearizationTable = 50712
-};
-
-constexpr int kPhotometricCfa = 32803;
 // Rows copied by one task: small enough to share the work, large enough
 // that a task is more than its bookkeeping.
 constexpr int kRowsPerTask = 64;
@@ -60,11 +42,12 @@ bool wholeNumbers(const DngTiffDirectory& directory, uint16_t tag, std::vector<u
 bool stripsOf(const DngTiffDirectory& directory, int width, int height, std::vector<Strip>& strips)
 {
     std::vector<uint64_t> offsets, counts;
-    if (!wholeNumbers(directory, StripOffsets, offsets) || !wholeNumbers(directory, StripByteCounts, counts)
+    if (!wholeNumbers(directory, DngMosaicStorage::StripOffsets, offsets)
+        || !wholeNumbers(directory, DngMosaicStorage::StripByteCounts, counts)
         || offsets.size() != counts.size())
         return false;
     // RowsPerStrip may exceed the image ("one strip" as 2^32 - 1).
-    const double rows = directory.number(RowsPerStrip, double(height));
+    const double rows = directory.number(DngMosaicStorage::RowsPerStrip, double(height));
     const int stripHeight = rows >= 1 ? int(std::min(rows, double(height))) : 0;
     if (stripHeight <= 0 || offsets.size() != uint64_t((height + stripHeight - 1) / stripHeight))
         return false;
@@ -98,28 +81,16 @@ void copyRow(const uint8_t* in, uint16_t* out, int samples, bool bigEndian)
 BFImageBufferPtr DngPlainMosaic::read(const DngTiffDirectory& directory, int width, int height, int threadCount,
                                       const RawLinearizePlane* linearizer)
 {
-    if (linearizer) {
-        const DngRect& active = linearizer->activeArea();
-        if (!linearizer->initialized() || linearizer->sourcePixelType() != RawLinearizePlane::kShort
-            || linearizer->destinationPixelType() != RawLinearizePlane::kShort || active.l != 0 || active.t != 0
-            || active.W() != uint32_t(std::max(width, 0)) || active.H() != uint32_t(std::max(height, 0)))
-            throw std::invalid_argument("DngPlainMosaic: the linearisation is not one of the whole mosaic");
-    }
-    if (!directory.data() || width <= 0 || height <= 0
-        || directory.wholeNumber(ImageWidth, 1, 1 << 30, 0) != width
-        || directory.wholeNumber(ImageLength, 1, 1 << 30, 0) != height
-        || directory.wholeNumber(Compression, 0, 65535, 1) != 1
-        || directory.wholeNumber(PhotometricInterpretation, 0, 65535, 0) != kPhotometricCfa
-        || directory.wholeNumber(SamplesPerPixel, 0, 65535, 1) != 1
-        || directory.wholeNumber(PlanarConfiguration, 0, 65535, 1) != 1
-        || directory.wholeNumber(SampleFormat, 0, 65535, 1) != 1 || directory.mentions(LinearizationTable))
+    if (linearizer && !linearizer->coversWholeMosaic(width, height))
+        throw std::invalid_argument("DngPlainMosaic: the linearisation is not one of the whole mosaic");
+    if (!DngMosaicStorage::describesMosaic(directory, width, height, 1))
         return nullptr;
     std::vector<double> bits;
-    if (!directory.numbers(BitsPerSample, bits) || bits.empty()
+    if (!directory.numbers(DngMosaicStorage::BitsPerSample, bits) || bits.empty()
         || std::any_of(bits.begin(), bits.end(), [](double b) { return b != 16; }))
         return nullptr;
     std::vector<Strip> strips;
-    if (directory.mentions(TileOffsets) || !stripsOf(directory, width, height, strips))
+    if (directory.mentions(DngMosaicStorage::TileOffsets) || !stripsOf(directory, width, height, strips))
         return nullptr;
 
     PixelOrganization organization(ColorModelSingleChannel, 1, false);
@@ -138,27 +109,17 @@ BFImageBufferPtr DngPlainMosaic::read(const DngTiffDirectory& directory, int wid
     const bool bigEndian = directory.bigEndian();
     auto* base = static_cast<uint8_t*>(buffer->data);
     const int64_t stride = buffer->rowStride;
-    std::atomic<size_t> next{0};
-    const auto copyTasks = [&] {
-        for (size_t t = next++; t < tasks.size(); t = next++) {
-            const Strip& strip = *tasks[t].strip;
-            for (int r = tasks[t].firstRow; r < tasks[t].firstRow + tasks[t].rows; ++r)
-                copyRow(strip.bytes + uint64_t(r) * uint64_t(width) * 2,
-                        reinterpret_cast<uint16_t*>(base + (strip.top + r) * stride), width, bigEndian);
-            if (linearizer) {
-                // Each sample is read before it is written, at the same place.
-                const int top = strip.top + tasks[t].firstRow;
-                BFImageBuffer rows(*buffer, IntRect(0, top, width, top + tasks[t].rows));
-                linearizer->Process(rows, rows);
-            }
+    DngMosaicStorage::readPieces(tasks.size(), threadCount, [&](size_t t) {
+        const Strip& strip = *tasks[t].strip;
+        for (int r = tasks[t].firstRow; r < tasks[t].firstRow + tasks[t].rows; ++r)
+            copyRow(strip.bytes + uint64_t(r) * uint64_t(width) * 2,
+                    reinterpret_cast<uint16_t*>(base + (strip.top + r) * stride), width, bigEndian);
+        if (linearizer) {
+            // Each sample is read before it is written, at the same place.
+            const int top = strip.top + tasks[t].firstRow;
+            BFImageBuffer rows(*buffer, IntRect(0, top, width, top + tasks[t].rows));
+            linearizer->Process(rows, rows);
         }
-    };
-    const int helpers = int(std::min<size_t>(size_t(std::max(1, threadCount)), tasks.size())) - 1;
-    std::vector<std::thread> threads;
-    for (int i = 0; i < helpers; ++i)
-        threads.emplace_back(copyTasks);
-    copyTasks();
-    for (std::thread& thread : threads)
-        thread.join();
+    });
     return buffer;
 }

@@ -90,3 +90,11 @@ void ExifTagsForFormat::fitForTiff(Exiv2::ExifData& exif, int width, int height)
     if (has(exif, "Exif.Photo.PixelYDimension"))
         exif["Exif.Photo.PixelYDimension"] = uint32_t(height);
 }
+
+void ExifTagsForFormat::fitForPsd(Exiv2::ExifData& exif, int width, int height)
+{
+    fitForTiff(exif, width, height);
+    eraseTags(exif, kTiffOnlyImageTags, kImageGroup);
+    exif["Exif.Image.ImageWidth"] = uint32_t(width);
+    exif["Exif.Image.ImageLength"] = uint32_t(height);
+}

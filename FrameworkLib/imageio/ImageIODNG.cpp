@@ -25,6 +25,7 @@
 #include "DngColorSpec.h"
 #include "DngHost.h"
 #include "DngNegative.h"
+#include "DngJpegTileMosaic.h"
 #include "DngPlainMosaic.h"
 #include "DngLinearizationInfo.h"
 #include "DngTagReader.h"
@@ -41,6 +42,8 @@
 
 namespace {
 
+// LibRaw's form of DNG version 1.1.0.0.
+constexpr unsigned kDngVersion1_1 = 0x01010000;
 
 // A LibRaw call that did not succeed.
 class DngDecodeError : public std::runtime_error
@@ -343,8 +346,9 @@ std::unique_ptr<WholeMosaicLinearization> wholeMosaicLinearization(const DngTiff
 
 // False when the file's mosaic is not one the own development handles
 // (then the LibRaw rendering takes it).
-// A plainly stored mosaic is copied on threadCount threads; any other is
-// taken from LibRaw's unpacking, which unpack runs (false: aborted).
+// A plainly stored mosaic is copied, and one in lossless JPEG tiles decoded,
+// on threadCount threads; any other is taken from LibRaw's unpacking, which
+// unpack runs (false: aborted).
 bool prepareOwnDevelopment(const std::shared_ptr<LibRaw>& raw, const DngTagReader& tags, int threadCount,
                            const std::function<bool()>& unpack, OwnDevelopment& own)
 {
@@ -361,8 +365,12 @@ bool prepareOwnDevelopment(const std::shared_ptr<LibRaw>& raw, const DngTagReade
     // is copied, instead of in a pass of the develop over the copy.
     const std::unique_ptr<WholeMosaicLinearization> whole =
         wholeMosaicLinearization(directory, sizes.raw_width, sizes.raw_height);
-    own.mosaic = DngPlainMosaic::read(directory, sizes.raw_width, sizes.raw_height, threadCount,
-                                      whole ? whole->plane.get() : nullptr);
+    const RawLinearizePlane* linearizer = whole ? whole->plane.get() : nullptr;
+    own.mosaic = DngPlainMosaic::read(directory, sizes.raw_width, sizes.raw_height, threadCount, linearizer);
+    // Lossless JPEG tiles are decoded here on all the threads; LibRaw's
+    // unpacking decodes them one after another.
+    if (!own.mosaic && raw->imgdata.idata.dng_version >= kDngVersion1_1)
+        own.mosaic = DngJpegTileMosaic::read(directory, sizes.raw_width, sizes.raw_height, threadCount, linearizer);
     const bool linear = own.mosaic && whole;
     if (!own.mosaic && unpack())
         own.mosaic = mosaicBuffer(raw);

@@ -215,6 +215,11 @@ void stampImageFacts(Exiv2::Image& metadata, const BFImageBuffer& image, const I
         exif["Exif.Photo.ColorSpace"] = uint16_t(65535);
         exif["Exif.Iop.InteroperabilityIndex"] = std::string("R03");
     }
+    // A colour space the XMP holds from the source says the same as the Exif.
+    const auto space = exif.findKey(Exiv2::ExifKey("Exif.Photo.ColorSpace"));
+    const auto xmpSpace = xmp.findKey(Exiv2::XmpKey("Xmp.exif.ColorSpace"));
+    if (space != exif.end() && xmpSpace != xmp.end())
+        xmpSpace->setValue(space->toString());
 }
 
 // This program's name, and the marks that the edit is already in the pixels.

@@ -165,10 +165,21 @@ bool OutputFileClaim::placedIsOurs(const QString& target)
 
 bool OutputFileClaim::write(const char* data, qint64 size)
 {
+    return writeBytes(data, size, -1);
+}
+
+bool OutputFileClaim::writeAt(qint64 offset, const char* data, qint64 size)
+{
+    return offset >= 0 && writeBytes(data, size, offset);
+}
+
+bool OutputFileClaim::writeBytes(const char* data, qint64 size, qint64 offset)
+{
     if (fd_ < 0)
         return false;
     while (size > 0) {
-        const ssize_t written = ::write(fd_, data, size_t(size));
+        const ssize_t written = offset < 0 ? ::write(fd_, data, size_t(size))
+                                           : ::pwrite(fd_, data, size_t(size), off_t(offset));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -177,6 +188,8 @@ bool OutputFileClaim::write(const char* data, qint64 size)
         }
         data += written;
         size -= written;
+        if (offset >= 0)
+            offset += written;
     }
     return true;
 }

@@ -56,6 +56,10 @@ public:
 
     // Appends the bytes to the temporary; false on any short write.
     bool write(const char* data, qint64 size);
+    // Writes the bytes over what the temporary holds from offset on, for a
+    // writer that knows its file's head only once the rest is written; the
+    // appending goes on where it was.
+    bool writeAt(qint64 offset, const char* data, qint64 size);
 
     // Puts the temporary's data on disk and gives it its final name: the
     // path it now has, or empty on failure (the temporary is then removed
@@ -76,6 +80,8 @@ public:
     static QString temporaryName(const QString& fileName, const QString& suffix);
 
 private:
+    // Appends the bytes, or writes them from offset on when that is not -1.
+    bool writeBytes(const char* data, qint64 size, qint64 offset);
     bool openFolder(const QString& ownFoldersBelow);
     bool open();
     // Whether the temporary's name (or another name in the folder) still

@@ -9,6 +9,7 @@
 
 #include "ColorManager.h"
 #include "EmbeddedProfile.h"
+#include "ExifTagsForFormat.h"
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
 #include "OutputFileClaim.h"
@@ -583,6 +584,11 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
                 TiffMetadataCarrier::stamp(metadata.get(), image->Width(), image->Height(), saveOptions_.resolution,
                                            saveOptions_.resolutionUnit == 0 ? 2 : 3,
                                            stamping ? TiffImageIO2::softwareText() : QString());
+                try {
+                    ExifTagsForFormat::fitForPsd(metadata->exifData(), image->Width(), image->Height());
+                } catch (const std::exception& e) {
+                    LogToConsole(QStringLiteral("the PSD writer: %1").arg(QString::fromUtf8(e.what())));
+                }
                 if (stamping) {
                     try {
                         const std::string software = TiffImageIO2::softwareText().toStdString();

@@ -10,8 +10,7 @@
 #include "ImageOrientation.h"
 #include "LogToConsole.h"
 #include "OutputFileClaim.h"
-#include "OneShotDeflate.h"
-#include "ParallelTasks.h"
+#include "TiffStripCoder.h"
 #include "PathLock.h"
 #include "ProductFolders.h"
 #include "ProgressAbortDelegate.h"
@@ -186,39 +185,24 @@ void stageRows(const BFImageBuffer& image, uint32_t first, uint32_t rows, int64_
     }
 }
 
-// Every strip of image deflated, all strips at once on the cores there are,
-// each one zlib stream that libtiff takes as it is. A strip is coded where
-// it lies in the buffer when its rows are packed at the file's sample range;
-// else from a scaled copy of its rows.
-bool writeDeflatedStrips(TIFF* tif, const BFImageBuffer& image, int64_t rowBytes, uint32_t stripRows, bool rescale,
-                         double factor)
+// The coder of image's Deflate strips: a piece is coded where it lies in the
+// buffer when its rows are packed at the file's sample range, else from a
+// scaled copy of its rows.
+std::unique_ptr<TiffStripCoder> stripCoder(const BFImageBuffer& image, int64_t rowBytes, uint32_t stripRows,
+                                           bool rescale, double factor)
 {
-    const uint32_t length = uint32_t(image.Height());
     const unsigned char* base = static_cast<const unsigned char*>(image.Values(0));
     const bool staging = rescale || image.rowStride != rowBytes;
-    const uint32_t strips = (length + stripRows - 1) / stripRows;
-    std::vector<std::vector<uint8_t>> coded(strips);
-    std::vector<char> good(strips, 0);
-    ParallelTasks tasks;
-    for (uint32_t strip = 0; strip < strips; ++strip) {
-        tasks.add([&, strip] {
-            const uint32_t first = strip * stripRows;
-            const uint32_t rows = std::min(stripRows, length - first);
-            const size_t bytes = size_t(rows) * size_t(rowBytes);
-            std::unique_ptr<unsigned char[]> staged(staging ? new unsigned char[bytes] : nullptr);
-            if (staging)
-                stageRows(image, first, rows, rowBytes, rescale, factor, staged.get());
-            const unsigned char* rowsAt = staging ? staged.get() : base + int64_t(first) * image.rowStride;
-            good[strip] = OneShotDeflate::deflate(rowsAt, bytes, coded[strip]);
+    return std::make_unique<TiffStripCoder>(
+        uint32_t(image.Height()), stripRows, rowBytes,
+        [&image, base, staging, rowBytes, rescale, factor](uint32_t first, uint32_t rows,
+                                                            std::vector<uint8_t>& scratch) {
+            if (!staging)
+                return base + int64_t(first) * image.rowStride;
+            scratch.resize(size_t(rows) * size_t(rowBytes));
+            stageRows(image, first, rows, rowBytes, rescale, factor, scratch.data());
+            return const_cast<const unsigned char*>(scratch.data());
         });
-    }
-    tasks.run();
-    for (uint32_t strip = 0; strip < strips; ++strip) {
-        if (!good[strip] || TIFFWriteRawStrip(tif, strip, coded[strip].data(), tmsize_t(coded[strip].size())) < 0)
-            return false;
-        std::vector<uint8_t>().swap(coded[strip]);
-    }
-    return true;
 }
 
 enum class ChunkWrite { Written, Failed, Aborted };
@@ -882,10 +866,28 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     const int64_t imageBytes = int64_t(length) * image->rowStride;
     const bool inMemory = metadata != nullptr && imageBytes < kInMemoryLimit;
 
+    const int chosen = compressionForText(options.tiffCompression);
+    const uint32_t stripRows = rowsPerStrip(chosen, rowBytes, length);
+    int compression = chosen;
+    if (metadataGood && options.tiffCompression.compare(QLatin1String("ORIGINAL"), Qt::CaseInsensitive) == 0 &&
+        fileTypeForPath(sourcePath) == 4) {
+        // Only lossless codecs are taken over; anything else stays Deflate.
+        const int original = TiffMetadataCarrier::compression(metadata);
+        const bool lossless = original == COMPRESSION_NONE || original == COMPRESSION_LZW ||
+                              original == COMPRESSION_ADOBE_DEFLATE || original == COMPRESSION_DEFLATE ||
+                              original == COMPRESSION_PACKBITS;
+        if (lossless && TIFFIsCODECConfigured(uint16_t(original)))
+            compression = original;
+    }
+    const bool deflating = compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE;
+    // Deflate strips with metadata to carry over are coded while the file
+    // around them is made (TiffStripCoder::writeOverSkeleton).
+    const bool besideMetadata = deflating && inMemory && metadataGood;
+
     QByteArray memoryBytes;
     // Room for the whole file at once: a buffer grown step by step would
     // copy what it holds at every step. Pages it never fills cost nothing.
-    if (inMemory)
+    if (inMemory && !besideMetadata)
         memoryBytes.reserve(int(imageBytes + 65536));
     QBuffer memory(&memoryBytes);
     // Made before the pixels are encoded: a folder that takes no files fails
@@ -911,50 +913,35 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     QByteArray iccProfile = EmbeddedProfile::forWriting(image->organization);
     if (iccProfile.isEmpty() && metadataGood)
         iccProfile = TiffMetadataCarrier::iccProfile(metadata);
-    if (!iccProfile.isEmpty())
-        TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(iccProfile.size()), iccProfile.constData());
-
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8 * bytesPerSample));
-    if (bytesPerSample == 4)
-        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_IEEEFP));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                 uint16_t(image->organization.colorChannels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB));
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
-    if (image->organization.hasAlpha) {
-        // The buffer's alpha is straight, not premultiplied.
-        const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
-        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
-    }
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, length);
-
-    const int chosen = compressionForText(options.tiffCompression);
-    const uint32_t stripRows = rowsPerStrip(chosen, rowBytes, length);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, stripRows);
-
     const int resolutionUnit = options.resolutionUnit == 0 ? RESUNIT_INCH : RESUNIT_CENTIMETER;
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(options.resolution));
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(options.resolution));
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(resolutionUnit));
-
-    int compression = chosen;
-    if (metadataGood && options.tiffCompression.compare(QLatin1String("ORIGINAL"), Qt::CaseInsensitive) == 0 &&
-        fileTypeForPath(sourcePath) == 4) {
-        // Only lossless codecs are taken over; anything else stays Deflate.
-        const int original = TiffMetadataCarrier::compression(metadata);
-        const bool lossless = original == COMPRESSION_NONE || original == COMPRESSION_LZW ||
-                              original == COMPRESSION_ADOBE_DEFLATE || original == COMPRESSION_DEFLATE ||
-                              original == COMPRESSION_PACKBITS;
-        if (lossless && TIFFIsCODECConfigured(uint16_t(original)))
-            compression = original;
-    }
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(compression));
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-
     const bool stamping = options.metadataStripping == 0;
-    if (stamping)
-        TIFFSetField(tif, TIFFTAG_SOFTWARE, software.toUtf8().constData());
+    const auto setUpTags = [&](TIFF* target) {
+        if (!iccProfile.isEmpty())
+            TIFFSetField(target, TIFFTAG_ICCPROFILE, uint32_t(iccProfile.size()), iccProfile.constData());
+        TIFFSetField(target, TIFFTAG_BITSPERSAMPLE, uint16_t(8 * bytesPerSample));
+        if (bytesPerSample == 4)
+            TIFFSetField(target, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_IEEEFP));
+        TIFFSetField(target, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+        TIFFSetField(target, TIFFTAG_PHOTOMETRIC,
+                     uint16_t(image->organization.colorChannels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB));
+        TIFFSetField(target, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
+        if (image->organization.hasAlpha) {
+            // The buffer's alpha is straight, not premultiplied.
+            const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+            TIFFSetField(target, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+        }
+        TIFFSetField(target, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(target, TIFFTAG_IMAGELENGTH, length);
+        TIFFSetField(target, TIFFTAG_ROWSPERSTRIP, stripRows);
+        TIFFSetField(target, TIFFTAG_XRESOLUTION, float(options.resolution));
+        TIFFSetField(target, TIFFTAG_YRESOLUTION, float(options.resolution));
+        TIFFSetField(target, TIFFTAG_RESOLUTIONUNIT, uint16_t(resolutionUnit));
+        TIFFSetField(target, TIFFTAG_COMPRESSION, uint16_t(compression));
+        TIFFSetField(target, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        if (stamping)
+            TIFFSetField(target, TIFFTAG_SOFTWARE, software.toUtf8().constData());
+    };
+    setUpTags(tif);
     if (metadataGood)
         TiffMetadataCarrier::stamp(metadata, int(width), int(length), options.resolution, resolutionUnit,
                                    stamping ? software : QString());
@@ -963,7 +950,7 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     const int fullScale = bytesPerSample == 1 ? 255 : 65535;
     const bool rescale = bytesPerSample != 4 && image->maxValue > 0 && image->maxValue != fullScale;
     const double factor = rescale ? double(fullScale) / double(image->maxValue) : 1.0;
-    const bool deflating = compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE;
+    std::unique_ptr<TiffStripCoder> coder;
     if (deflating) {
         // The strips are coded all at once: an abort is asked for before and after.
         if (abortTester && abortTester->AbortRequested()) {
@@ -972,14 +959,16 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
         }
         bool written = false;
         try {
-            written = writeDeflatedStrips(tif, *image, rowBytes, stripRows, rescale, factor);
+            coder = stripCoder(*image, rowBytes, stripRows, rescale, factor);
+            coder->start();
+            written = besideMetadata ? coder->writePlaceholders(tif) : coder->writeInto(tif);
         } catch (const std::bad_alloc&) {
         }
         if (!written) {
             result.fail(WriteImageFailReason::Encoder);
             return result;
         }
-        if (abortTester && abortTester->AbortRequested()) {
+        if (!besideMetadata && abortTester && abortTester->AbortRequested()) {
             result.set(GenericResultCode::Aborted);
             return result;
         }
@@ -1042,16 +1031,21 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     // Holds the memory a metadata update was written to while finished views it.
     std::shared_ptr<void> updateHolder;
     QByteArray finished;
+    // The in-memory TIFF with the metadata carried over, or as it is when
+    // that fails (said once).
+    bool carries = metadataGood;
+    const auto withMetadata = [&](const QByteArray& tiff) {
+        QByteArray carried;
+        if (carries && TiffMetadataCarrier::copyIntoMemory(metadata, tiff, iccProfile, carried, updateHolder))
+            return carried;
+        if (carries)
+            LogToConsole(QStringLiteral("TiffImageIO2::writeTiffFile: metadata not carried over to %1")
+                             .arg(destination));
+        carries = false;
+        return tiff;
+    };
     if (inMemory) {
-        finished = memoryBytes;
-        if (metadataGood) {
-            QByteArray withMetadata;
-            if (TiffMetadataCarrier::copyIntoMemory(metadata, memoryBytes, iccProfile, withMetadata, updateHolder))
-                finished = withMetadata;
-            else
-                LogToConsole(QStringLiteral("TiffImageIO2::writeTiffFile: metadata not carried over to %1")
-                                 .arg(destination));
-        }
+        finished = withMetadata(memoryBytes);
     } else if (metadataGood) {
         bool spoiled = false;
         if (!TiffMetadataCarrier::copyIntoFile(metadata, claim.descriptorPath(), iccProfile, &spoiled))
@@ -1064,14 +1058,59 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
         }
     }
 
-    if (abortTester && abortTester->AbortRequested()) {
-        result.set(GenericResultCode::Aborted);
-        return result;
-    }
-
-    if (inMemory && !claim.write(finished.constData(), finished.size())) {
-        result.failForOutputFile(WriteImageFailInfo::NotWritable, claim.error(), destination);
-        return result;
+    if (besideMetadata) {
+        if (abortTester && abortTester->AbortRequested()) {
+            result.set(GenericResultCode::Aborted);
+            return result;
+        }
+        const TiffStripCoder::Written written = coder->writeOverSkeleton(
+            finished,
+            [&claim](const uint8_t* bytes, size_t size) {
+                return claim.write(reinterpret_cast<const char*>(bytes), qint64(size));
+            },
+            [&claim](uint64_t offset, const uint8_t* bytes, size_t size) {
+                return claim.writeAt(qint64(offset), reinterpret_cast<const char*>(bytes), qint64(size));
+            });
+        if (written == TiffStripCoder::Written::NotCoded) {
+            result.fail(WriteImageFailReason::Encoder);
+            return result;
+        }
+        if (written == TiffStripCoder::Written::NotWritten) {
+            result.failForOutputFile(WriteImageFailInfo::NotWritable, claim.error(), destination);
+            return result;
+        }
+        if (written == TiffStripCoder::Written::OtherLayout) {
+            // Not laid out as the skeleton's writer lays it out: the whole
+            // file goes through the metadata copy after all.
+            QByteArray wholeBytes;
+            QBuffer whole(&wholeBytes);
+            TiffHandle wholeHandle;
+            if (!whole.open(QIODevice::ReadWrite) || !wholeHandle.openDevice(&whole, "MemTIFF", "wm"))
+                return result;
+            setUpTags(wholeHandle.tiff());
+            const bool stripsWritten = coder->writeInto(wholeHandle.tiff());
+            TIFFFlushData(wholeHandle.tiff());
+            wholeHandle.close();
+            if (!stripsWritten) {
+                result.fail(WriteImageFailReason::Encoder);
+                return result;
+            }
+            updateHolder.reset();
+            finished = withMetadata(wholeBytes);
+            if (!claim.write(finished.constData(), finished.size())) {
+                result.failForOutputFile(WriteImageFailInfo::NotWritable, claim.error(), destination);
+                return result;
+            }
+        }
+    } else {
+        if (abortTester && abortTester->AbortRequested()) {
+            result.set(GenericResultCode::Aborted);
+            return result;
+        }
+        if (inMemory && !claim.write(finished.constData(), finished.size())) {
+            result.failForOutputFile(WriteImageFailInfo::NotWritable, claim.error(), destination);
+            return result;
+        }
     }
     result.writtenPath = claim.commit();
     if (result.writtenPath.isEmpty()) {

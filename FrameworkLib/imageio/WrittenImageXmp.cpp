@@ -5,6 +5,33 @@
 #include <cstring>
 #include <string>
 
+namespace
+{
+// How the source stores its samples (a raw's mosaic, a JPEG's chroma): true
+// of no written file, whose own tags say how it stores its pixels.
+const char* const kSourceStorageKeys[] = {
+    "Xmp.tiff.BitsPerSample",
+    "Xmp.tiff.Compression",
+    "Xmp.tiff.PhotometricInterpretation",
+    "Xmp.tiff.SamplesPerPixel",
+    "Xmp.tiff.PlanarConfiguration",
+    "Xmp.tiff.YCbCrCoefficients",
+    "Xmp.tiff.YCbCrSubSampling",
+    "Xmp.tiff.YCbCrPositioning",
+    "Xmp.exif.ComponentsConfiguration",
+    "Xmp.exif.CompressedBitsPerPixel",
+};
+
+bool describesSourceStorage(const std::string& key)
+{
+    for (const char* storage : kSourceStorageKeys) {
+        if (key == storage)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
 void WrittenImageXmp::describe(Exiv2::XmpData& xmp, int width, int height)
 {
     const std::string across = std::to_string(width);
@@ -24,15 +51,18 @@ void WrittenImageXmp::describe(Exiv2::XmpData& xmp, int width, int height)
         {"Xmp.brackenfoldlumivane.dimension_y", down},
     };
     static const std::string upright = "1";
-    for (Exiv2::Xmpdatum& datum : xmp) {
-        const std::string key = datum.key();
-        if (key == "Xmp.tiff.Orientation") {
-            datum.setValue(upright);
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        const std::string key = it->key();
+        if (describesSourceStorage(key)) {
+            it = xmp.erase(it);
             continue;
         }
+        if (key == "Xmp.tiff.Orientation")
+            it->setValue(upright);
         for (const auto& fact : facts) {
             if (key == fact.key)
-                datum.setValue(fact.value);
+                it->setValue(fact.value);
         }
+        ++it;
     }
 }

@@ -7,8 +7,10 @@ class XmpData;
 
 // The XMP a written file takes from its source and its sidecar describes
 // the source's pixels: their size before the crop and the scaling, their
-// orientation. Each such value it holds is made to describe the written
-// pixels instead, which are upright; values it does not hold stay absent.
+// orientation, and how the source stores its samples. Each size and
+// orientation it holds is made to describe the written pixels instead,
+// which are upright; values it does not hold stay absent. The storage
+// values are left out: the written file's own tags give its layout.
 class WrittenImageXmp
 {
 public:

@@ -288,6 +288,13 @@ void RawLinearizePlane::processRow(const S* source, D* destination, uint32_t cou
     }
 }
 
+bool RawLinearizePlane::coversWholeMosaic(int width, int height) const
+{
+    return m_initialized && m_sourcePixelType == kShort && m_destinationPixelType == kShort && m_activeArea.l == 0
+        && m_activeArea.t == 0 && m_activeArea.W() == uint32_t(std::max(width, 0))
+        && m_activeArea.H() == uint32_t(std::max(height, 0));
+}
+
 void RawLinearizePlane::Process(const BFImageBuffer& source, BFImageBuffer& destination) const
 {
     if (!m_initialized)

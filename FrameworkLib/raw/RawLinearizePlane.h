@@ -46,6 +46,10 @@ public:
     void Process(const BFImageBuffer& source, BFImageBuffer& destination) const;
 
     bool initialized() const { return m_initialized; }
+    // Initialised for 16-bit samples in and out over an active area that is
+    // the whole of a width x height mosaic: such a plane may linearise the
+    // mosaic in place, piece by piece, as it is read.
+    bool coversWholeMosaic(int width, int height) const;
     bool useDataMaximum() const { return m_useDataMaximum; }
     const DngRect& activeArea() const { return m_activeArea; }
     uint32_t sourcePixelType() const { return m_sourcePixelType; }

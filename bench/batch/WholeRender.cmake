@@ -1,6 +1,6 @@
 target_sources(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/FrameworkLib/support/RawTestFiles.cpp)
 target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/FrameworkLib/support)
-target_link_libraries(bench_${name} PRIVATE FrameworkCamera Qt5::Core Qt5::Gui TIFF::TIFF)
+target_link_libraries(bench_${name} PRIVATE FrameworkCamera Qt5::Core Qt5::Gui PkgConfig::LIBRAW TIFF::TIFF)
 if(TARGET lumivane)
   add_dependencies(bench_${name} lumivane)
   target_compile_definitions(bench_${name} PRIVATE LV_LUMIVANE_PROGRAM="$<TARGET_FILE:lumivane>")

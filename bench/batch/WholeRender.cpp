@@ -1,15 +1,22 @@
 // Whole renders as a user runs them, each one whole process, beside the peer
 // tools in the same run: one 24-megapixel JPEG with a light edit (exposure
 // +0.3, contrast 15, sharpening 40) at full size by batch mode, and the same
-// with luminance noise reduction 60 beside it; ten of them in one batch; one
-// 24-megapixel DNG to TIFF, and to PSD beside the peers' TIFFs (none of them
-// writes PSD). Every case prints its wall time (the benchmark's time), its
-// CPU time, the peak memory of the process and the load average at its
-// start, and checks the files it wrote. A peer that is not installed is
-// skipped with a message (scripts/install-deps installs them).
+// with luminance noise reduction 60 beside it; ten of them in one batch.
+// The raw job develops 24-megapixel DNGs as cameras' converters write them,
+// made at the start from a photograph (PhotographDng.h): 16-bit samples
+// stored plainly and in lossless JPEG tiles, in a 12- and a 14-bit range,
+// each to a 16-bit TIFF with a neutral preset, in turns with rawtherapee-cli
+// and dcraw_emu (ours, theirs, ours, theirs: the machine's load falls alike
+// on all) after a first run of each in the home they share, and the plainly
+// stored 12-bit one to PSD and through darktable.
+// Every case prints its wall time (the benchmark's time), its CPU time, the
+// peak memory of the process and the load average at its start, and checks
+// the files it wrote. A peer that is not installed is skipped with a message
+// (scripts/install-deps installs them).
 // BENCH_WHOLE_RENDER_FILES sets how many JPEGs the batch case renders (10);
 // BENCH_LUMIVANE names another build of the program to measure.
-#include "RawTestFiles.h"
+#include "PhotographDng.h"
+#include "SamplePhotographs.h"
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
@@ -23,6 +30,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <map>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -113,7 +121,7 @@ struct Inputs
     Inputs()
     {
         const QDir base(root.path());
-        for (const char* folder : {"one", "many", "raw", "presets", "denoised", "home", "peer"})
+        for (const char* folder : {"one", "many", "presets", "denoised", "neutral", "home", "peer"})
             base.mkpath(folder);
         // One picture, copied under every name: the work per file is the same.
         const QString first = path("one/img0.jpg");
@@ -124,12 +132,6 @@ struct Inputs
         for (int i = 0; i < batchFiles(); ++i)
             if (!QFile::copy(first, path(QStringLiteral("many/img%1.jpg").arg(i))))
                 return;
-        RawTestFiles::RawFileSpec raw;
-        raw.width = kWidth;
-        raw.height = kHeight;
-        raw.sample = [](int x, int y, int) { return uint16_t(200 + (x * 7 + y * 3) % 3000); };
-        if (!RawTestFiles::writeRawFile(path("raw/sensor.dng"), raw))
-            return;
         // The light edit, and the same with luminance noise reduction.
         auto writePreset = [this](const QString& file, const QByteArray& extra, const QByteArray& name) {
             QFile preset(path(file));
@@ -141,6 +143,13 @@ struct Inputs
         };
         if (!writePreset("presets/light.r1o", "", "Light")
             || !writePreset("denoised/light-nr.r1o", "\"CFds\": 60, ", "Light NR"))
+            return;
+        // No edit at all, for the raw job.
+        QFile neutral(path("neutral/neutral.r1o"));
+        if (!neutral.open(QIODevice::WriteOnly)
+            || neutral.write("[{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", \"set\": \"Lumivane X7\"}},"
+                             "{\"layer0\": [[], {\"SEna\": \"Neutral\", \"SEca\": \"Bench\"}]}]")
+                <= 0)
             return;
         // The same light edit for RawTherapee; its sharpening amount runs
         // on another scale, so its default strength stands in.
@@ -157,6 +166,47 @@ Inputs& inputs()
 {
     static Inputs instance;
     return instance;
+}
+
+// The DNGs of the raw job, each alone in its folder raw/<name>.
+struct RawLayout
+{
+    const char* name;
+    uint32_t whiteLevel;
+    bool losslessJpeg;
+};
+const RawLayout kRawLayouts[] = {
+    {"plain12", 4095, false},
+    {"plain14", 16383, false},
+    {"ljpeg12", 4095, true},
+    {"ljpeg14", 16383, true},
+};
+constexpr const char* kRawPhotograph = "coffee.png";
+
+// The folder of layout's DNG, made on first use; empty when it cannot be.
+QString rawFolder(const RawLayout& layout)
+{
+    static std::map<std::string, QString> made;
+    const auto found = made.find(layout.name);
+    if (found != made.end())
+        return found->second;
+    QString folder = QStringLiteral("raw/%1").arg(QLatin1String(layout.name));
+    PhotographDngSpec spec;
+    spec.photograph = photographPath(kRawPhotograph);
+    spec.width = kWidth;
+    spec.height = kHeight;
+    spec.whiteLevel = layout.whiteLevel;
+    spec.losslessJpeg = layout.losslessJpeg;
+    if (!photographExists(kRawPhotograph) || !QDir().mkpath(inputs().path(folder))
+        || !writePhotographDng(inputs().path(folder + "/" + layout.name + ".dng"), spec))
+        folder.clear();
+    made[layout.name] = folder;
+    return folder;
+}
+
+QString dngOf(const RawLayout& layout)
+{
+    return inputs().path(rawFolder(layout) + "/" + layout.name + ".dng");
 }
 
 QString freshFolder(const QString& name)
@@ -337,36 +387,119 @@ void BM_ManyJpegs_RawTherapee(benchmark::State& state)
     state.counters["files"] = batchFiles();
 }
 
-// ---- One DNG to TIFF. Batch mode writes 16-bit deflated TIFF; the peers
-// write 16-bit uncompressed.
+// ---- The raw job: DNGs to 16-bit TIFF, in turns with the peers. Batch mode
+// writes deflated TIFF; the peers write uncompressed.
 
-void BM_DngToTiff_Lumivane(benchmark::State& state)
+struct Turn
 {
-    measure(state, lumivane("raw", "tif"), "out", 1);
+    const char* name;
+    QStringList command;
+    int expected;
+};
+
+// Runs each program once, one after another; false (with the reason in the
+// state) when one fails or writes other than a full-size file.
+bool runTurns(benchmark::State& state, const std::vector<Turn>& turns, std::vector<Figures>& figures,
+              std::vector<double>& loads)
+{
+    figures.clear();
+    loads.clear();
+    for (const Turn& turn : turns) {
+        freshFolder("out");
+        double load = 0;
+        getloadavg(&load, 1);
+        const Figures f = runProcess(turn.command, QFile::encodeName(inputs().path("home-turns")));
+        const int written = f.ran && f.exitCode == 0 ? fullSizeFiles(inputs().path("out")) : -1;
+        if (written != turn.expected) {
+            state.SkipWithError(QStringLiteral("%1 failed (exit code %2, %3 full-size files of %4)")
+                                    .arg(turn.name)
+                                    .arg(f.exitCode)
+                                    .arg(written)
+                                    .arg(turn.expected)
+                                    .toLocal8Bit()
+                                    .constData());
+            return false;
+        }
+        figures.push_back(f);
+        loads.push_back(load);
+    }
+    return true;
 }
 
-void BM_DngToTiff_Darktable16(benchmark::State& state)
+bool installed(const QString& program)
 {
-    measure(state, darktable(inputs().path("raw/sensor.dng"), inputs().path("out/sensor.tif"), true), "out", 1);
+    return !QStandardPaths::findExecutable(program).isEmpty() || QFileInfo(program).isExecutable();
 }
 
-void BM_DngToTiff_RawTherapee16(benchmark::State& state)
+void BM_DngToTiffInTurns(benchmark::State& state, const RawLayout& layout)
 {
-    measure(state, rawtherapee(inputs().path("raw/sensor.dng"), {"-b16", "-t"}), "out", 1);
+    if (!inputs().ready || rawFolder(layout).isEmpty()) {
+        state.SkipWithError(inputs().ready && !photographExists(kRawPhotograph)
+                                ? photographMissing(kRawPhotograph).c_str()
+                                : "the inputs could not be made");
+        return;
+    }
+    std::vector<Turn> turns{{"lumivane", lumivane(rawFolder(layout), "tif", "neutral"), 1}};
+    QStringList missing;
+    // Each peer develops with its own defaults (RawTherapee's neutral
+    // profile, dcraw_emu's AHD), as its user gets it.
+    if (installed("rawtherapee-cli"))
+        turns.push_back({"rawtherapee-cli",
+                         {"rawtherapee-cli", "-o", inputs().path("out"), "-t", "-b16", "-Y", "-c", dngOf(layout)},
+                         1});
+    else
+        missing << "rawtherapee-cli";
+    if (installed("dcraw_emu"))
+        turns.push_back({"dcraw_emu", {"dcraw_emu", "-T", "-6", "-Z", inputs().path("out/dcraw.tiff"), dngOf(layout)}, 1});
+    else
+        missing << "dcraw_emu";
+    if (!missing.isEmpty())
+        state.SetLabel(QStringLiteral("%1 not installed").arg(missing.join(", ")).toStdString());
+    std::vector<Figures> figures;
+    std::vector<double> loads;
+    // A user's runs after the first: every program has run once in the home
+    // the turns share, and made what it keeps there (settings, caches).
+    freshFolder("home-turns");
+    if (!runTurns(state, turns, figures, loads))
+        return;
+    for (auto _ : state) {
+        if (!runTurns(state, turns, figures, loads))
+            return;
+        report(state, figures[0], loads[0]);
+        for (size_t i = 1; i < turns.size(); ++i) {
+            const std::string peer = turns[i].name == std::string("dcraw_emu") ? "dcraw" : "rt";
+            state.counters[peer + "_s"] = figures[i].wallSeconds;
+            state.counters[peer + "_cpu_s"] = figures[i].cpuSeconds;
+            state.counters[peer + "_MB"] = figures[i].peakMB;
+            state.counters[peer + "_load"] = loads[i];
+            // Ours over the peer's, each turn on its own: the load of the moment
+            // falls on both.
+            state.counters["vs_" + peer] = figures[0].wallSeconds / figures[i].wallSeconds;
+        }
+    }
 }
 
-// The same DNG to a 16-bit layered PSD: compare with the TIFF rows.
+// The plainly stored 12-bit DNG to a 16-bit layered PSD: compare with its
+// TIFF row (none of the peers writes PSD).
 void BM_DngToPsd_Lumivane(benchmark::State& state)
 {
-    measure(state, lumivane("raw", "psd"), "out", 1);
+    const QString folder = rawFolder(kRawLayouts[0]);
+    if (folder.isEmpty()) {
+        state.SkipWithError("the DNG could not be made");
+        return;
+    }
+    measure(state, lumivane(folder, "psd", "neutral"), "out", 1);
 }
 
-// dcraw_emu writes its TIFF beside the input.
-void BM_DngToTiff_DcrawEmu16(benchmark::State& state)
+// darktable's own development of the same DNG to 16-bit TIFF, too slow to
+// take turns with.
+void BM_DngToTiff_Darktable16(benchmark::State& state)
 {
-    QFile::remove(inputs().path("raw/sensor.dng.tiff"));
-    measure(state, {"dcraw_emu", "-T", "-6", "-Z", inputs().path("out/sensor.tiff"), inputs().path("raw/sensor.dng")},
-            "out", 1);
+    if (rawFolder(kRawLayouts[0]).isEmpty()) {
+        state.SkipWithError("the DNG could not be made");
+        return;
+    }
+    measure(state, darktable(dngOf(kRawLayouts[0]), inputs().path("out/plain12.tif"), true), "out", 1);
 }
 
 } // namespace
@@ -379,17 +512,23 @@ WHOLE(BM_OneJpeg_RawTherapee);
 WHOLE(BM_ManyJpegs_Lumivane);
 WHOLE(BM_ManyJpegs_Darktable);
 WHOLE(BM_ManyJpegs_RawTherapee);
-WHOLE(BM_DngToTiff_Lumivane);
 WHOLE(BM_DngToPsd_Lumivane);
 WHOLE(BM_DngToTiff_Darktable16);
-WHOLE(BM_DngToTiff_RawTherapee16);
-WHOLE(BM_DngToTiff_DcrawEmu16);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // The peers' TIFFs carry private tags; what counts is that every strip reads.
     TIFFSetWarningHandler(nullptr);
+    // Seven turns each, for medians that one busy moment does not move.
+    for (const RawLayout& layout : kRawLayouts)
+        benchmark::RegisterBenchmark((std::string("BM_DngToTiffInTurns/") + layout.name).c_str(), BM_DngToTiffInTurns,
+                                     layout)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

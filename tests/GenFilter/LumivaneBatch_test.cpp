@@ -657,6 +657,84 @@ TEST_F(LumivaneBatch, ARawRenderedToEveryFormatCarriesNoneOfItsRawTags)
     }
 }
 
+// A raw's sidecar made from its Exif, as raw tools and Exiv2 make one,
+// describes the mosaic (a colour filter array of one 16-bit sample, stored
+// uncompressed): a written file's XMP gives its own size and layout, as its
+// own tags do, or none, and keeps what the photograph says of its capture.
+TEST_F(LumivaneBatch, ARawsOutputsXmpDescribesTheWrittenPictureNotTheMosaic)
+{
+    RawTestFiles::RawFileSpec raw;
+    raw.width = 128;
+    raw.height = 96;
+    ASSERT_TRUE(RawTestFiles::writeRawFile(in("sensor.dng"), raw));
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(in("sensor.dng"), {"-DateTimeOriginal=2024:05:06 07:08:09"}));
+    ASSERT_TRUE(ExternalTools::run("exiftool", {"-q", "-tagsFromFile", in("sensor.dng"), "-XMP-tiff:all<EXIF:all",
+                                                "-XMP-exif:all<EXIF:all", "-o", in("sensor.dng.xmp")}));
+    ASSERT_EQ(exiftoolTags(in("sensor.dng.xmp")).value("PhotometricInterpretation").toInt(), 32803);
+    addPreset("same.r1o", 0.0, "Same");
+
+    const struct
+    {
+        const char* name;
+        int value;
+    } sizes[] = {{"XMP-tiff:ImageWidth", 128},
+                 {"XMP-tiff:ImageHeight", 96},
+                 {"XMP-exif:ExifImageWidth", 128},
+                 {"XMP-exif:ExifImageHeight", 96}};
+    // A JPEG's Exif tells where its own chroma samples sit.
+    const struct
+    {
+        const char* name;
+        bool tiffOnly;
+    } layouts[] = {{"BitsPerSample", true},       {"Compression", true},          {"PhotometricInterpretation", true},
+                   {"SamplesPerPixel", true},     {"PlanarConfiguration", true}, {"YCbCrSubSampling", false},
+                   {"YCbCrPositioning", false}};
+    for (const char* format : {"tif", "jpg", "psd"}) {
+        SCOPED_TRACE(format);
+        const QString out = base().filePath(QStringLiteral("out-%1").arg(QLatin1String(format)));
+        ASSERT_TRUE(runBatch(in(), out, format));
+        EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+        ASSERT_EQ(written(out).size(), 1);
+        QByteArray output;
+        ASSERT_TRUE(ExternalTools::run("exiftool", {"-j", "-G1", "-n", QDir(out).filePath(written(out).first())},
+                                       &output));
+        const QJsonArray rows = QJsonDocument::fromJson(output).array();
+        ASSERT_FALSE(rows.isEmpty());
+        const QJsonObject tags = rows.first().toObject();
+        const auto text = [&tags](const QString& name) {
+            return tags.value(name).toVariant().toString().toStdString();
+        };
+        for (const auto& size : sizes) {
+            if (tags.contains(size.name)) {
+                EXPECT_EQ(text(size.name), std::to_string(size.value)) << size.name;
+            }
+        }
+        // A TIFF's layout is in its first directory; a JPEG and a PSD keep
+        // theirs in their own headers, so neither their Exif nor their XMP
+        // holds tags of these names.
+        const bool tiff = QLatin1String(format) == QLatin1String("tif");
+        for (const auto& layout : layouts) {
+            const QString exifName = QStringLiteral("IFD0:%1").arg(QLatin1String(layout.name));
+            const QString xmpName = QStringLiteral("XMP-tiff:%1").arg(QLatin1String(layout.name));
+            if (!tiff && layout.tiffOnly) {
+                EXPECT_FALSE(tags.contains(exifName)) << exifName.toStdString();
+            }
+            if (tags.contains(xmpName)) {
+                EXPECT_EQ(text(xmpName), text(exifName)) << xmpName.toStdString();
+            }
+        }
+        EXPECT_FALSE(tags.contains("XMP-exif:ComponentsConfiguration"));
+        EXPECT_FALSE(tags.contains("XMP-exif:CompressedBitsPerPixel"));
+        EXPECT_EQ(text("XMP-exif:ColorSpace"), text("ExifIFD:ColorSpace"));
+        EXPECT_EQ(text("ExifIFD:DateTimeOriginal"), "2024:05:06 07:08:09");
+        EXPECT_EQ(text("XMP-exif:DateTimeOriginal").substr(0, 19), "2024:05:06 07:08:09");
+        for (const char* group : {"IFD0", "XMP-tiff"}) {
+            EXPECT_EQ(text(QStringLiteral("%1:Make").arg(QLatin1String(group))), "Testcam") << group;
+            EXPECT_EQ(text(QStringLiteral("%1:Model").arg(QLatin1String(group))), "TC-1") << group;
+        }
+    }
+}
+
 // A raw's bright saturated colours, rendered to sRGB (which does not hold
 // them all), keep their shading: along ramps of a red and an orange up to
 // near the camera's white, red ends at the top in hardly a pixel and keeps

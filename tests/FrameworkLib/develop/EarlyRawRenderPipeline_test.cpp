@@ -337,10 +337,10 @@ TEST(EarlyRawRenderPipeline, BayerTilesAreBoundedInSizeAndGiveTheWholeImage)
         IntRect area;
         int tiles;
     };
-    // 512 x 512 pixels at most; never fewer than asked.
-    const Case cases[] = {{15, IntRect(0, 0, 6000, 4000), 92}, {4, IntRect(0, 0, 512, 512), 4},
-                          {1, IntRect(0, 0, 513, 512), 2},     {0, IntRect(0, 0, 512, 512), 1},
-                          {3, IntRect(), 3},                   {1, IntRect(0, 0, 1100, 600), 3}};
+    // 256 x 256 pixels at most; never fewer than asked.
+    const Case cases[] = {{15, IntRect(0, 0, 6000, 4000), 367}, {5, IntRect(0, 0, 512, 512), 5},
+                          {1, IntRect(0, 0, 257, 256), 2},       {0, IntRect(0, 0, 256, 256), 1},
+                          {3, IntRect(), 3},                     {1, IntRect(0, 0, 1100, 600), 11}};
     for (const Case& c : cases)
         EXPECT_EQ(DemosaicTask::bayerTileCount(c.taskCount, c.area), c.tiles) << c.area.right << "x" << c.area.bottom;
 
@@ -352,7 +352,7 @@ TEST(EarlyRawRenderPipeline, BayerTilesAreBoundedInSizeAndGiveTheWholeImage)
     rig.parameters.currentOutput = rgb(area, 9);
     rig.parameters.taskCount = 1;
     const auto tasks = rig.stage.DivideIntoTasks(1, &rig.parameters);
-    ASSERT_EQ(tasks.size(), 3u);
+    ASSERT_EQ(tasks.size(), 11u);
     for (const auto& task : tasks)
         EXPECT_LE(static_cast<TileRenderStageTask&>(*task).tile->area.Area(), DemosaicTask::kBayerTilePixels);
     rig.runAll(tasks);

@@ -65,6 +65,20 @@ TEST_F(OutputFileClaimTest, KeepingTakesTheNameOrTheNextFreeOne)
     EXPECT_EQ(entries(), (QStringList{"free.jpg", "x (1).jpg", "x (2).jpg", "x (3).jpg", "x.jpg"}));
 }
 
+// Bytes written over the start after the rest (a head that says where the
+// rest lies): the file holds them there, and appending goes on at its end.
+TEST_F(OutputFileClaimTest, BytesWrittenOverTheStartLeaveTheAppendingAtTheEnd)
+{
+    OutputFileClaim claim(path("head.tif"), OutputFileClaim::Existing::Keep);
+    ASSERT_TRUE(claim.isOpen());
+    ASSERT_TRUE(claim.write("....body", 8));
+    ASSERT_TRUE(claim.writeAt(0, "HEAD", 4));
+    ASSERT_TRUE(claim.write("+tail", 5));
+    EXPECT_FALSE(claim.writeAt(-1, "x", 1));
+    EXPECT_EQ(claim.commit(), path("head.tif"));
+    EXPECT_EQ(contents(path("head.tif")), QByteArray("HEADbody+tail"));
+}
+
 TEST_F(OutputFileClaimTest, ReplacingKeepsThePermissionsOfTheFileReplaced)
 {
     put(path("r.tif"), "old");

@@ -200,9 +200,12 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TiffRoundTrip,
 // Strips larger than one deflate piece, the last one short, all of them
 // coded at once: each strip is one stream that libtiff decodes to the very
 // rows, at the strip layout of single-threaded writing. 16-bit samples below
-// full scale are scaled to it on the way.
+// full scale are scaled to it on the way. So too with metadata carried over,
+// where the strips are coded beside Exiv2's copy of the rest of the file.
 TEST_F(TiffWriterTest, LargeDeflatedStripsReadBackThroughLibtiff)
 {
+    const QString source = file("large-source.tif");
+    ASSERT_TRUE(writeSourceTiff(source, COMPRESSION_NONE, "Jane Roe"));
     struct Case
     {
         int bytesPerSample;
@@ -211,36 +214,50 @@ TEST_F(TiffWriterTest, LargeDeflatedStripsReadBackThroughLibtiff)
     };
     const int width = 4000, height = 2700;
     for (const Case& c : {Case{1, 0, 2}, Case{2, 65535, 3}, Case{2, 32768, 3}}) {
-        SCOPED_TRACE(c.maxValue);
-        const BFImageBufferPtr image = patternImage(3, false, c.bytesPerSample, width, height);
-        if (c.maxValue)
-            image->maxValue = c.maxValue;
-        const QString path = file("large.tif");
-        ASSERT_TRUE(write(image, path, "ZIP").Succeeded());
-        WrittenTiff tiff(path);
-        ASSERT_TRUE(tiff.isOpen());
-        EXPECT_EQ(tiff.u16(TIFFTAG_COMPRESSION), COMPRESSION_ADOBE_DEFLATE);
-        const size_t rowBytes = size_t(width) * 3 * size_t(c.bytesPerSample);
-        const uint32_t stripRows = uint32_t(31457280 / rowBytes);
-        EXPECT_EQ(tiff.u32(TIFFTAG_ROWSPERSTRIP), stripRows);
-        ASSERT_EQ(TIFFNumberOfStrips(tiff.tiff()), c.strips);
-        std::vector<unsigned char> strip(size_t(TIFFStripSize(tiff.tiff())));
-        std::vector<uint16_t> scaled(size_t(width) * 3);
-        for (uint32_t s = 0; s < c.strips; ++s) {
-            const uint32_t rows = std::min<uint32_t>(stripRows, uint32_t(height) - s * stripRows);
-            ASSERT_EQ(TIFFReadEncodedStrip(tiff.tiff(), s, strip.data(), tmsize_t(strip.size())),
-                      tmsize_t(rows * rowBytes));
-            for (uint32_t r = 0; r < rows; ++r) {
-                const auto* expected =
-                    static_cast<const unsigned char*>(image->Values(0)) + (s * stripRows + r) * image->rowStride;
-                if (c.maxValue == 32768) {
-                    const auto* samples = reinterpret_cast<const uint16_t*>(expected);
-                    for (size_t i = 0; i < scaled.size(); ++i)
-                        scaled[i] = uint16_t(std::min(65535.0, samples[i] * 65535.0 / 32768.0 + 0.5));
-                    expected = reinterpret_cast<const unsigned char*>(scaled.data());
+        for (const bool withMetadata : {false, true}) {
+            SCOPED_TRACE(c.maxValue);
+            SCOPED_TRACE(withMetadata ? "with metadata" : "without metadata");
+            const BFImageBufferPtr image = patternImage(3, false, c.bytesPerSample, width, height);
+            if (c.maxValue)
+                image->maxValue = c.maxValue;
+            const QString path = file("large.tif");
+            QFile::remove(path);
+            if (withMetadata) {
+                TiffImageIO2 writer(QString{});
+                ImageSaveOptions options;
+                options.tiffCompression = "ZIP";
+                writer.setSaveOptions(options);
+                ASSERT_TRUE(
+                    writer.writeImageWithFileMetadata(image, FilePathString(source), {}, path, nullptr).Succeeded());
+            } else {
+                ASSERT_TRUE(write(image, path, "ZIP").Succeeded());
+            }
+            WrittenTiff tiff(path);
+            ASSERT_TRUE(tiff.isOpen());
+            EXPECT_EQ(tiff.u16(TIFFTAG_COMPRESSION), COMPRESSION_ADOBE_DEFLATE);
+            EXPECT_EQ(tiff.text(TIFFTAG_ARTIST), withMetadata ? QStringLiteral("Jane Roe") : QString());
+            const size_t rowBytes = size_t(width) * 3 * size_t(c.bytesPerSample);
+            const uint32_t stripRows = uint32_t(31457280 / rowBytes);
+            EXPECT_EQ(tiff.u32(TIFFTAG_ROWSPERSTRIP), stripRows);
+            ASSERT_EQ(TIFFNumberOfStrips(tiff.tiff()), c.strips);
+            std::vector<unsigned char> strip(size_t(TIFFStripSize(tiff.tiff())));
+            std::vector<uint16_t> scaled(size_t(width) * 3);
+            for (uint32_t s = 0; s < c.strips; ++s) {
+                const uint32_t rows = std::min<uint32_t>(stripRows, uint32_t(height) - s * stripRows);
+                ASSERT_EQ(TIFFReadEncodedStrip(tiff.tiff(), s, strip.data(), tmsize_t(strip.size())),
+                          tmsize_t(rows * rowBytes));
+                for (uint32_t r = 0; r < rows; ++r) {
+                    const auto* expected =
+                        static_cast<const unsigned char*>(image->Values(0)) + (s * stripRows + r) * image->rowStride;
+                    if (c.maxValue == 32768) {
+                        const auto* samples = reinterpret_cast<const uint16_t*>(expected);
+                        for (size_t i = 0; i < scaled.size(); ++i)
+                            scaled[i] = uint16_t(std::min(65535.0, samples[i] * 65535.0 / 32768.0 + 0.5));
+                        expected = reinterpret_cast<const unsigned char*>(scaled.data());
+                    }
+                    ASSERT_EQ(std::memcmp(strip.data() + r * rowBytes, expected, rowBytes), 0)
+                        << "row " << s * stripRows + r;
                 }
-                ASSERT_EQ(std::memcmp(strip.data() + r * rowBytes, expected, rowBytes), 0)
-                    << "row " << s * stripRows + r;
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "CameraProfileManager.h"
 #include "DngCameraProfile.h"
+#include "LosslessJpegEncoder.h"
 
 #include <QFile>
 
@@ -11,8 +12,22 @@
 
 namespace RawTestFiles {
 
+namespace {
+
+int bitLength(uint32_t value)
+{
+    int bits = 0;
+    for (; value; value >>= 1)
+        ++bits;
+    return bits;
+}
+
+} // namespace
+
 bool writeRawFile(const QString& path, const RawFileSpec& spec)
 {
+    if (spec.losslessJpeg && (spec.tileSize <= 0 || spec.cfa.empty() || spec.floatFormat))
+        return false;
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), spec.bigEndian ? "wb" : "w");
     if (!tif)
         return false;
@@ -24,7 +39,8 @@ bool writeRawFile(const QString& path, const RawFileSpec& spec)
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(spec.height));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, spec.deflate ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION,
+                 spec.losslessJpeg ? COMPRESSION_JPEG : spec.deflate ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     if (spec.tileSize > 0) {
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(spec.tileSize));
@@ -122,7 +138,17 @@ bool writeRawFile(const QString& path, const RawFileSpec& spec)
                     for (int x = tx; x < std::min(tx + t, spec.width); ++x)
                         for (int s = 0; s < samples; ++s)
                             tile[size_t(((y - ty) * t + (x - tx)) * samples + s)] = valueAt(x, y, s);
-                ok = TIFFWriteTile(tif, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0) > 0;
+                if (!spec.losslessJpeg) {
+                    ok = TIFFWriteTile(tif, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0) > 0;
+                    continue;
+                }
+                const uint16_t largest = *std::max_element(tile.begin(), tile.end());
+                const int precision = std::max({2, bitLength(spec.whiteLevel), bitLength(largest)});
+                std::vector<uint8_t> coded = LosslessJpegEncoder::encode(tile, t / 2, t, 2, precision,
+                                                                         spec.losslessJpegPredictor);
+                ok = TIFFWriteRawTile(tif, TIFFComputeTile(tif, uint32_t(tx), uint32_t(ty), 0, 0), coded.data(),
+                                      tmsize_t(coded.size()))
+                    > 0;
             }
         ok = ok && writePreview();
         TIFFClose(tif);

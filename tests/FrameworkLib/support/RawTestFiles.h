@@ -40,11 +40,16 @@ struct RawFileSpec
     std::function<uint16_t(int x, int y, int s)> sample;
     // Storage: rows per strip (0: one strip), or square tiles of this size
     // (a multiple of 16; 0: strips); big-endian ("MM") bytes; deflated
-    // pieces; a linearisation table; samples marked as floating point.
+    // pieces, or tiles in lossless JPEG as raw converters write them (two
+    // interleaved components of half the tile's width, so that the
+    // predictor meets the same colour); a linearisation table; samples
+    // marked as floating point.
     int rowsPerStrip = 0;
     int tileSize = 0;
     bool bigEndian = false;
     bool deflate = false;
+    bool losslessJpeg = false;
+    int losslessJpegPredictor = 1;
     bool floatFormat = false;
     std::vector<uint16_t> linearizationTable;
     // A reduced-resolution 8-bit RGB preview of this size in a sub-directory
