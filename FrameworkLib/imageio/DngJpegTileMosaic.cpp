@@ -15,6 +15,11 @@ namespace {
 
 constexpr int kJpeg = 7;
 
+// Past this many samples a tile is taken for damage: writers tile mosaics in
+// a few hundred pixels a side, and an edge tile is decoded whole into
+// scratch of its size.
+constexpr int64_t kMaxTileSamples = int64_t(1) << 24;
+
 struct Tile
 {
     const uint8_t* bytes = nullptr;
@@ -67,8 +72,13 @@ BFImageBufferPtr DngJpegTileMosaic::read(const DngTiffDirectory& directory, int 
         return nullptr;
     const int tileWidth = directory.wholeNumber(DngMosaicStorage::TileWidth, 1, 65535, 0);
     const int tileLength = directory.wholeNumber(DngMosaicStorage::TileLength, 1, 65535, 0);
+    // A tile larger than the mosaic only makes the edge scratch larger: its
+    // size is what a damaged header claims, not what the data holds.
+    if (tileWidth == 0 || tileLength == 0 || tileWidth > width || tileLength > height
+        || int64_t(tileWidth) * tileLength > kMaxTileSamples)
+        return nullptr;
     std::vector<Tile> tiles;
-    if (tileWidth == 0 || tileLength == 0 || !tilesOf(directory, width, height, tileWidth, tileLength, tiles))
+    if (!tilesOf(directory, width, height, tileWidth, tileLength, tiles))
         return nullptr;
 
     PixelOrganization organization(ColorModelSingleChannel, 1, false);
@@ -77,13 +87,12 @@ BFImageBufferPtr DngJpegTileMosaic::read(const DngTiffDirectory& directory, int 
     const int64_t stride = buffer->rowStride;
     std::atomic<bool> failed{false};
     DngMosaicStorage::readPieces(tiles.size(), threadCount, [&](size_t t) {
-        // Tiles past the mosaic's right or bottom edge are decoded whole
-        // here; LibRaw drops their outer part too.
-        thread_local std::vector<uint16_t> edge;
+        if (failed)
+            return;
         LosslessJpegDecoder decoder;
         const Tile& tile = tiles[t];
         // One stream of the tile's size, its samples poured row by row.
-        if (failed || !decoder.open(tile.bytes, tile.size) || decoder.width() * decoder.components() != tileWidth
+        if (!decoder.open(tile.bytes, tile.size) || decoder.width() * decoder.components() != tileWidth
             || decoder.height() != tileLength) {
             failed = true;
             return;
@@ -97,7 +106,9 @@ BFImageBufferPtr DngJpegTileMosaic::read(const DngTiffDirectory& directory, int 
                 return;
             }
         } else {
-            edge.resize(size_t(tileWidth) * size_t(tileLength));
+            // Tiles past the mosaic's right or bottom edge are decoded whole
+            // here; LibRaw drops their outer part too.
+            std::vector<uint16_t> edge(size_t(tileWidth) * size_t(tileLength));
             if (!decoder.decode(edge.data(), tileWidth)) {
                 failed = true;
                 return;

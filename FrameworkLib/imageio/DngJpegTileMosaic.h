@@ -15,7 +15,9 @@ public:
     // A one-channel 16-bit buffer of width x height; null when the directory
     // does not store its mosaic so at that size (one sample a pixel, tiles
     // each one stream of the tile's size, no linearisation table), or when a
-    // tile does not lie whole within the data or does not decode. linearizer
+    // tile does not lie whole within the data or does not decode; also when
+    // a tile is larger than the mosaic or than 2^24 samples, which only a
+    // damaged file claims. linearizer
     // (may be null) works as DngPlainMosaic::read's: each tile is taken to
     // its linear values as it is decoded.
     static BFImageBufferPtr read(const DngTiffDirectory& directory, int width, int height, int threadCount,

@@ -1,5 +1,6 @@
 #include "DngJpegTileMosaic.h"
 
+#include "../../support/ResidentMemory.h"
 #include "DngHost.h"
 #include "DngLinearizationInfo.h"
 #include "DngTagReader.h"
@@ -212,6 +213,56 @@ TEST(DngJpegTileMosaic, OtherStorageAndDamagedTilesAreRefused)
         ASSERT_TRUE(tags.readFile(pathOf(c.path))) << c.name;
         EXPECT_EQ(DngJpegTileMosaic::read(tags.rawDirectory(), c.width, c.height, 4) != nullptr, c.read) << c.name;
     }
+}
+
+// A damaged header claiming tiles far taller than the mosaic, each stream's
+// frame claiming that height too, is refused before scratch of the claimed
+// size is taken (126 MiB a tile here), and the read keeps none.
+TEST(DngJpegTileMosaic, TilesFarLargerThanTheMosaicAreRefusedWithoutTheirScratch)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RawTestFiles::RawFileSpec spec;
+    spec.width = 2000;
+    spec.height = 1008;
+    spec.sample = sensorLike;
+    spec.tileSize = 1008;
+    spec.losslessJpeg = true;
+    const QString path = dir.filePath(QStringLiteral("tiles.dng"));
+    ASSERT_TRUE(RawTestFiles::writeRawFile(path, spec));
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    DngTagReader tags;
+    ASSERT_TRUE(tags.readHeldBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+    ASSERT_TRUE(DngJpegTileMosaic::read(tags.rawDirectory(), spec.width, spec.height, 1));
+
+    // TileLength and each tile's SOF3 height (SOI, DHT, then SOF3's marker,
+    // length and precision) say 65535 rows; a little-endian file.
+    QByteArray hostile(bytes.constData(), bytes.size());
+    const uint16_t tall = 65535;
+    const DngTiffDirectory::Entry* length = tags.rawDirectory().find(323);
+    const DngTiffDirectory::Entry* offsets = tags.rawDirectory().find(324);
+    ASSERT_TRUE(length && offsets && offsets->count == 2);
+    std::memcpy(hostile.data() + length->valueOffset, &tall, 2);
+    if (length->type == DngTiffDirectory::Long)
+        std::memset(hostile.data() + length->valueOffset + 2, 0, 2);
+    for (uint32_t t = 0; t < offsets->count; ++t) {
+        uint32_t start = 0;
+        std::memcpy(&start, bytes.constData() + offsets->valueOffset + 4 * t, 4);
+        const int dht = int(start) + 2;
+        const int sof = dht + 2 + ((uchar(bytes[dht + 2]) << 8) | uchar(bytes[dht + 3]));
+        ASSERT_EQ(uchar(bytes[sof + 1]), 0xC3);
+        hostile[sof + 5] = char(tall >> 8);
+        hostile[sof + 6] = char(tall & 0xff);
+    }
+    DngTagReader damaged;
+    ASSERT_TRUE(damaged.readHeldBytes(reinterpret_cast<const uint8_t*>(hostile.constData()), size_t(hostile.size())));
+    const double growth = peakGrowthMB(
+        [&] { DngJpegTileMosaic::read(tags.rawDirectory(), spec.width, spec.height, 1); },
+        [&] { return !DngJpegTileMosaic::read(damaged.rawDirectory(), spec.width, spec.height, 1); });
+    EXPECT_GE(growth, 0) << "a damaged tile read";
+    EXPECT_LT(growth, 40);
 }
 
 // Linear values taken as each tile is decoded: the samples of the mosaic
