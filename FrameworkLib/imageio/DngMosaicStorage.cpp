@@ -1,10 +1,10 @@
 #include "DngMosaicStorage.h"
 
 #include "DngTiffDirectory.h"
+#include "ParallelTasks.h"
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -28,15 +28,20 @@ bool DngMosaicStorage::describesMosaic(const DngTiffDirectory& directory, int wi
 void DngMosaicStorage::readPieces(size_t count, int threadCount, const std::function<void(size_t)>& read)
 {
     std::atomic<size_t> next{0};
+    std::atomic<bool> stopped{false};
     const auto readInTurn = [&] {
-        for (size_t i = next++; i < count; i = next++)
-            read(i);
+        try {
+            for (size_t i = next++; i < count && !stopped; i = next++)
+                read(i);
+        } catch (...) {
+            // The others stop at their next piece; the run rethrows.
+            stopped = true;
+            throw;
+        }
     };
-    const int helpers = int(std::min<size_t>(size_t(std::max(1, threadCount)), count)) - 1;
-    std::vector<std::thread> threads;
-    for (int i = 0; i < helpers; ++i)
-        threads.emplace_back(readInTurn);
-    readInTurn();
-    for (std::thread& thread : threads)
-        thread.join();
+    ParallelTasks runs;
+    const size_t runCount = std::min<size_t>(size_t(std::max(1, threadCount)), count);
+    for (size_t i = 0; i < runCount; ++i)
+        runs.add(readInTurn);
+    runs.run();
 }

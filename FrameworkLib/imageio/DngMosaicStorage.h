@@ -37,6 +37,8 @@ public:
     static bool describesMosaic(const DngTiffDirectory& directory, int width, int height, int compression);
 
     // Runs read(i) for every piece i below count, each once, taken in turn
-    // by up to threadCount threads (the caller's among them).
+    // by up to threadCount threads (the caller's among them). An exception
+    // from a piece (memory running out) stops the others at their next piece
+    // and reaches the caller once every thread has ended.
     static void readPieces(size_t count, int threadCount, const std::function<void(size_t)>& read);
 };
