@@ -1070,7 +1070,12 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
             },
             [&claim](uint64_t offset, const uint8_t* bytes, size_t size) {
                 return claim.writeAt(qint64(offset), reinterpret_cast<const char*>(bytes), qint64(size));
-            });
+            },
+            [&abortTester] { return abortTester && abortTester->AbortRequested(); });
+        if (written == TiffStripCoder::Written::Aborted) {
+            result.set(GenericResultCode::Aborted);
+            return result;
+        }
         if (written == TiffStripCoder::Written::NotCoded) {
             result.fail(WriteImageFailReason::Encoder);
             return result;
@@ -1093,6 +1098,10 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
             wholeHandle.close();
             if (!stripsWritten) {
                 result.fail(WriteImageFailReason::Encoder);
+                return result;
+            }
+            if (abortTester && abortTester->AbortRequested()) {
+                result.set(GenericResultCode::Aborted);
                 return result;
             }
             updateHolder.reset();

@@ -134,7 +134,7 @@ void TiffStripCoder::waitFor(uint32_t strip, size_t piece)
 }
 
 TiffStripCoder::Written TiffStripCoder::writeOverSkeleton(const QByteArray& skeleton, const Sink& sink,
-                                                          const WriteAt& writeAt)
+                                                          const WriteAt& writeAt, const Aborted& aborted)
 {
     start();
     const auto* data = reinterpret_cast<const uint8_t*>(skeleton.constData());
@@ -170,6 +170,10 @@ TiffStripCoder::Written TiffStripCoder::writeOverSkeleton(const QByteArray& skel
     for (uint32_t strip = 0; strip < strips(); ++strip) {
         PiecewiseDeflate& coder = *m_coders[strip];
         for (size_t piece = 0; piece < coder.pieceCount(); ++piece) {
+            // A slow destination takes as long as the coding: the abort is
+            // heard piece by piece.
+            if (aborted && aborted())
+                return Written::Aborted;
             waitFor(strip, piece);
             if (!coder.handOut(piece, toFile))
                 return refused ? Written::NotWritten : Written::NotCoded;

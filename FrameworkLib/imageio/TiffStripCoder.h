@@ -36,7 +36,9 @@ public:
     using Sink = std::function<bool(const uint8_t* bytes, size_t size)>;
     // Writes bytes over the file's from offset on; false when it cannot.
     using WriteAt = std::function<bool(uint64_t offset, const uint8_t* bytes, size_t size)>;
-    enum class Written { Done, NotWritten, NotCoded, OtherLayout };
+    // Asked between pieces; true stops the writing.
+    using Aborted = std::function<bool()>;
+    enum class Written { Done, NotWritten, NotCoded, OtherLayout, Aborted };
 
     // rowBytes bytes a row, length rows in strips of stripRows.
     TiffStripCoder(uint32_t length, uint32_t stripRows, int64_t rowBytes, Rows rows);
@@ -57,9 +59,11 @@ public:
     // The file from skeleton, the bytes Exiv2 made of the placeholder file,
     // into sink and, for its head, writeAt: OtherLayout, with nothing
     // written, when its strips do not lie as described above; NotCoded when
-    // a strip could not be coded, NotWritten when the file refused bytes.
-    // Each piece's memory goes as it is written.
-    Written writeOverSkeleton(const QByteArray& skeleton, const Sink& sink, const WriteAt& writeAt);
+    // a strip could not be coded, NotWritten when the file refused bytes,
+    // Aborted when aborted said so before a piece. Each piece's memory goes
+    // as it is written.
+    Written writeOverSkeleton(const QByteArray& skeleton, const Sink& sink, const WriteAt& writeAt,
+                              const Aborted& aborted);
 
 private:
     // Waits until piece of strip is done.

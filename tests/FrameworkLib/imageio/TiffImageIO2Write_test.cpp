@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <sys/stat.h>
 
 using namespace TiffTestFiles;
@@ -101,6 +103,25 @@ public:
 private:
     int m_calls;
     int m_seen = 0;
+};
+
+// Asks for the abort once a file of the folder other than the source has
+// taken bytes: while the written file streams to the disk.
+class AbortOnceWriting : public ProgressAbortDelegate
+{
+public:
+    AbortOnceWriting(QString folder, QString source) : m_folder(std::move(folder)), m_source(std::move(source)) {}
+    bool AbortRequested() override
+    {
+        const QFileInfoList entries = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden);
+        return std::any_of(entries.begin(), entries.end(), [this](const QFileInfo& entry) {
+            return entry.fileName() != m_source && entry.size() > 0;
+        });
+    }
+
+private:
+    QString m_folder;
+    QString m_source;
 };
 
 // The bytes writers store: the colour manager's, the same on every build.
@@ -474,6 +495,23 @@ TEST_F(TiffWriterTest, AbortLeavesExistingFileUntouchedInBothModes)
               GenericResultCode::Aborted);
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(entries(), (QStringList{"keep.tif", "source.tif"}));
+}
+
+// An abort asked for while the strips stream to the file beside the metadata
+// is heard before the next piece, and leaves no file.
+TEST_F(TiffWriterTest, AbortWhileTheStripsStreamLeavesNoFile)
+{
+    const QString source = file("source.tif");
+    ASSERT_TRUE(writeSourceTiff(source, COMPRESSION_NONE, "Someone"));
+    TiffImageIO2 writer(QString{});
+    ImageSaveOptions options;
+    options.tiffCompression = "ZIP";
+    writer.setSaveOptions(options);
+    const WriteImageResult result =
+        writer.writeImageWithFileMetadata(patternImage(3, false, 2, 2000, 1500), FilePathString(source), {},
+                                          file("out.tif"), std::make_shared<AbortOnceWriting>(m_dir.path(), "source.tif"));
+    EXPECT_EQ(result.code, GenericResultCode::Aborted);
+    EXPECT_EQ(entries(), QStringList{"source.tif"});
 }
 
 TEST_F(TiffWriterTest, RefusedBufferAndUnopenableDestinationLeaveNothing)

@@ -138,7 +138,8 @@ TEST(TiffStripCoder, StripsOverTheSkeletonGiveTheFileOfTheWholeTiff)
                           return false;
                       std::memcpy(written.data() + offset, bytes, size);
                       return true;
-                  }),
+                  },
+                  nullptr),
               TiffStripCoder::Written::Done);
     EXPECT_TRUE(written == expected) << written.size() << " bytes against " << expected.size();
 
@@ -179,7 +180,7 @@ TEST(TiffStripCoder, AnotherLayoutIsLeftForTheWholeTiff)
     EXPECT_EQ(strips->writeOverSkeleton(placeholders, count, [&parts](uint64_t, const uint8_t*, size_t) {
         ++parts;
         return true;
-    }),
+    }, nullptr),
               TiffStripCoder::Written::OtherLayout);
     EXPECT_EQ(parts, 0);
     EXPECT_FALSE(tiffWith([&strips](TIFF* tif) { return strips->writeInto(tif); }).isEmpty());
@@ -203,7 +204,7 @@ TEST(TiffStripCoder, AFileThatRefusesBytesFailsTheWrite)
         int parts = 0;
         EXPECT_EQ(strips->writeOverSkeleton(
                       skeleton, [&parts, refuseHead](const uint8_t*, size_t) { return refuseHead || ++parts < 4; },
-                      [refuseHead](uint64_t, const uint8_t*, size_t) { return !refuseHead; }),
+                      [refuseHead](uint64_t, const uint8_t*, size_t) { return !refuseHead; }, nullptr),
                   TiffStripCoder::Written::NotWritten);
     }
 }
