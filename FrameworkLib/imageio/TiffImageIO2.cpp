@@ -1090,13 +1090,16 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
             QByteArray wholeBytes;
             QBuffer whole(&wholeBytes);
             TiffHandle wholeHandle;
-            if (!whole.open(QIODevice::ReadWrite) || !wholeHandle.openDevice(&whole, "MemTIFF", "wm"))
+            if (!whole.open(QIODevice::ReadWrite) || !wholeHandle.openDevice(&whole, "MemTIFF", "wm")) {
+                result.fail(WriteImageFailReason::Encoder);
                 return result;
+            }
             setUpTags(wholeHandle.tiff());
+            const int errorsBefore = wholeHandle.errorCount();
             const bool stripsWritten = coder->writeInto(wholeHandle.tiff());
             TIFFFlushData(wholeHandle.tiff());
             wholeHandle.close();
-            if (!stripsWritten) {
+            if (!stripsWritten || wholeHandle.errorCount() != errorsBefore) {
                 result.fail(WriteImageFailReason::Encoder);
                 return result;
             }
