@@ -76,11 +76,16 @@ void TiffStripCoder::start()
     for (const std::unique_ptr<PiecewiseDeflate>& coder : m_coders)
         coder->addTo(*tasks, told);
     // A piece that runs out of memory is left uncoded, which wait() tells.
-    const auto run = [tasks] {
+    // A run that ends before coding every piece (it could not even start
+    // them) wakes the streamed write, which then finds a piece uncoded.
+    const auto run = [this, tasks] {
         try {
             tasks->run();
         } catch (...) {
         }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_runEnded = true;
+        m_pieceDone.notify_all();
     };
     try {
         m_thread = std::thread(run);
@@ -130,7 +135,7 @@ bool TiffStripCoder::writePlaceholders(TIFF* tif) const
 void TiffStripCoder::waitFor(uint32_t strip, size_t piece)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_pieceDone.wait(lock, [&] { return m_coders[strip]->isDone(piece); });
+    m_pieceDone.wait(lock, [&] { return m_runEnded || m_coders[strip]->isDone(piece); });
 }
 
 TiffStripCoder::Written TiffStripCoder::writeOverSkeleton(const QByteArray& skeleton, const Sink& sink,

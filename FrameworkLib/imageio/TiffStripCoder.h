@@ -66,7 +66,7 @@ public:
                               const Aborted& aborted);
 
 private:
-    // Waits until piece of strip is done.
+    // Waits until piece of strip is done, or the coding run has ended.
     void waitFor(uint32_t strip, size_t piece);
 
     std::vector<std::unique_ptr<PiecewiseDeflate>> m_coders;
@@ -75,6 +75,7 @@ private:
     std::vector<uint32_t> m_firstRows;
     std::thread m_thread;
     bool m_started = false;
+    bool m_runEnded = false; // under m_mutex
     bool m_waited = false;
     bool m_good = false;
 };
