@@ -77,23 +77,41 @@ void LumivaneWindow::tellCatalogUnavailable()
     if (launchMode() != IHostAdapter::Standalone || !DBManager::openFailed())
         return;
     const QString folder = DBManager::catalogFolder();
-    const bool full = OutputFailure::diskIsFull(QFileInfo::exists(folder) ? folder : QFileInfo(folder).absolutePath());
-    const QString cause = full ? tr("the disk holding the catalog (%1) is full").arg(folder)
-                               : tr("the catalog in %1 could not be opened (the log tells why)").arg(folder);
-    // The catalog opens by itself once its disk has room.
-    const QString text = full ? tr("No photographs can be shown: %1.\nNothing you change is kept until the catalog "
-                                   "opens, which it does by itself once that disk has room again. Your photographs "
-                                   "and their sidecars are untouched.")
-                                    .arg(cause)
-                              : tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs "
-                                   "and their sidecars are untouched; quit, make room and start the program again.")
-                                    .arg(cause);
+    // A process's own file-size limit is raised only from outside it: the
+    // remedy is a new start, where a full disk's is room.
+    const bool pastSizeLimit = DBManager::openRefusedPastSizeLimit();
+    const bool full = !pastSizeLimit
+        && OutputFailure::diskIsFull(QFileInfo::exists(folder) ? folder : QFileInfo(folder).absolutePath());
+    QString cause;
+    QString text;
+    QString gridText;
+    if (pastSizeLimit) {
+        cause = tr("the catalog file in %1 may not grow past the file-size limit this program was started under "
+                   "(ulimit -f)")
+                    .arg(folder);
+        text = tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs and their sidecars "
+                  "are untouched; quit and start the program again with a higher limit.")
+                   .arg(cause);
+        gridText = tr("No catalog: the file-size limit is too low.\nNothing you change is kept.");
+    } else if (full) {
+        cause = tr("the disk holding the catalog (%1) is full").arg(folder);
+        // The catalog opens by itself once its disk has room.
+        text = tr("No photographs can be shown: %1.\nNothing you change is kept until the catalog opens, which it "
+                  "does by itself once that disk has room again. Your photographs and their sidecars are untouched.")
+                   .arg(cause);
+        gridText = tr("No catalog: its disk is full.\nNothing you change is kept.");
+    } else {
+        cause = tr("the catalog in %1 could not be opened (the log tells why)").arg(folder);
+        text = tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs and their sidecars "
+                  "are untouched; quit, make room and start the program again.")
+                   .arg(cause);
+        gridText = tr("No catalog: it could not be opened.\nNothing you change is kept.");
+    }
     m_catalogUnavailable = true;
     LogToConsole(QStringLiteral("FilterWindow: running without a catalog: %1").arg(cause));
     // The grid's words are large: a few short lines.
     if (m_centerGrid)
-        m_centerGrid->setUnavailableMessage(full ? tr("No catalog: its disk is full.\nNothing you change is kept.")
-                                                 : tr("No catalog: it could not be opened.\nNothing you change is kept."));
+        m_centerGrid->setUnavailableMessage(gridText);
     if (m_notificationManager)
         m_notificationManager->showNotification(QStringLiteral("catalogUnavailable"), text, kNoticeMs);
 }
