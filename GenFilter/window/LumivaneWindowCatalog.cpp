@@ -17,6 +17,7 @@
 #include "MediaItemsModel.h"
 #include "Scanner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -148,9 +149,14 @@ void LumivaneWindow::showCatalogContents()
 QString LumivaneWindow::catalogFullText(const QString& file)
 {
     if (CatalogDiskFull::isReportedPastSizeLimit(file))
+        // Nothing inside the program can raise its own limit, and what is
+        // still refused at quit is lost.
         return tr("The catalog file %1 may not grow past the file-size limit this program was started under "
-                  "(ulimit -f).\nChanges made since are shown but not stored in the catalog until it may grow.")
-            .arg(file);
+                  "(ulimit -f).\nChanges made since are shown but not stored in the catalog. Raise the limit of "
+                  "this running program before you quit (prlimit --fsize=unlimited --pid %2) and they are stored; "
+                  "otherwise the changes not kept in a sidecar are lost at quit.")
+            .arg(file)
+            .arg(QCoreApplication::applicationPid());
     return tr("The disk holding the catalog is full (%1).\nChanges made since are shown but not stored in the catalog "
               "until that disk has room again; sidecars are still written beside the photographs where their disk has "
               "room. Make room on that disk before you quit.")
