@@ -121,6 +121,7 @@ TEST(CatalogDiskFull, ChangesAFullDiskRefusedWaitAndFailOnlyWhenTheDiskIsStillFu
     CatalogOnDisk catalog(SmallDisk::folder());
     ASSERT_TRUE(catalog.openOnAFullDisk());
     const QStringList& told = catalog.told;
+    const ConsoleLines log;
 
     // More than the disk could hold even empty: some are refused, reported
     // once, and wait; none is failed while the program runs.
@@ -136,6 +137,13 @@ TEST(CatalogDiskFull, ChangesAFullDiskRefusedWaitAndFailOnlyWhenTheDiskIsStillFu
     EXPECT_GT(catalog.heard("failed"), 0);
     EXPECT_EQ(told, QStringList { catalog.file + " full" });
     EXPECT_TRUE(CatalogDiskFull::reportedFiles().contains(catalog.file));
+    // What is lost is said at the end, even within a minute of the last
+    // error line.
+    EXPECT_EQ(log.count(QStringLiteral("DBWriter: %1 catalog changes could not be stored before the end: the "
+                                       "catalog's disk is full")
+                            .arg(catalog.heard("failed"))),
+              1)
+        << log.text().toStdString();
 }
 
 TEST(CatalogDiskFull, ChangesAFullDiskRefusedAreStoredOnceItHasRoomAgain)
@@ -236,6 +244,48 @@ TEST(CatalogDiskFull, ChangesPastTheFileSizeLimitWaitAndAreStoredOnceItIsRaised)
         EXPECT_EQ(count.value(0).toInt(), 400);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+// The program quits while its catalog file still may not grow past the
+// file-size limit: the changes that still wait are lost, and one line says
+// how many, with the cause.
+TEST(CatalogDiskFull, ChangesStillPastTheFileSizeLimitAtTheEndAreToldAsLost)
+{
+    QTemporaryDir disk;
+    CatalogOnDisk catalog(disk.path());
+    ASSERT_TRUE(catalog.database.initialize(false));
+    catalog.database.createWriter(QStringLiteral("main_dbWriter"));
+    CatalogDiskFull::setListener([&catalog](const QString& full, bool isFull) {
+        catalog.told << full + (isFull ? " full" : " room");
+    });
+    const ConsoleLines log;
+    struct sigaction before {};
+    ::sigaction(SIGXFSZ, nullptr, &before);
+    FileSizeLimit::failWritesPastIt();
+    struct rlimit unlimited {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const qint64 largest = std::max({QFileInfo(catalog.file).size(), QFileInfo(catalog.file + "-wal").size(),
+                                     QFileInfo(QDir::home().filePath(QStringLiteral("lumivane.log"))).size()});
+    struct rlimit limit = unlimited;
+    limit.rlim_cur = rlim_t(largest + 256 * 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    catalog.insert(8, 50, 5000);
+    const bool told = waitFor([&] { return !catalog.told.isEmpty(); }, 60000);
+    QTest::qWait(300);
+    catalog.database.shutdown();
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(waitFor([&] { return catalog.outcomesHeardOnce() == 400; }, 10000)) << catalog.outcomesHeardOnce();
+    const int lost = catalog.heard("failed");
+    EXPECT_GT(lost, 0);
+    EXPECT_EQ(log.count(QStringLiteral("DBWriter: %1 catalog changes could not be stored before the end: the "
+                                       "catalog file may not grow past the file-size limit (ulimit -f)")
+                            .arg(lost)),
+              1)
+        << log.text().toStdString();
+    CatalogDiskFull::roomAgain(catalog.file);
 }
 
 } // namespace
