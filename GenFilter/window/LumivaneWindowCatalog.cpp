@@ -90,9 +90,11 @@ void LumivaneWindow::tellCatalogUnavailable()
         cause = tr("the catalog file in %1 may not grow past the file-size limit this program was started under "
                    "(ulimit -f)")
                     .arg(folder);
-        text = tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs and their sidecars "
-                  "are untouched; quit and start the program again with a higher limit.")
-                   .arg(cause);
+        // The folder's path is long: the limit is told on a line of its own.
+        text = tr("No photographs can be shown: the catalog file in %1\nmay not grow past the file-size limit this "
+                  "program was started under (ulimit -f).\nNothing you change is kept. Your photographs and their "
+                  "sidecars are untouched; quit and start the program again with a higher limit.")
+                   .arg(folder);
         gridText = tr("No catalog: the file-size limit is too low.\nNothing you change is kept.");
     } else if (full) {
         cause = tr("the disk holding the catalog (%1) is full").arg(folder);
