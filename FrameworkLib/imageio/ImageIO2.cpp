@@ -2,10 +2,6 @@
 
 #include <new>
 
-#include <QMutex>
-#include <QMutexLocker>
-#include <QSet>
-
 #include "FileTypes.h"
 #include "HEIFImageIO2.h"
 #include "ImageIODNG.h"
@@ -18,6 +14,7 @@
 #include "QPSDImageIO.h"
 #include "RawImageIO2.h"
 #include "TiffImageIO2.h"
+#include "UnreadableFiles.h"
 #include "VideoIO2.h"
 #include "VudivoderPluginImageIO2.h"
 
@@ -201,26 +198,12 @@ bool ImageIO2::fitsMemoryBudget(const QString& path, uint64_t bytes, const ReadI
     if (options.memoryBudget == 0 || bytes <= options.memoryBudget)
         return true;
     const QString why = memoryBudgetReason(bytes, options.memoryBudget);
-    // Not the file's fault: it stays out of the unreadable files, whose first
-    // reason a later real failure of the same file would have to show.
-    logBudgetRefusal(path, why);
+    // Not the file's fault: a later real failure of it is told with its own
+    // reason.
+    UnreadableFiles::refusedByBudget(path, why);
     result.fail(ReadImageFailReason::SizeLimit, ReadImageFailInfo::OverMemoryBudget);
     result.failureDetail = why;
     return false;
-}
-
-void ImageIO2::logBudgetRefusal(const QString& path, const QString& why)
-{
-    // Once a file: each view of it asks again.
-    static QMutex mutex;
-    static QSet<QString> logged;
-    {
-        QMutexLocker lock(&mutex);
-        if (logged.contains(path))
-            return;
-        logged.insert(path);
-    }
-    LogToConsole(QStringLiteral("The memory budget refused to decode the file %1 here: %2").arg(path, why));
 }
 
 QString ImageIO2::memoryBudgetReason(uint64_t bytes, uint64_t budget)

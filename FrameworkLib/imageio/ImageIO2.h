@@ -132,8 +132,8 @@ public:
     static void finishRead(ReadImageResult& result, BFImageBufferPtr& output, const ReadImageOptions& options);
     // Whether a read of path that holds bytes while it decodes keeps within
     // the options' memory budget; when it does not, result fails (SizeLimit,
-    // OverMemoryBudget) with the reason in its detail, and the refusal is
-    // logged once for the file, which is not taken for unreadable.
+    // OverMemoryBudget) with the reason in its detail, and the file is
+    // noted as refused by the budget, not as unreadable.
     static bool fitsMemoryBudget(const QString& path, uint64_t bytes, const ReadImageOptions& options,
                                  ReadImageResult& result);
     // Why a read needing bytes does not fit budget bytes, in the program's words.
@@ -147,9 +147,6 @@ public:
 
 protected:
     bool sizeReadChecksData = true;
-
-private:
-    static void logBudgetRefusal(const QString& path, const QString& why);
 };
 
 using ImageIO2Ptr = std::shared_ptr<ImageIO2>;
