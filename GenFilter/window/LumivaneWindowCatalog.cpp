@@ -154,8 +154,8 @@ QString LumivaneWindow::catalogFullText(const QString& file)
         // Nothing inside the program can raise its own limit, and what is
         // still refused at quit is lost.
         return tr("The catalog file %1 may not grow past the file-size limit this program was started under "
-                  "(ulimit -f).\nChanges made since are shown but not stored in the catalog. Raise the limit of "
-                  "this running program before you quit (prlimit --fsize=unlimited --pid %2) and they are stored; "
+                  "(ulimit -f).\nChanges made since are shown but not stored in the catalog.\nRaise the limit of "
+                  "this running program before you quit (prlimit --fsize=unlimited --pid %2) and they are stored;\n"
                   "otherwise the changes not kept in a sidecar are lost at quit.")
             .arg(file)
             .arg(QCoreApplication::applicationPid());
