@@ -184,6 +184,41 @@ TEST(CatalogDiskFull, ChangesAFullDiskRefusedAreStoredOnceItHasRoomAgain)
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
+// The process's file-size limit 256 kB past the largest of the catalog's
+// files and the log, which fails writes with EFBIG as the program does,
+// until lift() or the end of the scope.
+class LowFileSizeLimit
+{
+public:
+    explicit LowFileSizeLimit(const QString& file)
+    {
+        ::sigaction(SIGXFSZ, nullptr, &m_handler);
+        FileSizeLimit::failWritesPastIt();
+        if (getrlimit(RLIMIT_FSIZE, &m_before) != 0)
+            return;
+        const qint64 largest = std::max({QFileInfo(file).size(), QFileInfo(file + "-wal").size(),
+                                         QFileInfo(QDir::home().filePath(QStringLiteral("lumivane.log"))).size()});
+        struct rlimit limit = m_before;
+        limit.rlim_cur = rlim_t(largest + 256 * 1024);
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~LowFileSizeLimit() { lift(); }
+
+    bool isSet() const { return m_set; }
+    void lift()
+    {
+        if (m_set)
+            setrlimit(RLIMIT_FSIZE, &m_before);
+        m_set = false;
+        ::sigaction(SIGXFSZ, &m_handler, nullptr);
+    }
+
+private:
+    struct sigaction m_handler {};
+    struct rlimit m_before {};
+    bool m_set = false;
+};
+
 // A catalog file that may not grow past the process's file-size limit
 // ("ulimit -f"; the program takes SIGXFSZ, so the write fails with EFBIG)
 // is refused room as on a full disk, not taken for damaged: the changes it
@@ -199,17 +234,9 @@ TEST(CatalogDiskFull, ChangesPastTheFileSizeLimitWaitAndAreStoredOnceItIsRaised)
         catalog.told << full + (isFull ? " full" : " room");
     });
     const ConsoleLines log;
-    struct sigaction before {};
-    ::sigaction(SIGXFSZ, nullptr, &before);
-    FileSizeLimit::failWritesPastIt();
-    struct rlimit unlimited {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
     // Room for the log to grow; about 2 MB of rows need more.
-    const qint64 largest = std::max({QFileInfo(catalog.file).size(), QFileInfo(catalog.file + "-wal").size(),
-                                     QFileInfo(QDir::home().filePath(QStringLiteral("lumivane.log"))).size()});
-    struct rlimit limit = unlimited;
-    limit.rlim_cur = rlim_t(largest + 256 * 1024);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    LowFileSizeLimit limited(catalog.file);
+    ASSERT_TRUE(limited.isSet());
 
     catalog.insert(8, 50, 5000);
     const bool told = waitFor([&] { return !catalog.told.isEmpty(); }, 60000);
@@ -217,8 +244,7 @@ TEST(CatalogDiskFull, ChangesPastTheFileSizeLimitWaitAndAreStoredOnceItIsRaised)
     const int failedWhileLimited = catalog.heard("failed");
     const int storedWhileLimited = catalog.heard("commited");
     const bool pastLimit = CatalogDiskFull::isReportedPastSizeLimit(catalog.file);
-    setrlimit(RLIMIT_FSIZE, &unlimited);
-    ::sigaction(SIGXFSZ, &before, nullptr);
+    limited.lift();
     ASSERT_TRUE(told);
     EXPECT_EQ(failedWhileLimited, 0);
     ASSERT_LT(storedWhileLimited, 400);
@@ -259,23 +285,14 @@ TEST(CatalogDiskFull, ChangesStillPastTheFileSizeLimitAtTheEndAreToldAsLost)
         catalog.told << full + (isFull ? " full" : " room");
     });
     const ConsoleLines log;
-    struct sigaction before {};
-    ::sigaction(SIGXFSZ, nullptr, &before);
-    FileSizeLimit::failWritesPastIt();
-    struct rlimit unlimited {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-    const qint64 largest = std::max({QFileInfo(catalog.file).size(), QFileInfo(catalog.file + "-wal").size(),
-                                     QFileInfo(QDir::home().filePath(QStringLiteral("lumivane.log"))).size()});
-    struct rlimit limit = unlimited;
-    limit.rlim_cur = rlim_t(largest + 256 * 1024);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    LowFileSizeLimit limited(catalog.file);
+    ASSERT_TRUE(limited.isSet());
 
     catalog.insert(8, 50, 5000);
     const bool told = waitFor([&] { return !catalog.told.isEmpty(); }, 60000);
     QTest::qWait(300);
     catalog.database.shutdown();
-    setrlimit(RLIMIT_FSIZE, &unlimited);
-    ::sigaction(SIGXFSZ, &before, nullptr);
+    limited.lift();
     ASSERT_TRUE(told);
     EXPECT_TRUE(waitFor([&] { return catalog.outcomesHeardOnce() == 400; }, 10000)) << catalog.outcomesHeardOnce();
     const int lost = catalog.heard("failed");
