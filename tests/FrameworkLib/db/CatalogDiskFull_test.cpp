@@ -69,9 +69,18 @@ struct CatalogOnDisk
 
     ~CatalogOnDisk() { CatalogDiskFull::setListener({}); }
 
-    // Opens the catalog with its writer, then fills the disk; what the
-    // catalog's reports tell goes into `told`.
+    // Opens the catalog with its writer, then fills the disk.
     bool openOnAFullDisk()
+    {
+        if (!openWithWriter())
+            return false;
+        SmallDisk::fill(SmallDisk::folder());
+        return true;
+    }
+
+    // Opens the catalog with its writer; what its reports tell goes into
+    // `told`.
+    bool openWithWriter()
     {
         if (!database.initialize(false))
             return false;
@@ -79,7 +88,6 @@ struct CatalogOnDisk
         CatalogDiskFull::setListener([this](const QString& full, bool isFull) {
             told << full + (isFull ? " full" : " room");
         });
-        SmallDisk::fill(SmallDisk::folder());
         return true;
     }
 
@@ -228,11 +236,7 @@ TEST(CatalogDiskFull, ChangesPastTheFileSizeLimitWaitAndAreStoredOnceItIsRaised)
 {
     QTemporaryDir disk;
     CatalogOnDisk catalog(disk.path());
-    ASSERT_TRUE(catalog.database.initialize(false));
-    catalog.database.createWriter(QStringLiteral("main_dbWriter"));
-    CatalogDiskFull::setListener([&catalog](const QString& full, bool isFull) {
-        catalog.told << full + (isFull ? " full" : " room");
-    });
+    ASSERT_TRUE(catalog.openWithWriter());
     const ConsoleLines log;
     // Room for the log to grow; about 2 MB of rows need more.
     LowFileSizeLimit limited(catalog.file);
@@ -279,11 +283,7 @@ TEST(CatalogDiskFull, ChangesStillPastTheFileSizeLimitAtTheEndAreToldAsLost)
 {
     QTemporaryDir disk;
     CatalogOnDisk catalog(disk.path());
-    ASSERT_TRUE(catalog.database.initialize(false));
-    catalog.database.createWriter(QStringLiteral("main_dbWriter"));
-    CatalogDiskFull::setListener([&catalog](const QString& full, bool isFull) {
-        catalog.told << full + (isFull ? " full" : " room");
-    });
+    ASSERT_TRUE(catalog.openWithWriter());
     const ConsoleLines log;
     LowFileSizeLimit limited(catalog.file);
     ASSERT_TRUE(limited.isSet());
