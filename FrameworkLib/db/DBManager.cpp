@@ -116,6 +116,11 @@ bool DBManager::openFailed()
     return g_manager && !isOpen();
 }
 
+bool DBManager::openRefusedPastSizeLimit()
+{
+    return openFailed() && g_manager->openRefusedPastSizeLimit;
+}
+
 QString DBManager::catalogFolder()
 {
     if (g_manager && !g_manager->catalogFolder.isEmpty())

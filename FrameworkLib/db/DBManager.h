@@ -39,6 +39,9 @@ public:
     static bool isOpen();
     // Whether this process tried to open the catalog and could not.
     static bool openFailed();
+    // The catalog could not be opened because a write went past the
+    // process's file-size limit (ulimit -f).
+    static bool openRefusedPastSizeLimit();
     // The folder of the catalog files: the one this run opened (or tried to
     // open), else where the next opening looks, "db" in the product data
     // folder.

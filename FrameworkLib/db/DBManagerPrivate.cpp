@@ -154,6 +154,7 @@ DBManagerPrivate::Attempt DBManagerPrivate::openCatalogFiles()
     const int error = WriteProbe::errorBeside(attempt.probed, kRoomForAStart);
     attempt.waitForRoom = error == ENOSPC || error == EDQUOT || mainDatabase.refusedForRoom()
         || extraDatabase.refusedForRoom();
+    attempt.pastSizeLimit = mainDatabase.refusedPastSizeLimit() || extraDatabase.refusedPastSizeLimit();
     return attempt;
 }
 
@@ -203,6 +204,7 @@ bool DBManagerPrivate::finishOpening(const Attempt& attempt)
         status->addStatus(0x8);
     if (attempt.mainCreated)
         status->addStatus(0x4);
+    openRefusedPastSizeLimit = !attempt.opened && attempt.pastSizeLimit;
     if (!attempt.opened) {
         if (attempt.waitForRoom)
             waitForRoom(attempt.probed);

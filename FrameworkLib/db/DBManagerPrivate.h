@@ -50,6 +50,9 @@ public:
     QStringList backupReasons;
     // Files found damaged while in use; they are set aside at the next start.
     QStringList damagedFiles;
+    // The last try to open the catalog was refused by the process's
+    // file-size limit (ulimit -f).
+    bool openRefusedPastSizeLimit = false;
     QMap<int, std::function<void()>> pendingWritesFlushes;
     int nextFlushId = 1;
     bool shutDownDone = false;
@@ -73,6 +76,9 @@ private:
         QStringList backupReasons;
         // The disk has no room: the try is made again once it has.
         bool waitForRoom = false;
+        // A write went past the process's file-size limit: only a new start
+        // under a higher limit opens it.
+        bool pastSizeLimit = false;
         QString probed;
     };
 

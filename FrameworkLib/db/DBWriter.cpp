@@ -353,6 +353,8 @@ int DBWriter::execQueryGroup(const DBQueryGroup& group)
         const bool refused = !settled.contains(query.identity())
             && (committed ? !succeeded.at(i) && m_refusedForRoom.contains(query.identity())
                           : m_commitRefusedForRoom && (succeeded.at(i) || m_refusedForRoom.contains(query.identity())));
+        if (refused && !mayHold)
+            ++m_refusedAtEnd;
         if (refused && mayHold)
             held.insert(query.identity());
         else if (committed && succeeded.at(i))
@@ -386,14 +388,9 @@ void DBWriter::holdForRoom(const DBQueryGroup& refused)
 {
     if (!m_room)
         m_room = new CatalogRoomWatch([this] { retryForRoom(); }, this);
-    QString file;
-    if (auto thread = m_thread.lock(); thread && thread->connection())
-        file = thread->connection()->database().databaseName();
-    const QString why = CatalogDiskFull::isReportedPastSizeLimit(file)
-                            ? QStringLiteral("the catalog file may not grow past the file-size limit (ulimit -f)")
-                            : QStringLiteral("the catalog's disk is full");
+    const QString file = catalogFile();
     LogToConsole(QStringLiteral("DBWriter: %1; %2 changes wait for room (looked at again within %3 s)")
-                     .arg(why)
+                     .arg(refusalCause(file))
                      .arg(refused.size())
                      .arg(m_room->waitMs() / 1000));
     {
@@ -402,6 +399,20 @@ void DBWriter::holdForRoom(const DBQueryGroup& refused)
         m_waitingForRoom = true;
     }
     m_room->hold(file);
+}
+
+QString DBWriter::catalogFile() const
+{
+    if (auto thread = m_thread.lock(); thread && thread->connection())
+        return thread->connection()->database().databaseName();
+    return QString();
+}
+
+QString DBWriter::refusalCause(const QString& file)
+{
+    return CatalogDiskFull::isReportedPastSizeLimit(file)
+        ? QStringLiteral("the catalog file may not grow past the file-size limit (ulimit -f)")
+        : QStringLiteral("the catalog's disk is full");
 }
 
 void DBWriter::retryForRoom()
@@ -426,6 +437,12 @@ void DBWriter::onAboutToFinish()
     }
     for (const DBQueryGroup& group : qAsConst(left))
         execQueryGroup(group);
+    // The error log passes one line of a kind a minute: this one, the last
+    // word on what is lost, always goes out.
+    if (m_refusedAtEnd > 0)
+        LogToConsole(QStringLiteral("DBWriter: %1 catalog changes could not be stored before the end: %2")
+                         .arg(m_refusedAtEnd)
+                         .arg(refusalCause(catalogFile())));
     if (m_catchUpTimer)
         m_catchUpTimer->stop();
     // The last chance before the connection closes; SQLite folds the rest

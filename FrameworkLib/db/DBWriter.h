@@ -100,6 +100,10 @@ private:
     // Sets m_batchQueries from the frames the last commit of `queries`
     // queries added to the log.
     void fitBatchToLog(int queries);
+    // The writer's catalog file; empty once its connection is gone.
+    QString catalogFile() const;
+    // Why file has no room, for the log.
+    static QString refusalCause(const QString& file);
 
     DBDeferredLinks m_deferredLinks;
     bool m_transactionOpen = false;
@@ -113,6 +117,8 @@ private:
     // Set by the group that runs: statements and the commit a full disk refused.
     QSet<const void*> m_refusedForRoom;
     bool m_commitRefusedForRoom = false;
+    // Changes refused room while quitting: they are not stored.
+    int m_refusedAtEnd = 0;
     // The queue's head waits for room (queue mutex held to change it).
     bool m_waitingForRoom = false;
     CatalogRoomWatch* m_room = nullptr;

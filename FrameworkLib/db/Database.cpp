@@ -176,7 +176,9 @@ bool Database::createFile(bool replacing)
     if (!opened && !replacing)
         return false;
     if (!opened || !runScripts()) {
-        LogToConsole(QStringLiteral("Init DB %1 Failed.").arg(m_filePath));
+        m_pastSizeLimit = CatalogDiskFull::wentPastSizeLimit(m_connection->database());
+        LogToConsole(m_pastSizeLimit ? QStringLiteral("Init DB %1 Failed: %2.").arg(m_filePath, pastSizeLimitWords())
+                                     : QStringLiteral("Init DB %1 Failed.").arg(m_filePath));
         m_connection->close();
         CatalogFileSet::remove(m_filePath);
         return false;
@@ -290,9 +292,21 @@ int Database::readStoredVersion(QSqlError& error)
 bool Database::keepFile(const QString& what, const QSqlError& error)
 {
     m_refusedForRoom = CatalogDiskFull::isFull(error);
-    LogToConsole(QStringLiteral("The catalog file %1 %2 (%3); it is kept as it is, to be opened again")
-                     .arg(m_filePath, what, error.text()));
+    // SQLite's words say only "disk I/O error"; the connection still knows why.
+    m_pastSizeLimit = CatalogDiskFull::wentPastSizeLimit(m_connection->database());
+    if (m_pastSizeLimit)
+        LogToConsole(QStringLiteral("The catalog file %1 %2: %3 (%4); it is kept as it is, to be opened again under a "
+                                    "higher limit")
+                         .arg(m_filePath, what, pastSizeLimitWords(), error.text()));
+    else
+        LogToConsole(QStringLiteral("The catalog file %1 %2 (%3); it is kept as it is, to be opened again")
+                         .arg(m_filePath, what, error.text()));
     return false;
+}
+
+QString Database::pastSizeLimitWords()
+{
+    return QStringLiteral("a write went past the file-size limit of this process (ulimit -f)");
 }
 
 bool Database::openFile(bool reset)
@@ -300,6 +314,7 @@ bool Database::openFile(bool reset)
     m_backupPath.clear();
     m_backupReason.clear();
     m_refusedForRoom = false;
+    m_pastSizeLimit = false;
     int version = -1;
     readSchemaScript(m_initScriptPath, version);
     if (version < 0) {

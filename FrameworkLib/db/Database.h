@@ -51,6 +51,9 @@ public:
     // The last initialize kept the file unopened because SQLite found its
     // disk full.
     bool refusedForRoom() const { return m_refusedForRoom; }
+    // The last initialize failed because a write went past the process's
+    // file-size limit (ulimit -f): no room comes while the program runs.
+    bool refusedPastSizeLimit() const { return m_pastSizeLimit; }
     DBConnection* connection() const { return m_connection; }
     bool isOpen() const;
     DBOperationParams params() const { return m_params; }
@@ -94,6 +97,7 @@ private:
     bool replaceWithNewFile(const QString& reason);
     // Logs why the file is kept unopened; false.
     bool keepFile(const QString& what, const QSqlError& error);
+    static QString pastSizeLimitWords();
     // The file's user_version; -1 with SQLite's error when it is not read.
     int readStoredVersion(QSqlError& error);
     // SQLite's quick check of the open file: empty when it passes, else the
@@ -110,6 +114,7 @@ private:
     QString m_backupPath;
     QString m_backupReason;
     bool m_refusedForRoom = false;
+    bool m_pastSizeLimit = false;
     bool m_created = false;
     DBConnection* m_connection = nullptr;
     QHash<QString, std::shared_ptr<DBThread>> m_threads;

@@ -198,8 +198,9 @@ bool ImageIO2::fitsMemoryBudget(const QString& path, uint64_t bytes, const ReadI
     if (options.memoryBudget == 0 || bytes <= options.memoryBudget)
         return true;
     const QString why = memoryBudgetReason(bytes, options.memoryBudget);
-    if (!path.isEmpty())
-        UnreadableFiles::report(path, why);
+    // Not the file's fault: a later real failure of it is told with its own
+    // reason.
+    UnreadableFiles::refusedByBudget(path, why);
     result.fail(ReadImageFailReason::SizeLimit, ReadImageFailInfo::OverMemoryBudget);
     result.failureDetail = why;
     return false;

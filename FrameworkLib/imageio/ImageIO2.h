@@ -133,7 +133,7 @@ public:
     // Whether a read of path that holds bytes while it decodes keeps within
     // the options' memory budget; when it does not, result fails (SizeLimit,
     // OverMemoryBudget) with the reason in its detail, and the file is
-    // reported with it.
+    // noted as refused by the budget, not as unreadable.
     static bool fitsMemoryBudget(const QString& path, uint64_t bytes, const ReadImageOptions& options,
                                  ReadImageResult& result);
     // Why a read needing bytes does not fit budget bytes, in the program's words.

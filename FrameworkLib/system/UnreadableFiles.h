@@ -12,9 +12,14 @@ class UnreadableFiles
 {
 public:
     static void report(const QString& path, const QString& reason);
+    // A sound file a memory budget kept from being decoded: its reason is
+    // shown until a real failure of the file replaces it, and its first
+    // refusal is logged as the budget's, not as unreadable.
+    static void refusedByBudget(const QString& path, const QString& reason);
     // Logs how many files of each reason were counted and not named.
     static void summarise();
-    // The reason first reported for path; empty when none was.
+    // The reason first reported for path, else its budget's refusal; empty
+    // when neither was.
     static QString reasonFor(const QString& path);
     // A file that reads again (replaced, say) is forgotten.
     static void forget(const QString& path);

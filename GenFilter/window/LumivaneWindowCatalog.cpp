@@ -17,6 +17,7 @@
 #include "MediaItemsModel.h"
 #include "Scanner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -77,23 +78,43 @@ void LumivaneWindow::tellCatalogUnavailable()
     if (launchMode() != IHostAdapter::Standalone || !DBManager::openFailed())
         return;
     const QString folder = DBManager::catalogFolder();
-    const bool full = OutputFailure::diskIsFull(QFileInfo::exists(folder) ? folder : QFileInfo(folder).absolutePath());
-    const QString cause = full ? tr("the disk holding the catalog (%1) is full").arg(folder)
-                               : tr("the catalog in %1 could not be opened (the log tells why)").arg(folder);
-    // The catalog opens by itself once its disk has room.
-    const QString text = full ? tr("No photographs can be shown: %1.\nNothing you change is kept until the catalog "
-                                   "opens, which it does by itself once that disk has room again. Your photographs "
-                                   "and their sidecars are untouched.")
-                                    .arg(cause)
-                              : tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs "
-                                   "and their sidecars are untouched; quit, make room and start the program again.")
-                                    .arg(cause);
+    // A process's own file-size limit is raised only from outside it: the
+    // remedy is a new start, where a full disk's is room.
+    const bool pastSizeLimit = DBManager::openRefusedPastSizeLimit();
+    const bool full = !pastSizeLimit
+        && OutputFailure::diskIsFull(QFileInfo::exists(folder) ? folder : QFileInfo(folder).absolutePath());
+    QString cause;
+    QString text;
+    QString gridText;
+    if (pastSizeLimit) {
+        cause = tr("the catalog file in %1 may not grow past the file-size limit this program was started under "
+                   "(ulimit -f)")
+                    .arg(folder);
+        // The folder's path is long: the limit is told on a line of its own.
+        text = tr("No photographs can be shown: the catalog file in %1\nmay not grow past the file-size limit this "
+                  "program was started under (ulimit -f).\nNothing you change is kept. Your photographs and their "
+                  "sidecars are untouched; quit and start the program again with a higher limit.")
+                   .arg(folder);
+        gridText = tr("No catalog: the file-size limit is too low.\nNothing you change is kept.");
+    } else if (full) {
+        cause = tr("the disk holding the catalog (%1) is full").arg(folder);
+        // The catalog opens by itself once its disk has room.
+        text = tr("No photographs can be shown: %1.\nNothing you change is kept until the catalog opens, which it "
+                  "does by itself once that disk has room again. Your photographs and their sidecars are untouched.")
+                   .arg(cause);
+        gridText = tr("No catalog: its disk is full.\nNothing you change is kept.");
+    } else {
+        cause = tr("the catalog in %1 could not be opened (the log tells why)").arg(folder);
+        text = tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs and their sidecars "
+                  "are untouched; quit, make room and start the program again.")
+                   .arg(cause);
+        gridText = tr("No catalog: it could not be opened.\nNothing you change is kept.");
+    }
     m_catalogUnavailable = true;
     LogToConsole(QStringLiteral("FilterWindow: running without a catalog: %1").arg(cause));
     // The grid's words are large: a few short lines.
     if (m_centerGrid)
-        m_centerGrid->setUnavailableMessage(full ? tr("No catalog: its disk is full.\nNothing you change is kept.")
-                                                 : tr("No catalog: it could not be opened.\nNothing you change is kept."));
+        m_centerGrid->setUnavailableMessage(gridText);
     if (m_notificationManager)
         m_notificationManager->showNotification(QStringLiteral("catalogUnavailable"), text, kNoticeMs);
 }
@@ -130,9 +151,14 @@ void LumivaneWindow::showCatalogContents()
 QString LumivaneWindow::catalogFullText(const QString& file)
 {
     if (CatalogDiskFull::isReportedPastSizeLimit(file))
+        // Nothing inside the program can raise its own limit, and what is
+        // still refused at quit is lost.
         return tr("The catalog file %1 may not grow past the file-size limit this program was started under "
-                  "(ulimit -f).\nChanges made since are shown but not stored in the catalog until it may grow.")
-            .arg(file);
+                  "(ulimit -f).\nChanges made since are shown but not stored in the catalog.\nRaise the limit of "
+                  "this running program before you quit (prlimit --fsize=unlimited --pid %2) and they are stored;\n"
+                  "otherwise the changes not kept in a sidecar are lost at quit.")
+            .arg(file)
+            .arg(QCoreApplication::applicationPid());
     return tr("The disk holding the catalog is full (%1).\nChanges made since are shown but not stored in the catalog "
               "until that disk has room again; sidecars are still written beside the photographs where their disk has "
               "room. Make room on that disk before you quit.")

@@ -137,6 +137,9 @@ protected:
     QPoint waitForColourOnScreen(QColor colour, int atLeast);
     // Focuses the window and clicks it at a point of the screen.
     void clickAt(const QString& window, QPoint point);
+    // Runs the program on two new photographs in shoot until both are in
+    // its catalog, and quits it.
+    void catalogueTwoPhotosAndQuit(const QString& shoot);
 
     // Escape until the plug-in run ends: the first one fits the image unless
     // the preview is fitted already, when it cancels at once. The window
@@ -1844,6 +1847,20 @@ TEST_F(LumivaneWindowProgram, AFirstStartOnAFullDiskSaysTheCatalogsDiskIsFullAnd
 }
 
 
+void LumivaneWindowProgram::catalogueTwoPhotosAndQuit(const QString& shoot)
+{
+    makePhotos(shoot, 2);
+    main.setProcessEnvironment(env);
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    QDeadlineTimer scanned(kWindowStepMs);
+    while (catalogCount(root.path(), "SELECT COUNT(*) FROM MediaFiles") != 2 && !scanned.hasExpired())
+        QThread::msleep(200);
+    ASSERT_EQ(catalogCount(root.path(), "SELECT COUNT(*) FROM MediaFiles"), 2) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+}
+
 // A start with a catalog on a disk that is full (a tmpfs of the program's
 // own mount namespace holding a copy of its data, filled before it starts;
 // root only): the catalog is kept, not set aside as damaged, and the window
@@ -1855,16 +1872,7 @@ TEST_F(LumivaneWindowProgram, AStartOnAFullDiskKeepsTheCatalogAndOpensItOnceTher
     if (::geteuid() != 0)
         GTEST_SKIP() << "a disk of its own (mount) needs root";
     const QString shoot = root.filePath("Shoot");
-    makePhotos(shoot, 2);
-    main.setProcessEnvironment(env);
-    main.start(program, { shoot });
-    ASSERT_TRUE(main.waitForStarted());
-    QDeadlineTimer scanned(kWindowStepMs);
-    while (catalogCount(root.path(), "SELECT COUNT(*) FROM MediaFiles") != 2 && !scanned.hasExpired())
-        QThread::msleep(200);
-    ASSERT_EQ(catalogCount(root.path(), "SELECT COUNT(*) FROM MediaFiles"), 2) << log().toStdString();
-    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
-    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(catalogueTwoPhotosAndQuit(shoot));
     const QString data = ChildProgram::productDataFolder(root.path());
     // A catalog made anew gives every item a new id.
     const QString idsQuery = "SELECT group_concat(Id) FROM (SELECT Id FROM Edits ORDER BY Id)";
@@ -1897,6 +1905,44 @@ TEST_F(LumivaneWindowProgram, AStartOnAFullDiskKeepsTheCatalogAndOpensItOnceTher
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << secondRun().toStdString();
     EXPECT_EQ(main.exitCode(), 0);
+}
+
+// A start under a file-size limit (ulimit -f) below the 32 kB of SQLite's
+// shared-memory index, which opening the catalog makes: the catalog is kept,
+// and the window names the limit and says to start again with a higher one,
+// as making room would not help. The next start without the limit opens it.
+TEST_F(LumivaneWindowProgram, AStartUnderALowFileSizeLimitKeepsTheCatalogAndSaysToStartWithAHigherLimit)
+{
+    const QString shoot = root.filePath("Shoot");
+    ASSERT_NO_FATAL_FAILURE(catalogueTwoPhotosAndQuit(shoot));
+    const QString db = ChildProgram::productDataFolder(root.path()) + "/db";
+    for (const char* companion : { "-shm", "-wal" }) {
+        QFile::remove(db + "/extra.db" + companion);
+        QFile::remove(db + "/lumivane.db" + companion);
+    }
+    // The limit holds for the log too: this start's lines from its first.
+    ASSERT_TRUE(QFile::resize(logPath(), 0));
+
+    main.start("sh", { "-c", "ulimit -f 16 && exec \"$@\"", "sh", program, shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    EXPECT_TRUE(waitForLog("FilterWindow: running without a catalog: the catalog file in " + db
+                           + " may not grow past the file-size limit this program was started under (ulimit -f)"))
+        << log().toStdString();
+    EXPECT_TRUE(log().contains("a write went past the file-size limit of this process (ulimit -f)")) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_TRUE(QDir(db).entryList({ "* backup *" }, QDir::Files).isEmpty());
+
+    const int before = log().size();
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    expectAssembly("1");
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty()) << log().mid(before).toStdString();
+    EXPECT_FALSE(log().mid(before).contains("running without a catalog")) << log().mid(before).toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
+    EXPECT_EQ(catalogCount(root.path(), "SELECT COUNT(*) FROM MediaFiles"), 2);
+    EXPECT_TRUE(QDir(db).entryList({ "* backup *" }, QDir::Files).isEmpty());
 }
 
 // The first point, row by row, that starts a square of `side` pixels all

@@ -69,9 +69,18 @@ struct CatalogOnDisk
 
     ~CatalogOnDisk() { CatalogDiskFull::setListener({}); }
 
-    // Opens the catalog with its writer, then fills the disk; what the
-    // catalog's reports tell goes into `told`.
+    // Opens the catalog with its writer, then fills the disk.
     bool openOnAFullDisk()
+    {
+        if (!openWithWriter())
+            return false;
+        SmallDisk::fill(SmallDisk::folder());
+        return true;
+    }
+
+    // Opens the catalog with its writer; what its reports tell goes into
+    // `told`.
+    bool openWithWriter()
     {
         if (!database.initialize(false))
             return false;
@@ -79,7 +88,6 @@ struct CatalogOnDisk
         CatalogDiskFull::setListener([this](const QString& full, bool isFull) {
             told << full + (isFull ? " full" : " room");
         });
-        SmallDisk::fill(SmallDisk::folder());
         return true;
     }
 
@@ -121,6 +129,7 @@ TEST(CatalogDiskFull, ChangesAFullDiskRefusedWaitAndFailOnlyWhenTheDiskIsStillFu
     CatalogOnDisk catalog(SmallDisk::folder());
     ASSERT_TRUE(catalog.openOnAFullDisk());
     const QStringList& told = catalog.told;
+    const ConsoleLines log;
 
     // More than the disk could hold even empty: some are refused, reported
     // once, and wait; none is failed while the program runs.
@@ -136,6 +145,13 @@ TEST(CatalogDiskFull, ChangesAFullDiskRefusedWaitAndFailOnlyWhenTheDiskIsStillFu
     EXPECT_GT(catalog.heard("failed"), 0);
     EXPECT_EQ(told, QStringList { catalog.file + " full" });
     EXPECT_TRUE(CatalogDiskFull::reportedFiles().contains(catalog.file));
+    // What is lost is said at the end, even within a minute of the last
+    // error line.
+    EXPECT_EQ(log.count(QStringLiteral("DBWriter: %1 catalog changes could not be stored before the end: the "
+                                       "catalog's disk is full")
+                            .arg(catalog.heard("failed"))),
+              1)
+        << log.text().toStdString();
 }
 
 TEST(CatalogDiskFull, ChangesAFullDiskRefusedAreStoredOnceItHasRoomAgain)
@@ -176,6 +192,41 @@ TEST(CatalogDiskFull, ChangesAFullDiskRefusedAreStoredOnceItHasRoomAgain)
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
+// The process's file-size limit 256 kB past the largest of the catalog's
+// files and the log, which fails writes with EFBIG as the program does,
+// until lift() or the end of the scope.
+class LowFileSizeLimit
+{
+public:
+    explicit LowFileSizeLimit(const QString& file)
+    {
+        ::sigaction(SIGXFSZ, nullptr, &m_handler);
+        FileSizeLimit::failWritesPastIt();
+        if (getrlimit(RLIMIT_FSIZE, &m_before) != 0)
+            return;
+        const qint64 largest = std::max({QFileInfo(file).size(), QFileInfo(file + "-wal").size(),
+                                         QFileInfo(QDir::home().filePath(QStringLiteral("lumivane.log"))).size()});
+        struct rlimit limit = m_before;
+        limit.rlim_cur = rlim_t(largest + 256 * 1024);
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~LowFileSizeLimit() { lift(); }
+
+    bool isSet() const { return m_set; }
+    void lift()
+    {
+        if (m_set)
+            setrlimit(RLIMIT_FSIZE, &m_before);
+        m_set = false;
+        ::sigaction(SIGXFSZ, &m_handler, nullptr);
+    }
+
+private:
+    struct sigaction m_handler {};
+    struct rlimit m_before {};
+    bool m_set = false;
+};
+
 // A catalog file that may not grow past the process's file-size limit
 // ("ulimit -f"; the program takes SIGXFSZ, so the write fails with EFBIG)
 // is refused room as on a full disk, not taken for damaged: the changes it
@@ -185,23 +236,11 @@ TEST(CatalogDiskFull, ChangesPastTheFileSizeLimitWaitAndAreStoredOnceItIsRaised)
 {
     QTemporaryDir disk;
     CatalogOnDisk catalog(disk.path());
-    ASSERT_TRUE(catalog.database.initialize(false));
-    catalog.database.createWriter(QStringLiteral("main_dbWriter"));
-    CatalogDiskFull::setListener([&catalog](const QString& full, bool isFull) {
-        catalog.told << full + (isFull ? " full" : " room");
-    });
+    ASSERT_TRUE(catalog.openWithWriter());
     const ConsoleLines log;
-    struct sigaction before {};
-    ::sigaction(SIGXFSZ, nullptr, &before);
-    FileSizeLimit::failWritesPastIt();
-    struct rlimit unlimited {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
     // Room for the log to grow; about 2 MB of rows need more.
-    const qint64 largest = std::max({QFileInfo(catalog.file).size(), QFileInfo(catalog.file + "-wal").size(),
-                                     QFileInfo(QDir::home().filePath(QStringLiteral("lumivane.log"))).size()});
-    struct rlimit limit = unlimited;
-    limit.rlim_cur = rlim_t(largest + 256 * 1024);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    LowFileSizeLimit limited(catalog.file);
+    ASSERT_TRUE(limited.isSet());
 
     catalog.insert(8, 50, 5000);
     const bool told = waitFor([&] { return !catalog.told.isEmpty(); }, 60000);
@@ -209,8 +248,7 @@ TEST(CatalogDiskFull, ChangesPastTheFileSizeLimitWaitAndAreStoredOnceItIsRaised)
     const int failedWhileLimited = catalog.heard("failed");
     const int storedWhileLimited = catalog.heard("commited");
     const bool pastLimit = CatalogDiskFull::isReportedPastSizeLimit(catalog.file);
-    setrlimit(RLIMIT_FSIZE, &unlimited);
-    ::sigaction(SIGXFSZ, &before, nullptr);
+    limited.lift();
     ASSERT_TRUE(told);
     EXPECT_EQ(failedWhileLimited, 0);
     ASSERT_LT(storedWhileLimited, 400);
@@ -236,6 +274,35 @@ TEST(CatalogDiskFull, ChangesPastTheFileSizeLimitWaitAndAreStoredOnceItIsRaised)
         EXPECT_EQ(count.value(0).toInt(), 400);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+// The program quits while its catalog file still may not grow past the
+// file-size limit: the changes that still wait are lost, and one line says
+// how many, with the cause.
+TEST(CatalogDiskFull, ChangesStillPastTheFileSizeLimitAtTheEndAreToldAsLost)
+{
+    QTemporaryDir disk;
+    CatalogOnDisk catalog(disk.path());
+    ASSERT_TRUE(catalog.openWithWriter());
+    const ConsoleLines log;
+    LowFileSizeLimit limited(catalog.file);
+    ASSERT_TRUE(limited.isSet());
+
+    catalog.insert(8, 50, 5000);
+    const bool told = waitFor([&] { return !catalog.told.isEmpty(); }, 60000);
+    QTest::qWait(300);
+    catalog.database.shutdown();
+    limited.lift();
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(waitFor([&] { return catalog.outcomesHeardOnce() == 400; }, 10000)) << catalog.outcomesHeardOnce();
+    const int lost = catalog.heard("failed");
+    EXPECT_GT(lost, 0);
+    EXPECT_EQ(log.count(QStringLiteral("DBWriter: %1 catalog changes could not be stored before the end: the "
+                                       "catalog file may not grow past the file-size limit (ulimit -f)")
+                            .arg(lost)),
+              1)
+        << log.text().toStdString();
+    CatalogDiskFull::roomAgain(catalog.file);
 }
 
 } // namespace

@@ -353,6 +353,7 @@ TEST_F(DatabaseFileTest, ACatalogRefusedByTheFileSizeLimitIsKeptAndOpensWithItsR
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
     struct rlimit limit = unlimited;
     limit.rlim_cur = 16 * 1024;
+    const ConsoleLines log;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     auto refused = openMain();
     const bool opened = m_opened;
@@ -363,10 +364,20 @@ TEST_F(DatabaseFileTest, ACatalogRefusedByTheFileSizeLimitIsKeptAndOpensWithItsR
     EXPECT_FALSE(opened);
     EXPECT_TRUE(backup.isEmpty());
     EXPECT_TRUE(backups().isEmpty()) << backups().join(QLatin1Char(' ')).toStdString();
+    // SQLite says only "disk I/O error": the cause is named, and no disk
+    // room is waited for, which would never open it.
+    EXPECT_TRUE(refused->refusedPastSizeLimit());
+    EXPECT_FALSE(refused->refusedForRoom());
+    EXPECT_EQ(log.count(QStringLiteral("The catalog file %1 could not be read: a write went past the file-size limit "
+                                       "of this process (ulimit -f)")
+                            .arg(file)),
+              1)
+        << log.text().toStdString();
 
     auto database = openMain();
     ASSERT_TRUE(m_opened);
     EXPECT_FALSE(database->created());
+    EXPECT_FALSE(database->refusedPastSizeLimit());
     database->shutdown();
     EXPECT_TRUE(backups().isEmpty());
     CatalogInspector kept(file);

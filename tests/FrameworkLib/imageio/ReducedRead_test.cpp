@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../../support/ResidentMemory.h"
+#include "ConsoleLines.h"
 #include "ExternalTools.h"
 #include "ImageIO2.h"
 #include "UnreadableFiles.h"
@@ -212,6 +213,7 @@ TEST_F(ReducedReadTest, ADecodeBeyondTheBudgetIsRefusedWithItsReason)
          false},
         {"PNG", "rows.png", {"-depth", "8", "-define", "png:color-type=2"}, true},
     };
+    const ConsoleLines log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(c.file);
@@ -226,8 +228,17 @@ TEST_F(ReducedReadTest, ADecodeBeyondTheBudgetIsRefusedWithItsReason)
         EXPECT_EQ(result.failInfo, ReadImageFailInfo::OverMemoryBudget);
         EXPECT_TRUE(result.failureText().contains("more than the 24 MB of the Image RAM Cache"))
             << result.failureText().toStdString();
+        // The tile shows the budget's reason; the file is not logged as
+        // unreadable.
         EXPECT_TRUE(UnreadableFiles::reasonFor(path).contains("more than the 24 MB of the Image RAM Cache"))
             << UnreadableFiles::reasonFor(path).toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("The memory budget refused to decode the file %1 here").arg(path)), 1)
+            << log.text().toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("The file %1 cannot be read").arg(path)), 0) << log.text().toStdString();
+        // A sound file: a real failure of it later in the run is told with
+        // its own reason, not the budget's.
+        UnreadableFiles::report(path, QStringLiteral("the file is cut short"));
+        EXPECT_EQ(UnreadableFiles::reasonFor(path), QStringLiteral("the file is cut short"));
         // Without a budget (a batch or an export) the same read goes on.
         EXPECT_TRUE(readAt(path, kAskedWidth, kAskedHeight, out).Succeeded());
     }
