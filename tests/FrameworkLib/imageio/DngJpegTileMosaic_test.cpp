@@ -6,6 +6,7 @@
 #include "DngTagReader.h"
 #include "ImageIODNG.h"
 #include "RawLinearizePlane.h"
+#include "LibRawUnpacked.h"
 #include "RawTestFiles.h"
 #include "ReadImageOptions.h"
 
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <libraw/libraw.h>
 
 #include <cstring>
 #include <functional>
@@ -87,13 +87,8 @@ TEST(DngJpegTileMosaic, TilesGiveTheStoredSamplesAsLibRawUnpacksThem)
         const QString path = dir.filePath(QStringLiteral("tiles.dng"));
         ASSERT_TRUE(RawTestFiles::writeRawFile(path, spec));
 
-        LibRaw raw;
-        ASSERT_EQ(raw.open_file(pathOf(path).c_str()), LIBRAW_SUCCESS);
-        ASSERT_EQ(raw.unpack(), LIBRAW_SUCCESS);
-        const libraw_rawdata_t& unpacked = raw.imgdata.rawdata;
-        ASSERT_EQ(unpacked.sizes.raw_width, layout.width);
-        ASSERT_EQ(unpacked.sizes.raw_height, layout.height);
-        const int pitch = unpacked.sizes.raw_pitch ? int(unpacked.sizes.raw_pitch / 2) : layout.width;
+        const std::vector<uint16_t> unpacked = libRawUnpacked(path, layout.width, layout.height);
+        ASSERT_FALSE(unpacked.empty()) << "LibRaw does not unpack the file at its size";
 
         DngTagReader tags;
         ASSERT_TRUE(tags.readFile(pathOf(path)));
@@ -107,7 +102,7 @@ TEST(DngJpegTileMosaic, TilesGiveTheStoredSamplesAsLibRawUnpacksThem)
             for (int y = 0; y < layout.height; ++y)
                 for (int x = 0; x < layout.width; ++x) {
                     stored += at(*mosaic, x, y) == layout.sample(x, y, 0);
-                    unpackedAlike += at(*mosaic, x, y) == unpacked.raw_image[y * pitch + x];
+                    unpackedAlike += at(*mosaic, x, y) == unpacked[size_t(y) * size_t(layout.width) + size_t(x)];
                 }
             EXPECT_EQ(stored, layout.width * layout.height) << threads << " threads";
             EXPECT_EQ(unpackedAlike, layout.width * layout.height) << threads << " threads";

@@ -4,13 +4,13 @@
 #include "DngLinearizationInfo.h"
 #include "DngTagReader.h"
 #include "RawLinearizePlane.h"
+#include "LibRawUnpacked.h"
 #include "RawTestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <libraw/libraw.h>
 
 #include <algorithm>
 #include <cmath>
@@ -74,13 +74,8 @@ TEST(DngPlainMosaic, StripsOfAnyHeightInBothByteOrdersGiveTheStoredSamples)
         const QString path = dir.filePath(QStringLiteral("plain.dng"));
         ASSERT_TRUE(RawTestFiles::writeRawFile(path, spec));
 
-        LibRaw raw;
-        ASSERT_EQ(raw.open_file(pathOf(path).c_str()), LIBRAW_SUCCESS);
-        ASSERT_EQ(raw.unpack(), LIBRAW_SUCCESS);
-        const libraw_rawdata_t& unpacked = raw.imgdata.rawdata;
-        ASSERT_EQ(unpacked.sizes.raw_width, layout.width);
-        ASSERT_EQ(unpacked.sizes.raw_height, layout.height);
-        const int pitch = unpacked.sizes.raw_pitch ? int(unpacked.sizes.raw_pitch / 2) : layout.width;
+        const std::vector<uint16_t> unpacked = libRawUnpacked(path, layout.width, layout.height);
+        ASSERT_FALSE(unpacked.empty()) << "LibRaw does not unpack the file at its size";
 
         DngTagReader tags;
         ASSERT_TRUE(tags.readFile(pathOf(path)));
@@ -93,7 +88,7 @@ TEST(DngPlainMosaic, StripsOfAnyHeightInBothByteOrdersGiveTheStoredSamples)
             for (int y = 0; y < layout.height; ++y)
                 for (int x = 0; x < layout.width; ++x) {
                     const uint16_t value = at(*mosaic, x, y);
-                    wrong += value != textured(x, y, 0) || value != unpacked.raw_image[y * pitch + x];
+                    wrong += value != textured(x, y, 0) || value != unpacked[size_t(y) * size_t(layout.width) + size_t(x)];
                 }
             EXPECT_EQ(wrong, 0) << threads << " threads";
         }
