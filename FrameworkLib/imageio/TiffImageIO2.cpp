@@ -44,6 +44,11 @@
 
 namespace
 {
+
+// The name libtiff is given for a TIFF in memory (a raw's preview, a file
+// being laid out): no file of the user's.
+constexpr char kMemoryName[] = "MemTIFF";
+
 constexpr uint16_t kTagThumbnailResources = 34377;
 constexpr uint16_t kPhotometricLinearRaw = 34892;
 constexpr int64_t kInMemoryLimit = 0x40000000;  // 1 GiB
@@ -330,7 +335,7 @@ ReadImageResult TiffImageIO2::readTiffFromMemory(const QByteArray& data, BFImage
     ReadImageResult result;
     // Read-only, so that damaged offsets cannot make the buffer grow; mapped
     // over the bytes for the same reason as files.
-    if (!buffer.open(QIODevice::ReadOnly) || !handle.openDevice(&buffer, "MemTIFF", "r"))
+    if (!buffer.open(QIODevice::ReadOnly) || !handle.openDevice(&buffer, kMemoryName, "r"))
         result.fail(ReadImageFailReason::Unavailable);
     else
         result = decodeTiff(handle, output, options);
@@ -568,7 +573,10 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
                                                        organization.totalChannels, false) +
                                 band;
         ReadImageResult refused;
-        if (!ImageIO2::fitsMemoryBudget(QString::fromUtf8(TIFFFileName(tif)), needed, options, refused))
+        // A TIFF in memory is recorded under no file's name.
+        const bool inMemory = std::strcmp(TIFFFileName(tif), kMemoryName) == 0;
+        if (!ImageIO2::fitsMemoryBudget(inMemory ? QString() : QString::fromUtf8(TIFFFileName(tif)), needed, options,
+                                        refused))
             return refused;
     }
 
@@ -901,7 +909,7 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     }
     TiffHandle handle;
     if (inMemory) {
-        if (!memory.open(QIODevice::ReadWrite) || !handle.openDevice(&memory, "MemTIFF", "wm"))
+        if (!memory.open(QIODevice::ReadWrite) || !handle.openDevice(&memory, kMemoryName, "wm"))
             return result;
     } else {
         const char* mode = imageBytes >= kBigTiffThreshold ? "w8" : "w";
@@ -1090,7 +1098,7 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
             QByteArray wholeBytes;
             QBuffer whole(&wholeBytes);
             TiffHandle wholeHandle;
-            if (!whole.open(QIODevice::ReadWrite) || !wholeHandle.openDevice(&whole, "MemTIFF", "wm")) {
+            if (!whole.open(QIODevice::ReadWrite) || !wholeHandle.openDevice(&whole, kMemoryName, "wm")) {
                 result.fail(WriteImageFailReason::Encoder);
                 return result;
             }
