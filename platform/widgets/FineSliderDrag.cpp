@@ -88,8 +88,7 @@ bool FineSliderDrag::move(const QMouseEvent* event)
     // Step by step, so that a handle held at an end leaves it as soon as
     // the pointer turns back.
     const double speed = fine ? FineFactor : 1.0;
-    position_ = std::clamp(position_ + (pointer - lastPointer_) * positionsPerPixel() * speed,
-                           double(slider_->minimum()), double(slider_->maximum()));
+    position_ = positionAt(pointer, speed);
     lastPointer_ = pointer;
     slider_->setSliderPosition(int(std::lround(position_)));
     return true;
@@ -99,8 +98,13 @@ double FineSliderDrag::positionFor(const QMouseEvent* event) const
 {
     if (!pressed_ || !relative_)
         return slider_->sliderPosition();
-    return std::clamp(position_ + (pointerAlong(event) - lastPointer_) * positionsPerPixel(),
-                      double(slider_->minimum()), double(slider_->maximum()));
+    return positionAt(pointerAlong(event), 1.0);
+}
+
+double FineSliderDrag::positionAt(double pointer, double speed) const
+{
+    return std::clamp(position_ + (pointer - lastPointer_) * positionsPerPixel() * speed, double(slider_->minimum()),
+                      double(slider_->maximum()));
 }
 
 void FineSliderDrag::follow(const QMouseEvent* event)

@@ -36,6 +36,9 @@ private:
     double pointerAlong(const QMouseEvent* event) const;
     // Slider positions per pixel of pointer travel at full speed.
     double positionsPerPixel() const;
+    // Where the pointer's travel since the last event takes the handle,
+    // scaled by speed (1 at full speed), within the slider's range.
+    double positionAt(double pointer, double speed) const;
 
     QSlider* slider_;
     bool pressed_ = false;
