@@ -172,6 +172,8 @@ namespace {
 // What the three take encoded as Exiv2 writes them.
 qint64 EncodedBytes(CarriedMetadata::Data const& data)
 {
+    // The XMP toolkit's encoder is shared by every thread.
+    const XmpEncodeLock encoding;
     Exiv2::Blob exif;
     Exiv2::ExifParser::encode(exif, Exiv2::littleEndian, data.exif);
     std::string xmp;
