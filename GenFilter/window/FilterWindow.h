@@ -520,6 +520,10 @@ public:
     // when it lay above; otherwise an empty rectangle. *screen is set to the
     // screen it lies on.
     static QRect placedOnScreens(const QRect& frame, const QList<QRect>& screens, QRect* screen = nullptr);
+    // What turns a place stored at the scale `storedScale` (a device pixel
+    // ratio; 1 when absent) into today's, at the primary screen's ratio.
+    static double storedScaleFactor(const QVariant& storedScale);
+    static QRect scaledRect(const QRect& rect, double factor);
 
     // onSelectSetting, with applied run once the settings are written (or
     // none was), however long they waited for camera whites.
@@ -1182,6 +1186,11 @@ private:
 
     DisplayColourService* m_displayColour = nullptr;
     bool m_followsScreen = false;
+    // The frame's top-left and the window's size when it last was neither
+    // maximised, full screen nor minimised: what a quit while maximised
+    // keeps.
+    QRect m_normalPlace;
+    void noteNormalPlace();
 
     std::function<void(const QString&, const QString&)> m_warningShower;
     std::function<bool(const QString&, const QString&)> m_questionAsker;
