@@ -98,6 +98,11 @@ public:
     // Revealing: the thumbnails in view, and those one page ahead.
     QSet<ThumbnailModel*> revealedThumbnails() const;
     QSet<ThumbnailModel*> nearThumbnails() const { return m_near; }
+    // Home, End and the page keys of a grid: the current thumbnail goes to
+    // the first or last one, or a page of rows up or down in its column, and
+    // into view; with extendSelection the range is extended to it instead.
+    enum class Jump { First, Last, PageUp, PageDown };
+    void jumpCurrent(Jump jump, bool extendSelection = false);
     // An item the renderer can take: an id, nothing wrong with its files, a
     // known size.
     static bool isRenderableItem(const ImageMediaItem& item);
@@ -216,6 +221,17 @@ private:
         int generation = 0;
     };
 
+    // The positions a key may move the current thumbnail to.
+    QList<int> moveCandidates(bool extend, const QModelIndexList& selected) const;
+    // Where a move starts: the current thumbnail, or the far end of a
+    // Shift range; -1 without a current one.
+    int moveOrigin(bool extend);
+    int rowsPerPage() const;
+    // The candidate `rows` grid rows from origin nearest its column; -1 when
+    // that is the origin's own row.
+    int positionRowsAway(const QList<int>& candidates, int origin, int rows) const;
+    // Makes a position current, or extends the range to it.
+    void moveCurrentTo(int position, bool extend, const QModelIndexList& selected);
     QItemSelectionModel* selectionModel() const;
     void commitUndoable() const;
     QRectF visibleRect() const;

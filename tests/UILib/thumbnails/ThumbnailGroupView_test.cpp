@@ -452,6 +452,62 @@ TEST_F(ThumbnailGroupViewTest, ArrowKeysMoveAndExtendAndWrapAroundAsTheControlSt
     EXPECT_EQ(view.modelList()->selectedPositions(), QList<int>({ 5, 6, 7 }));
 }
 
+// Fourteen photographs in four columns, two rows to a page: rows 0-3, 4-7,
+// 8-11 and the short 12-13. Home and End go to the ends, the page keys two
+// rows in the column, and Up and Down never leave the column for the next
+// one's top (the list's wraparound is on).
+TEST_F(ThumbnailGroupViewTest, HomeEndAndThePageKeysMoveThroughTheGridAndUpAndDownStayInTheirColumn)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 14);
+    ThumbnailGroupView view;
+    showView(view, &model, QSize(400, 250));
+    ASSERT_TRUE(controls.wraparound());
+    ASSERT_EQ(int(view.viewport()->height() / view.group()->tileSize().height()), 2) << "two rows to a page";
+    const struct
+    {
+        int from;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int current;
+        QList<int> selected;
+    } cases[] = {
+        { 5, Qt::Key_End, Qt::NoModifier, 13, { 13 } },
+        { 5, Qt::Key_Home, Qt::NoModifier, 0, { 0 } },
+        { 1, Qt::Key_PageDown, Qt::NoModifier, 9, { 9 } },
+        { 9, Qt::Key_PageDown, Qt::NoModifier, 13, { 13 } },
+        { 13, Qt::Key_PageUp, Qt::NoModifier, 5, { 5 } },
+        { 6, Qt::Key_PageUp, Qt::NoModifier, 2, { 2 } },
+        { 11, Qt::Key_Down, Qt::NoModifier, 13, { 13 } },
+        { 13, Qt::Key_Down, Qt::NoModifier, 13, { 13 } },
+        { 12, Qt::Key_Down, Qt::NoModifier, 12, { 12 } },
+        { 2, Qt::Key_Up, Qt::NoModifier, 2, { 2 } },
+        { 6, Qt::Key_Down, Qt::ShiftModifier, 6, { 6, 7, 8, 9, 10 } },
+        { 5, Qt::Key_End, Qt::ShiftModifier, 5, { 5, 6, 7, 8, 9, 10, 11, 12, 13 } },
+        { 9, Qt::Key_PageUp, Qt::ShiftModifier, 9, { 1, 2, 3, 4, 5, 6, 7, 8, 9 } },
+    };
+    QItemSelectionModel* selection = model.selectionModel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "from " << c.from << " key " << QKeySequence(c.key).toString().toStdString()
+                                          << (c.modifiers ? " with Shift" : ""));
+        const QModelIndex from = model.indexForFlatRow(c.from);
+        selection->select(from, QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(from, QItemSelectionModel::Select);
+        QTest::keyClick(view.viewport(), Qt::Key(c.key), c.modifiers);
+        EXPECT_EQ(currentPosition(view), c.current);
+        EXPECT_EQ(selectedPositions(view), c.selected);
+    }
+    // The end reached is scrolled into view.
+    const QModelIndex first = model.indexForFlatRow(0);
+    selection->select(first, QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(first, QItemSelectionModel::Select);
+    QTest::keyClick(view.viewport(), Qt::Key_End);
+    const QRect shown = view.mapFromScene(view.group()->mapRectToScene(view.group()->geometryFor(13))).boundingRect();
+    // Whole, to the rounding of its edge.
+    EXPECT_GE(view.viewport()->rect().intersected(shown).height(), shown.height() - 1)
+        << shown.top() << ".." << shown.bottom() << " in a view of " << view.viewport()->height();
+}
+
 TEST_F(ThumbnailGroupViewTest, AShiftClickSelectsAcrossGroupsAndAClickOnTheBackgroundClearsTheSelection)
 {
     pool.clear();
