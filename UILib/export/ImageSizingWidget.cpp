@@ -1,5 +1,6 @@
 #include "ImageSizingWidget.h"
 
+#include "DecimalPointValidator.h"
 #include "ExportSectionParts.h"
 #include "GearButton.h"
 #include "ImageSaveOptions.h"
@@ -56,9 +57,8 @@ ImageSizingWidget::ImageSizingWidget(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("ImageSizingWidget"));
     pixelValidator_ = new QIntValidator(1, INT_MAX, this);
     percentageValidator_ = new QIntValidator(0, 100, this);
-    decimalValidator_ = new QDoubleValidator(0.0, 1e9, 3, this);
-    decimalValidator_->setNotation(QDoubleValidator::StandardNotation);
-    decimalValidator_->setLocale(QLocale::c());
+    // Lengths in the C locale; a comma typed for the point is the point.
+    decimalValidator_ = new DecimalPointValidator(0.0, 1e9, 3, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
@@ -391,7 +391,7 @@ int ImageSizingWidget::parseSize(const QString& text) const
         const int pixels = text.toInt(&ok);
         return ok ? pixels : 0;
     }
-    const double x = text.toDouble(&ok);
+    const double x = DecimalPointValidator::withDecimalPoint(text).toDouble(&ok);
     if (!ok || !std::isfinite(x))
         return 0;
     const double pixels = std::floor(double(resolution()) * x * unitFactor() + 0.5);

@@ -149,6 +149,24 @@ TEST(ImageSizingWidget, SizesConvertBetweenPixelsAndLengths)
     }
 }
 
+// Under a comma locale (de_DE) a length typed as the desktop writes it is
+// the length: 2,54 cm at 300 ppi are 300 pixels, not 254 cm.
+TEST(ImageSizingWidget, ALengthTypedWithADecimalCommaIsTakenUnderACommaLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ImageSizingWidget widget;
+    widget.setSizeUnit(2);
+    ImageSaveOptions options = record(300, 0);
+    options.enableResize = true;
+    options.resizeWidth = 3000;
+    widget.setSettings(options);
+    retype(widget.widthLineEdit(), "2,54");
+    EXPECT_EQ(widget.widthLineEdit()->text(), QStringLiteral("2.54"));
+    EXPECT_EQ(widget.resizeWidth(), 300);
+    QLocale::setDefault(before);
+}
+
 TEST(ImageSizingWidget, TheLinkKeepsTheAspectInWideArithmetic)
 {
     ImageSizingWidget widget;
