@@ -762,7 +762,8 @@ public slots:
     void Redo();
     // The Undo (back) or Redo command as the Edit menu names it: with the
     // step it would move over ("Undo rating change", "Undo Exposure"), or
-    // plain "Undo" when the step has no name or there is none.
+    // plain "Undo" when the step has no name or there is none. An ampersand
+    // of the name is doubled, so that the menu shows it as it stands.
     QString undoCommandText(bool back) const;
     // "Undo %1" or "Redo %1" with a step's name, the part of its description
     // before ";;" (a panel's step by its panel, as the History panel's first
