@@ -17,9 +17,11 @@
 #include "DockMaster.h"
 #include "EditValue.h"
 #include "FilterSortSettings.h"
+#include "FileBatchController.h"
 #include "FileCopyDialog.h"
 #include "FileManager.h"
 #include "FileNamingPresetManager.h"
+#include "FileRenameUndoable.h"
 #include "FourCharCode.h"
 #include "GroupedMediaItemsModel.h"
 #include "AutoSelector.h"
@@ -36,6 +38,7 @@
 #include "MediaCache.h"
 #include "LogToConsole.h"
 #include "MainButtonBar.h"
+#include "MediaItem.h"
 #include "MediaItemsModel.h"
 #include "NotificationManager.h"
 #include "PanelDock.h"
@@ -76,6 +79,7 @@
 #include <QDragEnterEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -339,6 +343,19 @@ void LumivaneWindow::createUndo()
     // File operations that cannot be undone end the history.
     if (fileManager())
         connect(fileManager(), &FileManager::clearUndoStack, undo, &Undoer::clearStack);
+    // A rename of a file is a step; undone, the file is renamed back the way
+    // the user renames one, through the item when the browser shows it.
+    m_renameUndo = new FileRenameUndoable(this);
+    m_renameUndo->setRenamer([this](const QUuid& id, const QString& from, const QString& to) {
+        const QString name = QFileInfo(to).fileName();
+        MediaItemsModel* model = mediaItemsModel();
+        const QModelIndex index = model ? model->indexForUuid(id) : QModelIndex();
+        if (index.isValid() && model->mediaItem(index) && model->mediaItem(index)->filePath().toString() == from)
+            return model->renameItemFile(index, name);
+        return FileBatchController::renameFile(QFileInfo(from), name, true);
+    });
+    undo->registerUndoable(m_renameUndo);
+    connect(m_renameUndo, &FileRenameUndoable::undoableChanged, undo, &Undoer::commit);
 }
 
 void LumivaneWindow::createModel()
@@ -565,6 +582,13 @@ void LumivaneWindow::installServices()
         },
         // A bulk rename would otherwise meet its own files as new arrivals.
         [this] { stopFolderMonitoring(); });
+    if (m_renameUndo)
+        m_browserServices->setRenameRecorder(
+            [undo = QPointer<FileRenameUndoable>(m_renameUndo)](const QUuid& id, const QString& from,
+                                                                const QString& to) {
+                if (undo)
+                    undo->recordRename(id, from, to);
+            });
     m_browserServices->install();
     m_workspaces->recordDefaultPanelStates();
 }
