@@ -347,6 +347,30 @@ TEST_F(LumivaneWindowProgram, FilesOnTheCommandLineAreSelectedAndARatingKeyRates
     EXPECT_NE(sidecarRating(sidecarOf(photos.at(3))), "2");
 }
 
+// A window on an X server without a window manager (as under xvfb-run) has
+// no title bar to close it by: SIGTERM ends it as its Quit does, the window
+// closing in its order (its place kept for the next start, the rating owed
+// to the sidecar written), with exit code 0.
+TEST_F(LumivaneWindowProgram, SigtermEndsAWindowAsItsQuitDoes)
+{
+    const QStringList photos = makePhotos(root.filePath("photos"), 2);
+    main.setProcessEnvironment(env);
+    main.start(program, { photos.at(0) });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty()) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "4" }));
+    QThread::msleep(500);
+    main.terminate();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    EXPECT_TRUE(log().contains("Signal 15 received: closing the window")) << log().toStdString();
+    QSettings config(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
+    EXPECT_TRUE(config.value("FilterDialog/window_size").canConvert<QSize>()) << "the window's place was not kept";
+    EXPECT_EQ(sidecarRating(sidecarOf(photos.at(0))), "4");
+    EXPECT_TRUE(processesOfTheHome().isEmpty());
+}
+
 // A photograph whose name is not UTF-8 (Latin-1 bytes from an old archive)
 // is one of its folder's in the window: named on the command line it is
 // the one selected, and a rating key rates it in the sidecar beside it,
