@@ -350,9 +350,21 @@ void LumivaneWindow::createUndo()
         const QString name = QFileInfo(to).fileName();
         MediaItemsModel* model = mediaItemsModel();
         const QModelIndex index = model ? model->indexForUuid(id) : QModelIndex();
-        if (index.isValid() && model->mediaItem(index) && model->mediaItem(index)->filePath().toString() == from)
-            return model->renameItemFile(index, name);
-        return FileBatchController::renameFile(QFileInfo(from), name, true);
+        const bool renamed =
+            index.isValid() && model->mediaItem(index) && model->mediaItem(index)->filePath().toString() == from
+                ? model->renameItemFile(index, name)
+                : FileBatchController::renameFile(QFileInfo(from), name, true);
+        // The selection's steps forgot the photograph when its path changed:
+        // renamed back, it stays the one shown rather than none.
+        if (renamed)
+            QTimer::singleShot(0, this, [this, id] {
+                MediaItemsModel* items = mediaItemsModel();
+                QItemSelectionModel* selection = items ? items->selectionModel() : nullptr;
+                const QModelIndex shown = items ? items->indexForUuid(id) : QModelIndex();
+                if (selection && !selection->currentIndex().isValid() && shown.isValid())
+                    selection->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect);
+            });
+        return renamed;
     });
     undo->registerUndoable(m_renameUndo);
     connect(m_renameUndo, &FileRenameUndoable::undoableChanged, undo, &Undoer::commit);

@@ -199,6 +199,13 @@ TEST_F(UndoStepNamesInTheWindow, ARenameIsAStepThatCtrlZTakesBackInTheFolderShow
     EXPECT_EQ(undoOrRedo(true), QStringList { "Undo Rename" });
     EXPECT_TRUE(waitFor([&] { return QFile::exists(before) && !QFile::exists(after); }, 5000));
     EXPECT_EQ(model->filterSortSettings()->pathsFilter(), shown);
+    // Still the photograph shown, under its old name again.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QModelIndex now = model->selectionModel()->currentIndex();
+            return now.isValid() && model->mediaItem(now)->filePath().toString() == before;
+        },
+        5000));
     EXPECT_EQ(undoAndRedo().value(1), QStringLiteral("Redo Rename"));
 
     EXPECT_EQ(undoOrRedo(false), QStringList { "Redo Rename" });
