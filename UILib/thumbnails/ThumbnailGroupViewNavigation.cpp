@@ -135,12 +135,6 @@ int ThumbnailGroupView::moveOrigin(bool extend)
     return positionForIndex(origin->persistentIndex());
 }
 
-int ThumbnailGroupView::rowsPerPage() const
-{
-    const double tile = m_group ? m_group->tileSize().height() : 0.0;
-    return tile > 0.0 ? qMax(1, int(viewport()->height() / tile)) : 1;
-}
-
 int ThumbnailGroupView::positionRowsAway(const QList<int>& candidates, int origin, int rows) const
 {
     // Rows as the grid draws them: groups start rows of their own, and a
@@ -158,11 +152,36 @@ int ThumbnailGroupView::positionRowsAway(const QList<int>& candidates, int origi
     const int target = std::clamp(row + rows, 0, int(tops.size()) - 1);
     if (target == row)
         return -1;
+    return nearestInRow(byRow.value(tops.at(target)), from.left());
+}
+
+int ThumbnailGroupView::positionNearHeight(const QList<int>& candidates, int origin, double top) const
+{
+    // The row whose top is nearest, the upper one of two as near.
+    int bestTop = 0;
+    double bestDistance = -1.0;
+    QMap<int, QList<int>> byRow;
+    for (int position : candidates) {
+        const int rowTop = int(m_group->geometryFor(position).top());
+        byRow[rowTop] << position;
+        const double distance = std::abs(rowTop - top);
+        if (bestDistance < 0.0 || distance < bestDistance || (distance == bestDistance && rowTop < bestTop)) {
+            bestTop = rowTop;
+            bestDistance = distance;
+        }
+    }
+    if (bestDistance < 0.0)
+        return -1;
+    return nearestInRow(byRow.value(bestTop), m_group->geometryFor(origin).left());
+}
+
+int ThumbnailGroupView::nearestInRow(const QList<int>& row, double left) const
+{
     // The cell nearest the origin's column, the left one of two as near.
     int best = -1;
     double bestDistance = 0.0;
-    for (int position : byRow.value(tops.at(target))) {
-        const double distance = std::abs(m_group->geometryFor(position).left() - from.left());
+    for (int position : row) {
+        const double distance = std::abs(m_group->geometryFor(position).left() - left);
         if (best < 0 || distance < bestDistance) {
             best = position;
             bestDistance = distance;
@@ -220,35 +239,55 @@ void ThumbnailGroupView::jumpCurrent(Jump jump, bool extendSelection)
         return;
     const bool extend = extendSelection && m_modelList->current();
     const QModelIndexList selected = selection->selectedIndexes();
-    QList<int> candidates = moveCandidates(extend, selected);
+    // Every photograph, not only a selection's: the page may turn past it.
+    QList<int> candidates = moveCandidates(true, selected);
     if (candidates.isEmpty())
         return;
     m_group->sortByPosition(candidates, Qt::Horizontal);
     const int origin = moveOrigin(extend);
+    // The view turns its page as ever; the current photograph goes with it,
+    // to the same place on the new page.
+    QScrollBar* bar = verticalScrollBar();
+    const int before = bar->value();
     int target = -1;
+    bool scroll = true;
     switch (jump) {
     case Jump::First:
+        scrollFirstPage();
         target = candidates.first();
         break;
     case Jump::Last:
+        scrollLastPage();
         target = candidates.last();
         break;
     case Jump::PageUp:
     case Jump::PageDown: {
         const bool down = jump == Jump::PageDown;
-        if (origin < 0 || selected.isEmpty())
-            target = down ? candidates.first() : candidates.last();
+        if (down)
+            scrollNextPage();
         else
-            target = positionRowsAway(candidates, origin, (down ? 1 : -1) * rowsPerPage());
+            scrollPreviousPage();
+        const int turned = bar->value() - before;
+        if (origin < 0 || selected.isEmpty()) {
+            target = down ? candidates.first() : candidates.last();
+        } else if (turned != 0) {
+            target = positionNearHeight(candidates, origin, m_group->geometryFor(origin).top() + turned);
+            scroll = false;
+        } else {
+            // A page that does not turn (all of it in view, or at its end):
+            // the first or last row.
+            target = positionRowsAway(candidates, origin, down ? m_modelList->count() : -m_modelList->count());
+        }
         break;
     }
     }
-    if (target < 0 || (target == origin && !selected.isEmpty()))
+    if (target < 0 || (target == origin && (extend || selected.size() == 1)))
         return;
-    moveCurrentTo(target, extend, selected);
+    // The photograph reached is the one selected, unless Shift extends.
+    moveCurrentTo(target, extend, {}, scroll);
 }
 
-void ThumbnailGroupView::moveCurrentTo(int position, bool extend, const QModelIndexList& selected)
+void ThumbnailGroupView::moveCurrentTo(int position, bool extend, const QModelIndexList& selected, bool scroll)
 {
     QItemSelectionModel* selection = selectionModel();
     ThumbnailModel* thumbnail = m_modelList->at(position);
@@ -256,7 +295,7 @@ void ThumbnailGroupView::moveCurrentTo(int position, bool extend, const QModelIn
         return;
     emit aboutToMove();
     if (extend) {
-        extendSelectionTo(thumbnail);
+        extendSelectionTo(thumbnail, scroll);
         return;
     }
     const QModelIndex index = thumbnail->persistentIndex();
@@ -264,11 +303,17 @@ void ThumbnailGroupView::moveCurrentTo(int position, bool extend, const QModelIn
         selection->select(index, QItemSelectionModel::ClearAndSelect);
     selection->setCurrentIndex(index, QItemSelectionModel::Select);
     m_extendAnchor = position;
-    scrollToPosition(position);
+    if (scroll)
+        scrollToPosition(position);
     commitUndoable();
 }
 
 void ThumbnailGroupView::extendSelectionTo(ThumbnailModel* target)
+{
+    extendSelectionTo(target, true);
+}
+
+void ThumbnailGroupView::extendSelectionTo(ThumbnailModel* target, bool scroll)
 {
     QItemSelectionModel* selection = selectionModel();
     if (!target || !selection || !selection->currentIndex().isValid()
@@ -289,7 +334,7 @@ void ThumbnailGroupView::extendSelectionTo(ThumbnailModel* target)
         return;
     m_extendEnd = target;
     selection->select(range, QItemSelectionModel::ClearAndSelect);
-    if (m_group)
+    if (m_group && scroll)
         m_group->ensureRowVisible(end, 8, 8);
     commitUndoable();
 }
