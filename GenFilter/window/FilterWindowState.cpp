@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -232,8 +233,9 @@ QRect FilterWindow::scaledRect(const QRect& rect, double factor)
 {
     if (std::abs(factor - 1.0) < 1e-6)
         return rect;
-    return QRect(QPoint(qRound(rect.x() * factor), qRound(rect.y() * factor)),
-                 QSize(qRound(rect.width() * factor), qRound(rect.height() * factor)));
+    // A damaged settings file may hold any number: held far inside int.
+    const auto scaled = [factor](int value) { return qRound(std::clamp(value * factor, -1e7, 1e7)); };
+    return QRect(QPoint(scaled(rect.x()), scaled(rect.y())), QSize(scaled(rect.width()), scaled(rect.height())));
 }
 
 void FilterWindow::noteNormalPlace()
