@@ -9,6 +9,13 @@
 // and dcraw_emu (ours, theirs, ours, theirs: the machine's load falls alike
 // on all) after a first run of each in the home they share, and the plainly
 // stored 12-bit one to PSD and through darktable.
+// The scaling rows take the same jobs to 6, 24 and 96 megapixels: the
+// plainly stored 12-bit DNG to 16-bit TIFF on 1, 4 and all of the machine's
+// cores (every program of a turn held to the same processors), in turns with
+// rawtherapee-cli and dcraw_emu, and the JPEG light edit in turns with
+// `vips copy` and `djpeg | cjpeg`, the decode and encode alone. Each prints
+// the peers' times, processor times and peak memories beside ours, and the
+// ratios; BENCH_WHOLE_RENDER_SCALES picks sizes ("6,24,96").
 // Every case prints its wall time (the benchmark's time), its CPU time, the
 // peak memory of the process and the load average at its start, and checks
 // the files it wrote. A peer that is not installed is skipped with a message
@@ -29,6 +36,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <cstdlib>
@@ -37,6 +45,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -64,7 +73,8 @@ struct Figures
     double peakMB = 0;
 };
 
-// Runs one program to its end and takes its own figures from the kernel.
+// Runs one program to its end and takes its own figures from the kernel
+// (a pipeline's through its shell: the children it waited for count).
 Figures runProcess(const QStringList& command, const QByteArray& home)
 {
     std::vector<std::string> words;
@@ -218,7 +228,7 @@ QString freshFolder(const QString& name)
 }
 
 // The written files of a folder that have the input's full size.
-int fullSizeFiles(const QString& folder)
+int fullSizeFiles(const QString& folder, int width = kWidth, int height = kHeight)
 {
     int count = 0;
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
@@ -231,7 +241,7 @@ int fullSizeFiles(const QString& folder)
             uint32_t w = 0, h = 0;
             TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
             TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-            bool whole = w >= uint32_t(kWidth) - 64 && h >= uint32_t(kHeight) - 64;
+            bool whole = w >= uint32_t(width) - 64 && h >= uint32_t(height) - 64;
             std::vector<char> buffer(size_t(TIFFIsTiled(tif) ? TIFFTileSize(tif) : TIFFStripSize(tif)));
             const uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
             for (uint32_t i = 0; whole && i < pieces; ++i)
@@ -253,7 +263,7 @@ int fullSizeFiles(const QString& folder)
                 size = QSize(int(at(18)), int(at(14)));
         }
         // Raw developers may trim a few border pixels.
-        if (size.width() >= kWidth - 64 && size.height() >= kHeight - 64)
+        if (size.width() >= width - 64 && size.height() >= height - 64)
             ++count;
     }
     return count;
@@ -400,7 +410,7 @@ struct Turn
 // Runs each program once, one after another; false (with the reason in the
 // state) when one fails or writes other than a full-size file.
 bool runTurns(benchmark::State& state, const std::vector<Turn>& turns, std::vector<Figures>& figures,
-              std::vector<double>& loads)
+              std::vector<double>& loads, QSize size = QSize(kWidth, kHeight))
 {
     figures.clear();
     loads.clear();
@@ -409,7 +419,8 @@ bool runTurns(benchmark::State& state, const std::vector<Turn>& turns, std::vect
         double load = 0;
         getloadavg(&load, 1);
         const Figures f = runProcess(turn.command, QFile::encodeName(inputs().path("home-turns")));
-        const int written = f.ran && f.exitCode == 0 ? fullSizeFiles(inputs().path("out")) : -1;
+        const int written
+            = f.ran && f.exitCode == 0 ? fullSizeFiles(inputs().path("out"), size.width(), size.height()) : -1;
         if (written != turn.expected) {
             state.SkipWithError(QStringLiteral("%1 failed (exit code %2, %3 full-size files of %4)")
                                     .arg(turn.name)
@@ -502,6 +513,193 @@ void BM_DngToTiff_Darktable16(benchmark::State& state)
     measure(state, darktable(dngOf(kRawLayouts[0]), inputs().path("out/plain12.tif"), true), "out", 1);
 }
 
+
+// ---- The same jobs at 6, 24 and 96 megapixels, and on 1, 4 and all cores.
+
+struct Scale
+{
+    int megapixels;
+    int width;
+    int height;
+};
+const Scale kScales[] = {{6, 3000, 2000}, {24, 6000, 4000}, {96, 12000, 8000}};
+
+bool scaleWanted(const Scale& scale)
+{
+    const QString asked = qEnvironmentVariable("BENCH_WHOLE_RENDER_SCALES");
+    return asked.isEmpty() || asked.split(',').contains(QString::number(scale.megapixels));
+}
+
+int machineCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// command held to the first cores of the processors this process may use.
+QStringList onCores(int cores, const QStringList& command)
+{
+    if (cores >= machineCores())
+        return command;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    QStringList chosen;
+    for (int cpu = 0; cpu < CPU_SETSIZE && chosen.size() < cores; ++cpu)
+        if (CPU_ISSET(cpu, &set))
+            chosen << QString::number(cpu);
+    return QStringList{"taskset", "-c", chosen.join(',')} + command;
+}
+
+// The scale's inputs, each alone in its folder under "scaled/": a JPEG made
+// as the 24-megapixel one is, and the plainly stored 12-bit DNG.
+QString scaledJpegFolder(const Scale& scale)
+{
+    static std::map<int, QString> made;
+    const auto found = made.find(scale.megapixels);
+    if (found != made.end())
+        return found->second;
+    QString folder = QStringLiteral("scaled/jpeg%1").arg(scale.megapixels);
+    const QString file = inputs().path(folder + "/img.jpg");
+    if (!inputs().ready || !QDir().mkpath(inputs().path(folder))
+        || QProcess::execute("convert", {"-size", QStringLiteral("%1x%2").arg(scale.width).arg(scale.height),
+                                         "plasma:fractal", "-seed", "1", "-quality", "92", file})
+            != 0)
+        folder.clear();
+    made[scale.megapixels] = folder;
+    return folder;
+}
+
+QString scaledDngFolder(const Scale& scale)
+{
+    static std::map<int, QString> made;
+    const auto found = made.find(scale.megapixels);
+    if (found != made.end())
+        return found->second;
+    QString folder = QStringLiteral("scaled/dng%1").arg(scale.megapixels);
+    PhotographDngSpec spec;
+    spec.photograph = photographPath(kRawPhotograph);
+    spec.width = scale.width;
+    spec.height = scale.height;
+    spec.whiteLevel = 4095;
+    if (!inputs().ready || !photographExists(kRawPhotograph) || !QDir().mkpath(inputs().path(folder))
+        || !writePhotographDng(inputs().path(folder + "/raw.dng"), spec))
+        folder.clear();
+    made[scale.megapixels] = folder;
+    return folder;
+}
+
+// Each turn's figures as counters: the first is ours, each peer's under its
+// prefix, with ours over the peer's in wall and processor time.
+void reportTurns(benchmark::State& state, const std::vector<Turn>& turns, const std::vector<Figures>& figures,
+                 const std::vector<double>& loads, const std::vector<std::string>& prefixes)
+{
+    report(state, figures[0], loads[0]);
+    for (size_t i = 1; i < turns.size(); ++i) {
+        const std::string& peer = prefixes[i];
+        state.counters[peer + "_s"] = figures[i].wallSeconds;
+        state.counters[peer + "_cpu_s"] = figures[i].cpuSeconds;
+        state.counters[peer + "_MB"] = figures[i].peakMB;
+        state.counters["vs_" + peer] = figures[0].wallSeconds / figures[i].wallSeconds;
+        state.counters["cpu_vs_" + peer] = figures[0].cpuSeconds / std::max(1e-6, figures[i].cpuSeconds);
+    }
+}
+
+void BM_DngScaling(benchmark::State& state, Scale scale, int cores)
+{
+    if (!scaleWanted(scale)) {
+        state.SkipWithError("this size is not asked for (BENCH_WHOLE_RENDER_SCALES)");
+        return;
+    }
+    const QString folder = scaledDngFolder(scale);
+    if (folder.isEmpty()) {
+        state.SkipWithError(photographExists(kRawPhotograph) ? "the DNG could not be made"
+                                                             : photographMissing(kRawPhotograph).c_str());
+        return;
+    }
+    const QString dng = inputs().path(folder + "/raw.dng");
+    std::vector<Turn> turns{{"lumivane", onCores(cores, lumivane(folder, "tif", "neutral")), 1}};
+    std::vector<std::string> prefixes{"ours"};
+    QStringList missing;
+    if (installed("rawtherapee-cli")) {
+        turns.push_back({"rawtherapee-cli",
+                         onCores(cores, {"rawtherapee-cli", "-o", inputs().path("out"), "-t", "-b16", "-Y", "-c", dng}),
+                         1});
+        prefixes.push_back("rt");
+    } else {
+        missing << "rawtherapee-cli";
+    }
+    if (installed("dcraw_emu")) {
+        turns.push_back(
+            {"dcraw_emu", onCores(cores, {"dcraw_emu", "-T", "-6", "-Z", inputs().path("out/dcraw.tiff"), dng}), 1});
+        prefixes.push_back("dcraw");
+    } else {
+        missing << "dcraw_emu";
+    }
+    if (!missing.isEmpty())
+        state.SetLabel(QStringLiteral("%1 not installed").arg(missing.join(", ")).toStdString());
+    std::vector<Figures> figures;
+    std::vector<double> loads;
+    freshFolder("home-turns");
+    const QSize size(scale.width, scale.height);
+    if (!runTurns(state, turns, figures, loads, size))
+        return;
+    for (auto _ : state) {
+        if (!runTurns(state, turns, figures, loads, size))
+            return;
+        reportTurns(state, turns, figures, loads, prefixes);
+    }
+    state.counters["MP"] = scale.megapixels;
+    state.counters["cores"] = std::min(cores, machineCores());
+}
+
+void BM_JpegLightEditScaling(benchmark::State& state, Scale scale)
+{
+    if (!scaleWanted(scale)) {
+        state.SkipWithError("this size is not asked for (BENCH_WHOLE_RENDER_SCALES)");
+        return;
+    }
+    const QString folder = scaledJpegFolder(scale);
+    if (folder.isEmpty()) {
+        state.SkipWithError("the JPEG could not be made");
+        return;
+    }
+    const QString jpeg = inputs().path(folder + "/img.jpg");
+    const QString out = inputs().path("out/img.jpg");
+    // Batch mode writes quality 100; the peers are asked for the same.
+    std::vector<Turn> turns{{"lumivane", lumivane(folder, "jpg"), 1}};
+    std::vector<std::string> prefixes{"ours"};
+    QStringList missing;
+    if (installed("vips")) {
+        turns.push_back({"vips", {"vips", "copy", jpeg, out + "[Q=100]"}, 1});
+        prefixes.push_back("vips");
+    } else {
+        missing << "vips";
+    }
+    if (installed("djpeg") && installed("cjpeg")) {
+        turns.push_back({"djpeg | cjpeg",
+                         {"sh", "-c", "djpeg \"$1\" | cjpeg -quality 100 > \"$2\"", "sh", jpeg, out}, 1});
+        prefixes.push_back("djpeg_cjpeg");
+    } else {
+        missing << "djpeg, cjpeg";
+    }
+    if (!missing.isEmpty())
+        state.SetLabel(QStringLiteral("%1 not installed").arg(missing.join(", ")).toStdString());
+    std::vector<Figures> figures;
+    std::vector<double> loads;
+    freshFolder("home-turns");
+    const QSize size(scale.width, scale.height);
+    if (!runTurns(state, turns, figures, loads, size))
+        return;
+    for (auto _ : state) {
+        if (!runTurns(state, turns, figures, loads, size))
+            return;
+        reportTurns(state, turns, figures, loads, prefixes);
+    }
+    state.counters["MP"] = scale.megapixels;
+}
+
 } // namespace
 
 #define WHOLE(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
@@ -529,6 +727,30 @@ int main(int argc, char** argv)
             ->Iterations(1)
             ->Repetitions(7)
             ->ReportAggregatesOnly(true);
+    // Five turns each; the largest take a minute a turn on one core.
+    for (const Scale& scale : kScales) {
+        std::vector<int> coreCounts;
+        for (const int cores : {1, 4, machineCores()})
+            if (cores <= machineCores() && std::find(coreCounts.begin(), coreCounts.end(), cores) == coreCounts.end())
+                coreCounts.push_back(cores);
+        for (const int cores : coreCounts) {
+            const std::string name = "BM_DngScaling/" + std::to_string(scale.megapixels) + "MP/"
+                + (cores == machineCores() ? std::string("all") : std::to_string(cores)) + "cores";
+            benchmark::RegisterBenchmark(name.c_str(), BM_DngScaling, scale, cores)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
+        }
+        benchmark::RegisterBenchmark(("BM_JpegLightEditScaling/" + std::to_string(scale.megapixels) + "MP").c_str(),
+                                     BM_JpegLightEditScaling, scale)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
