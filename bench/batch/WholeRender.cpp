@@ -15,13 +15,15 @@
 // rawtherapee-cli and dcraw_emu, and the JPEG light edit in turns with
 // `vips copy` and `djpeg | cjpeg`, the decode and encode alone. Each prints
 // the peers' times, processor times and peak memories beside ours, and the
-// ratios; BENCH_WHOLE_RENDER_SCALES picks sizes ("6,24,96").
+// ratios; BENCH_WHOLE_RENDER_SCALES picks sizes ("6,24,96"),
+// BENCH_WHOLE_RENDER_TURNS their number of turns (5).
 // Every case prints its wall time (the benchmark's time), its CPU time, the
 // peak memory of the process and the load average at its start, and checks
 // the files it wrote. A peer that is not installed is skipped with a message
 // (scripts/install-deps installs them).
 // BENCH_WHOLE_RENDER_FILES sets how many JPEGs the batch case renders (10);
-// BENCH_LUMIVANE names another build of the program to measure.
+// BENCH_LUMIVANE names another build of the program to measure;
+// BENCH_WHOLE_RENDER_INPUTS a folder that keeps the inputs made.
 #include "PhotographDng.h"
 #include "SamplePhotographs.h"
 
@@ -31,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
@@ -40,6 +43,8 @@
 #include <chrono>
 #include <map>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +53,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -72,6 +78,22 @@ struct Figures
     double cpuSeconds = 0;
     double peakMB = 0;
 };
+
+// The largest peak resident memory (VmHWM) of pid and its descendants, in MB.
+double largestPeakMB(pid_t pid)
+{
+    double peak = 0;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            peak = std::stod(line.substr(6)) / 1024.0;
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    while (children >> child)
+        peak = std::max(peak, largestPeakMB(child));
+    return peak;
+}
 
 // Runs one program to its end and takes its own figures from the kernel
 // (a pipeline's through its shell: the children it waited for count).
@@ -110,27 +132,43 @@ Figures runProcess(const QStringList& command, const QByteArray& home)
         return figures;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return figures;
+    // The kernel's own peak of a child counts the memory of the process
+    // that spawned it (this one, holding the pictures it made): the peak
+    // is read off each process of the run as it goes, the largest kept.
+    double polledPeakMB = 0;
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid)
+            break;
+        if (done != 0)
+            return figures;
+        polledPeakMB = std::max(polledPeakMB, largestPeakMB(pid));
+        usleep(5000);
+    }
     figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.ran = WIFEXITED(status);
     figures.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     figures.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    figures.peakMB = double(usage.ru_maxrss) / 1024.0;
+    figures.peakMB = polledPeakMB > 0 ? polledPeakMB : double(usage.ru_maxrss) / 1024.0;
     return figures;
 }
 
 struct Inputs
 {
-    QTemporaryDir root;
+    QTemporaryDir scratch;
+    // BENCH_WHOLE_RENDER_INPUTS keeps the inputs in a folder of one's own,
+    // to develop them again by hand (to compare pixels, say).
+    QString root = qEnvironmentVariableIsSet("BENCH_WHOLE_RENDER_INPUTS")
+        ? qEnvironmentVariable("BENCH_WHOLE_RENDER_INPUTS")
+        : scratch.path();
     bool ready = false;
 
-    QString path(const QString& name) const { return QDir(root.path()).filePath(name); }
+    QString path(const QString& name) const { return QDir(root).filePath(name); }
 
     Inputs()
     {
-        const QDir base(root.path());
+        const QDir base(root);
         for (const char* folder : {"one", "many", "presets", "denoised", "neutral", "home", "peer"})
             base.mkpath(folder);
         // One picture, copied under every name: the work per file is the same.
@@ -562,10 +600,31 @@ QString scaledJpegFolder(const Scale& scale)
         return found->second;
     QString folder = QStringLiteral("scaled/jpeg%1").arg(scale.megapixels);
     const QString file = inputs().path(folder + "/img.jpg");
-    if (!inputs().ready || !QDir().mkpath(inputs().path(folder))
-        || QProcess::execute("convert", {"-size", QStringLiteral("%1x%2").arg(scale.width).arg(scale.height),
-                                         "plasma:fractal", "-seed", "1", "-quality", "92", file})
-            != 0)
+    // ImageMagick's policy stops at 128 megapixels: larger ones are the
+    // 24-megapixel picture laid out again and again, mirrored so that no
+    // seam shows.
+    const bool large = scale.megapixels > 24;
+    const QString partFile = large ? inputs().path(folder + "/part.jpg") : file;
+    const QSize part = large ? QSize(kWidth, kHeight) : QSize(scale.width, scale.height);
+    bool good = inputs().ready && QDir().mkpath(inputs().path(folder))
+        && QProcess::execute("convert", {"-size", QStringLiteral("%1x%2").arg(part.width()).arg(part.height()),
+                                         "plasma:fractal", "-seed", "1", "-quality", "92", partFile})
+            == 0;
+    if (good && large) {
+        const QImage piece(partFile);
+        QImage whole(scale.width, scale.height, QImage::Format_RGB888);
+        for (int y = 0; good && y < scale.height; y += piece.height())
+            for (int x = 0; x < scale.width; x += piece.width()) {
+                const bool flipX = (x / piece.width()) % 2 == 1;
+                const bool flipY = (y / piece.height()) % 2 == 1;
+                const QImage tile = piece.mirrored(flipX, flipY).convertToFormat(QImage::Format_RGB888);
+                for (int row = 0; row < tile.height() && y + row < scale.height; ++row)
+                    std::memcpy(whole.scanLine(y + row) + size_t(x) * 3, tile.constScanLine(row),
+                                size_t(std::min(tile.width(), scale.width - x)) * 3);
+            }
+        good = !piece.isNull() && whole.save(file, "JPEG", 92) && QFile::remove(partFile);
+    }
+    if (!good)
         folder.clear();
     made[scale.megapixels] = folder;
     return folder;
@@ -583,6 +642,7 @@ QString scaledDngFolder(const Scale& scale)
     spec.width = scale.width;
     spec.height = scale.height;
     spec.whiteLevel = 4095;
+    spec.enlargement = scale.megapixels > 24 ? 2 : 1;
     if (!inputs().ready || !photographExists(kRawPhotograph) || !QDir().mkpath(inputs().path(folder))
         || !writePhotographDng(inputs().path(folder + "/raw.dng"), spec))
         folder.clear();
@@ -608,10 +668,6 @@ void reportTurns(benchmark::State& state, const std::vector<Turn>& turns, const 
 
 void BM_DngScaling(benchmark::State& state, Scale scale, int cores)
 {
-    if (!scaleWanted(scale)) {
-        state.SkipWithError("this size is not asked for (BENCH_WHOLE_RENDER_SCALES)");
-        return;
-    }
     const QString folder = scaledDngFolder(scale);
     if (folder.isEmpty()) {
         state.SkipWithError(photographExists(kRawPhotograph) ? "the DNG could not be made"
@@ -656,10 +712,6 @@ void BM_DngScaling(benchmark::State& state, Scale scale, int cores)
 
 void BM_JpegLightEditScaling(benchmark::State& state, Scale scale)
 {
-    if (!scaleWanted(scale)) {
-        state.SkipWithError("this size is not asked for (BENCH_WHOLE_RENDER_SCALES)");
-        return;
-    }
     const QString folder = scaledJpegFolder(scale);
     if (folder.isEmpty()) {
         state.SkipWithError("the JPEG could not be made");
@@ -727,8 +779,13 @@ int main(int argc, char** argv)
             ->Iterations(1)
             ->Repetitions(7)
             ->ReportAggregatesOnly(true);
-    // Five turns each; the largest take a minute a turn on one core.
+    // Five turns each unless asked; the largest take a minute a turn on one core.
+    const int turns = qEnvironmentVariableIsSet("BENCH_WHOLE_RENDER_TURNS")
+        ? qMax(1, qEnvironmentVariableIntValue("BENCH_WHOLE_RENDER_TURNS"))
+        : 5;
     for (const Scale& scale : kScales) {
+        if (!scaleWanted(scale))
+            continue;
         std::vector<int> coreCounts;
         for (const int cores : {1, 4, machineCores()})
             if (cores <= machineCores() && std::find(coreCounts.begin(), coreCounts.end(), cores) == coreCounts.end())
@@ -740,7 +797,7 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime()
                 ->Iterations(1)
-                ->Repetitions(5)
+                ->Repetitions(turns)
                 ->ReportAggregatesOnly(true);
         }
         benchmark::RegisterBenchmark(("BM_JpegLightEditScaling/" + std::to_string(scale.megapixels) + "MP").c_str(),
@@ -748,7 +805,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1)
-            ->Repetitions(5)
+            ->Repetitions(turns)
             ->ReportAggregatesOnly(true);
     }
     benchmark::Initialize(&argc, argv);

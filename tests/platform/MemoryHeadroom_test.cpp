@@ -85,7 +85,7 @@ TEST(MemoryHeadroom, TheCgroupLimitLeftHoldsIt)
          {{"cgroup/memory/jobs/one/memory.limit_in_bytes", "3221225472\n"},
           {"cgroup/memory/jobs/one/memory.usage_in_bytes", "2147483648\n"},
           {"cgroup/memory/jobs/one/memory.stat", "cache 1\ntotal_inactive_file 1073741824\n"}},
-         3072 * MB},
+         3072 * MB - (2048 * MB - 1024 * MB)},
         {"v1 without a limit", "4:memory:/\n",
          {{"cgroup/memory/memory.limit_in_bytes", "9223372036854771712\n"},
           {"cgroup/memory/memory.usage_in_bytes", "2147483648\n"},
