@@ -177,9 +177,13 @@ struct Inputs
                                           "plasma:fractal", "-seed", "1", "-quality", "92", first})
             != 0)
             return;
-        for (int i = 0; i < batchFiles(); ++i)
-            if (!QFile::copy(first, path(QStringLiteral("many/img%1.jpg").arg(i))))
+        for (int i = 0; i < batchFiles(); ++i) {
+            const QString copy = path(QStringLiteral("many/img%1.jpg").arg(i));
+            // A kept folder holds the copies of an earlier run.
+            QFile::remove(copy);
+            if (!QFile::copy(first, copy))
                 return;
+        }
         // The light edit, and the same with luminance noise reduction.
         auto writePreset = [this](const QString& file, const QByteArray& extra, const QByteArray& name) {
             QFile preset(path(file));
