@@ -69,9 +69,12 @@ bool forEachVisibleEntry(const QString& folder, Visit visit)
     return true;
 }
 
+// The text after the name's last dot; none without a dot, so that a bare
+// name ("raw", "/proc/1/net/raw") is never taken for its file type.
 QString extensionOf(const QString& name)
 {
-    return name.section(QLatin1Char('.'), -1, -1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
 QString readTextFile(const QString& path)
