@@ -810,8 +810,7 @@ void Exporter::handleRender(const QVariant& result, const QVariant& identifier)
         QMetaObject::invokeMethod(
             this,
             [this, job] {
-                writeThreadFinished(job.readPath, job.writePath, job.item, nullptr, false,
-                                    tr("it could not be rendered"));
+                writeThreadFinished(job.readPath, job.writePath, job.item, nullptr, false, renderFailure());
             },
             Qt::QueuedConnection);
         emit renderDelivered(job.writePath, false);
@@ -914,6 +913,11 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
         }
     }
     takeNextWaiting();
+}
+
+QString Exporter::renderFailure()
+{
+    return tr("it could not be rendered");
 }
 
 QString Exporter::failureNotice(const QStringList& paths, const QStringList& causes)

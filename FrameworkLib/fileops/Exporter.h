@@ -90,6 +90,9 @@ public:
     // one's cause with the number of others that share it, and how many
     // failed otherwise. One cause for each path.
     static QString failureNotice(const QStringList& paths, const QStringList& causes);
+    // The cause given for a file whose render failed: nothing was written
+    // for it, so no write failed.
+    static QString renderFailure();
 
     // A still image with an identifier, a usable media file and sidecar, and
     // a pixel size that is not negative.

@@ -11,6 +11,7 @@
 #include "LogToConsole.h"
 #include "MediaParams.h"
 #include "PlatformHelpers.h"
+#include "PresetCheck.h"
 #include "PresetNameTexts.h"
 #include "ProductFolders.h"
 #include "SettingsPrompter.h"
@@ -355,8 +356,14 @@ void SettingsManager::ScanDirectoryAndLoad(const QString &folder, bool user, QSe
         const QString key = settingKey(relative, user, recent);
         MediaParams edit;
         QString name, category, description;
-        if (!MediaParams::loadFromFile((user ? m_userFolder : m_factoryFolder) + relative, edit, user)
-            || !edit.settingInfo(QString(), name, category, description) || isPartialPreset(edit, relative)) {
+        const QString path = (user ? m_userFolder : m_factoryFolder) + relative;
+        QString why;
+        if (!PresetCheck::read(path, edit, user, &why)) {
+            report(tr("The preset %1 is left out: %2").arg(path, why));
+            m_skippedKeys.insert(key);
+            continue;
+        }
+        if (!edit.settingInfo(QString(), name, category, description) || isPartialPreset(edit, relative)) {
             m_skippedKeys.insert(key);
             continue;
         }
@@ -729,7 +736,7 @@ bool SettingsManager::loadSetting(const QString &key, MediaParams &edit) const
     const SettingEntryPtr e = entry(key);
     if (!e)
         return false;
-    const bool read = MediaParams::loadFromFile(settingPath(key), edit, false);
+    const bool read = PresetCheck::read(settingPath(key), edit, false, nullptr);
     edit.setValue(EditKey::UserSetting, e->user || e->recent);
     return read;
 }
@@ -740,7 +747,7 @@ QString SettingsManager::applySettingTo(const QString &key, MediaParams &target)
     if (!e)
         return QString();
     MediaParams read;
-    if (!MediaParams::loadFromFile(settingPath(key), read, false))
+    if (!PresetCheck::read(settingPath(key), read, false, nullptr))
         return QString();
     read.setValue(EditKey::UserSetting, e->user);
     target = read;

@@ -12,6 +12,7 @@
 #include "MediaCache.h"
 #include "MediaParamsHistory.h"
 #include "OutputFailure.h"
+#include "PresetCheck.h"
 #include "SafeFileName.h"
 #include "SettingsManager.h"
 #include "SharedFolderLinks.h"
@@ -167,7 +168,7 @@ bool BatchRun::loadPresets(const QString& folder, QString* error)
         }
         MediaParams params;
         QString why;
-        if (!MediaParams::loadFromFile(path, params, false, &why)) {
+        if (!PresetCheck::read(path, params, false, &why)) {
             *error = QStringLiteral("the preset %1 cannot be read (%2); nothing was exported").arg(path, why);
             return false;
         }
@@ -456,7 +457,14 @@ void BatchRun::settleJob(const Job& job)
     // The writer's words; a render that failed has none, but a full disk
     // may be why it could not make its scratch files.
     QString why = job.failure;
-    if (why.isEmpty() && OutputFailure::diskIsFull(output.absolutePath()))
+    const bool full = OutputFailure::diskIsFull(output.absolutePath());
+    // A render that failed wrote nothing: it is no failed write.
+    if (job.renderFailed || why == Exporter::renderFailure()) {
+        reportFailed(job.input, full ? QStringLiteral("%1 could not be rendered: the disk is full").arg(output.fileName())
+                                     : QStringLiteral("%1 could not be rendered (the log tells why)").arg(output.fileName()));
+        return;
+    }
+    if (why.isEmpty() && full)
         why = QStringLiteral("the disk is full");
     if (!why.isEmpty()) {
         reportFailed(job.input, QStringLiteral("%1 could not be written: %2").arg(output.fileName(), why));
