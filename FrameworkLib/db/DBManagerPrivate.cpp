@@ -10,6 +10,7 @@
 #include "DBStatus.h"
 #include "DBThread.h"
 #include "LogToConsole.h"
+#include "OwnFile.h"
 #include "PrivateFiles.h"
 #include "ProductFolders.h"
 #include "SingleInstanceLock.h"
@@ -263,7 +264,24 @@ bool DBManagerPrivate::lockCatalogFolder(const QString& folder)
         return true;
     const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath(QStringLiteral("catalog.lock")));
     auto lock = std::make_unique<SingleInstanceLock>(lockPath.toStdString(), 0600);
-    if (lock->tryAcquire() != SingleInstanceLock::State::Held) {
+    SingleInstanceLock::State state = lock->tryAcquire();
+    // A link or another user's file in the lock's place is set aside: the
+    // catalog's own lock takes its place.
+    if (state == SingleInstanceLock::State::NotOwnFile) {
+        const QString path = QFile::decodeName(lockPath);
+        const QString problem = OwnFile::problem(path);
+        if (OwnFile::setAsideIfForeign(path)) {
+            LogToConsole(QStringLiteral("The catalog's lock file %1 %2; it was set aside.").arg(path, problem));
+            state = lock->tryAcquire();
+        }
+    }
+    if (state == SingleInstanceLock::State::NotOwnFile) {
+        LogToConsole(QStringLiteral("Failed to initialize database. The catalog's lock file in %1 is no file of the "
+                                    "user's own and could not be set aside.")
+                         .arg(folder));
+        return false;
+    }
+    if (state != SingleInstanceLock::State::Held) {
         LogToConsole(QStringLiteral("Failed to initialize database. The catalog in %1 is in use by another process.")
                          .arg(folder));
         return false;
