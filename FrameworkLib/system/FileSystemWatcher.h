@@ -84,6 +84,8 @@ public slots:
 private:
     static bool isUnderRoots(const QString& folder, const FolderStringSet& roots);
     static bool isRelevantFile(const FilePathString& file);
+    // Names a folder event's path that a folder scan would not list.
+    static void leaveOut(const QString& path);
     bool isMonitoredFolder(const QString& folder) const;
 
     FolderStringSet currentPaths;

@@ -77,4 +77,6 @@ public:
 
 private:
     static void backUpSettingsFiles(const QString& folder);
+    // Sets aside a link or another user's file in the settings file's place.
+    static void setAsideIfForeign(const QString& file);
 };

@@ -65,6 +65,12 @@ QStringList& notes()
     return lines;
 }
 
+std::function<void(const QString&)>& listener()
+{
+    static std::function<void(const QString&)> hearer;
+    return hearer;
+}
+
 void fail(QString* why, const QString& text)
 {
     if (why)
@@ -151,8 +157,15 @@ QString setAside(const QString& path, const QString& problem, QString* why)
         fail(why, errorText(errno));
         return QString();
     }
-    QMutexLocker locker(&notesMutex());
-    notes().append(QStringLiteral("%1 %2; it was set aside as %3").arg(path, problem, backup));
+    const QString line = QStringLiteral("%1 %2; it was set aside as %3").arg(path, problem, backup);
+    std::function<void(const QString&)> tell;
+    {
+        QMutexLocker locker(&notesMutex());
+        notes().append(line);
+        tell = listener();
+    }
+    if (tell)
+        tell(line);
     return backup;
 }
 
@@ -170,6 +183,12 @@ QStringList setAsideThisRun()
 {
     QMutexLocker locker(&notesMutex());
     return notes();
+}
+
+void setListener(std::function<void(const QString& line)> hearer)
+{
+    QMutexLocker locker(&notesMutex());
+    listener() = std::move(hearer);
 }
 
 QString refusal(const QString& path, const QString& problem)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <sys/types.h>
 
 // The program's own files (its catalog with its journal and log, settings,
@@ -45,6 +47,9 @@ bool setAsideIfForeign(const QString& path);
 // What was set aside in this run, a line each ("<path> is a link to ...; it
 // was set aside as <backup>"), for the window to tell once. Any thread.
 QStringList setAsideThisRun();
+// Hears of each later set-aside with its line, on the thread that set the
+// file aside; one listener (the window's), null for none.
+void setListener(std::function<void(const QString& line)> listener);
 
 // Where the problem is, for logs and the window: "<path> <problem>; it is
 // not read or written through" and how it was dealt with.

@@ -1,6 +1,7 @@
 #include "PlatformHelpers.h"
 #include "AppLauncher.h"
 #include "ChildProcess.h"
+#include "SharedFolderLinks.h"
 #include "UDisksDriveQuery.h"
 
 #include <QCoreApplication>
@@ -51,10 +52,16 @@ bool isVisible(const char* name)
 template <typename Visit>
 bool forEachVisibleEntry(const QString& folder, Visit visit)
 {
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
+    // A folder reached through another user's link in a folder others may
+    // write in is not entered.
+    const int fd = SharedFolderLinks::openFolder(folder, false);
+    if (fd < 0)
         return false;
-    const int fd = ::dirfd(dir);
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
     while (struct dirent* entry = ::readdir(dir)) {
         // Hidden entries, "." and ".." included.
         if (!isVisible(entry->d_name))
@@ -130,6 +137,17 @@ bool isListedFileEntry(const QString& path)
     return isVisible(encoded.constData() + slash + 1) && ::lstat(encoded.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool isListedFolderEntry(const QString& path)
+{
+    QString clean = path;
+    while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
+        clean.chop(1);
+    const QByteArray encoded = QFile::encodeName(clean);
+    const int slash = encoded.lastIndexOf('/');
+    struct stat st;
+    return isVisible(encoded.constData() + slash + 1) && ::lstat(encoded.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool folderHasMatchingFileNative(const QString& folder, const FileExtensionFilter& filter,
                                  bool recursive)
 {
@@ -145,9 +163,22 @@ bool folderHasMatchingFileNative(const QString& folder, const FileExtensionFilte
     return found;
 }
 
+namespace {
+
+QString linkRefusedOnTheWayTo(const QString& path)
+{
+    return SharedFolderLinks::refusedLinkOn(QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
 bool moveToTrash(const QFileInfo& info)
 {
     const QString path = info.absoluteFilePath();
+    // Never through another user's link in a folder others may write in:
+    // the move would take the file it leads to out of that user's folder.
+    if (!linkRefusedOnTheWayTo(path).isEmpty())
+        return false;
     const auto present = [&path] {
         const QFileInfo now(path);
         return now.exists() || now.isSymLink();
@@ -173,6 +204,12 @@ bool moveToTrash(const QFileInfo& info)
 
 bool moveToTrashOrRemove(const QFileInfo& info, QString* reason)
 {
+    const QString link = linkRefusedOnTheWayTo(info.absoluteFilePath());
+    if (!link.isEmpty()) {
+        if (reason)
+            *reason = SharedFolderLinks::refusal(link);
+        return false;
+    }
     if (moveToTrash(info))
         return true;
     const QFileInfo now(info.absoluteFilePath());

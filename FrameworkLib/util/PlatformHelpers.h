@@ -27,6 +27,10 @@ bool listFolderEntriesNative(const QString& folder, const FileExtensionFilter& f
 // or a special file. What the folder watcher adds takes this verdict, so that
 // a file that appears while a folder is shown is one a scan of it would find.
 bool isListedFileEntry(const QString& path);
+// The same for a folder: a visible folder itself, never a link to one (the
+// folder's scan lists none), so that the watcher enters no folder that a
+// scan would leave out.
+bool isListedFolderEntry(const QString& path);
 
 // Whether the folder, or with `recursive` any folder below it, holds a
 // visible regular file that the filter accepts. Depth first; stops at the
@@ -36,7 +40,9 @@ bool folderHasMatchingFileNative(const QString& folder, const FileExtensionFilte
 
 // Moves a file or folder to the user's trash (the freedesktop.org trash).
 // True when it is gone from its place; false for an item that does not
-// exist or could not be moved.
+// exist or could not be moved, and for one whose folder is reached through
+// another user's link in a folder others may write in (SharedFolderLinks),
+// which is never moved.
 bool moveToTrash(const QFileInfo& info);
 // Moves a file to the trash, or removes it where the trash refuses it (a
 // volume without a usable trash). True when it is gone from its place; else
