@@ -149,6 +149,15 @@ bool open(QFile& file, QIODevice::OpenMode mode, QString* why)
     return true;
 }
 
+bool openOrSetAside(QFile& file, QIODevice::OpenMode mode, QString* why)
+{
+    if (!setAsideIfForeign(file.fileName())) {
+        fail(why, QStringLiteral("%1 and could not be set aside").arg(problem(file.fileName())));
+        return false;
+    }
+    return open(file, mode, why);
+}
+
 QString setAside(const QString& path, const QString& problem, QString* why)
 {
     const QString backup = BackupName::beside(path);

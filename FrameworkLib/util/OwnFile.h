@@ -34,6 +34,12 @@ int open(const QString& path, int flags, mode_t mode = 0600, QString* why = null
 // A write-only or read-write open makes a missing file (0600).
 bool open(QFile& file, QIODevice::OpenMode mode, QString* why = nullptr);
 
+// open(QFile&) for one of the program's own files that it keeps by name: a
+// link, another user's file or one that is no regular file in its place is
+// set aside first (setAsideIfForeign), so that a write makes the user's own
+// file there and a read finds none (as for a first start).
+bool openOrSetAside(QFile& file, QIODevice::OpenMode mode, QString* why = nullptr);
+
 // Moves the entry (a link itself, not what it leads to) out of the way
 // under its backup name beside it, and notes it, with `problem` (what
 // problem() said), for the window; the backup's path, or empty with the

@@ -1,0 +1,53 @@
+#pragma once
+
+// Hears every open and change of one file by anyone (inotify), from its
+// making on: a test's proof that a file behind a planted link was never
+// read or written, which no timestamp gives on a relatime mount.
+
+#include <QFile>
+#include <QString>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QString& path)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            watching_ = ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_MODIFY) >= 0;
+    }
+    ~OpenWatch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    bool isWatching() const { return watching_; }
+
+    // The opens and changes heard since the last call.
+    int events()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got <= 0)
+                return count_;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->mask & (IN_OPEN | IN_MODIFY))
+                    ++count_;
+                at += ssize_t(sizeof(inotify_event)) + ssize_t(event->len);
+            }
+        }
+    }
+
+private:
+    int fd_ = -1;
+    bool watching_ = false;
+    int count_ = 0;
+};
