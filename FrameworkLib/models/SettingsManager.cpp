@@ -10,6 +10,7 @@
 #include "IGeneralFilter.h"
 #include "LogToConsole.h"
 #include "MediaParams.h"
+#include "OwnFile.h"
 #include "PlatformHelpers.h"
 #include "PresetCheck.h"
 #include "PresetNameTexts.h"
@@ -508,7 +509,7 @@ bool SettingsManager::loadManifest()
     if (m_userFolder.isEmpty())
         return false;
     QFile file(manifestPath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OwnFile::openOrSetAside(file, QIODevice::ReadOnly))
         return false;
     QXmlStreamReader xml(&file);
     xml.readNext();
@@ -1238,7 +1239,7 @@ void SettingsManager::loadFavorites()
     if (m_userFolder.isEmpty())
         return;
     QFile file(favouritesPath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!OwnFile::openOrSetAside(file, QIODevice::ReadOnly | QIODevice::Text))
         return;
     QTextStream stream(&file);
     stream.setCodec("UTF-8");
