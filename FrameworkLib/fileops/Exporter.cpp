@@ -922,10 +922,16 @@ QString Exporter::renderFailure()
 
 QString Exporter::failureNotice(const QStringList& paths, const QStringList& causes)
 {
+    // A few names and the count: a run whose files vanished by the hundred
+    // still gets a notice of a few lines, its cause on the screen.
+    constexpr int kNamed = 3;
     QStringList names;
     for (const QString& path : paths)
         names.append(QFileInfo(path).fileName());
-    QString text = tr("Could not export %1 file(s): %2").arg(paths.size()).arg(names.join(QStringLiteral(", ")));
+    QString listed = names.mid(0, kNamed).join(QStringLiteral(", "));
+    if (names.size() > kNamed)
+        listed = tr("%1 and %n more", nullptr, names.size() - kNamed).arg(listed);
+    QString text = tr("Could not export %1 file(s): %2").arg(paths.size()).arg(listed);
     if (paths.isEmpty())
         return text;
     const QString cause = causes.value(0);
