@@ -293,6 +293,8 @@ int Database::readStoredVersion(QSqlError& error)
 bool Database::keepFile(const QString& what, const QSqlError& error)
 {
     m_refusedForRoom = CatalogDiskFull::isFull(error);
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    m_refusedLocked = code == SQLITE_BUSY || code == SQLITE_LOCKED;
     // SQLite's words say only "disk I/O error"; the connection still knows why.
     m_pastSizeLimit = CatalogDiskFull::wentPastSizeLimit(m_connection->database());
     if (m_pastSizeLimit)
@@ -315,6 +317,7 @@ bool Database::openFile(bool reset)
     m_backupPath.clear();
     m_backupReason.clear();
     m_refusedForRoom = false;
+    m_refusedLocked = false;
     m_pastSizeLimit = false;
     int version = -1;
     readSchemaScript(m_initScriptPath, version);

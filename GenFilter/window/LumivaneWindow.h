@@ -564,6 +564,8 @@ private:
     QString m_catalogFullNoticeFile;
     // The window told that it runs without its catalog.
     bool m_catalogUnavailable = false;
+    // The catalog was held by another process at start (not its disk full).
+    bool m_catalogWaitedForLock = false;
     std::function<void(const QString&)> m_urlOpener;
 
     RenderManager* m_renderManager = nullptr;
