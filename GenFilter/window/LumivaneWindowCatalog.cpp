@@ -20,12 +20,27 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace {
 
 // Long enough to be read; the log keeps it.
 constexpr int kNoticeMs = 20000;
+
+// Why the folder (or, when missing, its nearest folder that is there) may
+// not be written; 0 when it may. Asked of the system, nothing written.
+int writeRefusal(const QString& folder)
+{
+    QString at = folder;
+    while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at)
+        at = QFileInfo(at).absolutePath();
+    return ::access(QFile::encodeName(at).constData(), W_OK) == 0 ? 0 : errno;
+}
 
 } // namespace
 
@@ -112,7 +127,7 @@ void LumivaneWindow::tellCatalogUnavailable()
                   "does by itself once that disk has room again. Your photographs and their sidecars are untouched.")
                    .arg(cause);
         gridText = tr("No catalog: its disk is full.\nNothing you change is kept.");
-    } else if (const int refused = WriteProbe::errorBeside(QDir(folder).filePath(QStringLiteral("lumivane.db")), 1)) {
+    } else if (const int refused = writeRefusal(folder)) {
         // A read-only home, or a folder the user may not write: said with
         // the system's words.
         cause = tr("the catalog in %1 could not be opened: its folder cannot be written (%2)")
