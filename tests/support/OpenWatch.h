@@ -1,11 +1,12 @@
 #pragma once
 
-// Hears every open and change of one file by anyone (inotify), from its
+// Hears every open and change of files by anyone (inotify), from its
 // making on: a test's proof that a file behind a planted link was never
 // read or written, which no timestamp gives on a relatime mount.
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -14,10 +15,16 @@ class OpenWatch
 {
 public:
     explicit OpenWatch(const QString& path)
+        : OpenWatch(QStringList{path})
+    {
+    }
+    // Every one of the files, on one instance.
+    explicit OpenWatch(const QStringList& paths)
         : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
-        if (fd_ >= 0)
-            watching_ = ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_MODIFY) >= 0;
+        watching_ = fd_ >= 0 && !paths.isEmpty();
+        for (const QString& path : paths)
+            watching_ = watching_ && ::inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_MODIFY) >= 0;
     }
     ~OpenWatch()
     {
