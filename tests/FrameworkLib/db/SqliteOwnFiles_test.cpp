@@ -169,5 +169,5 @@ TEST_F(SqliteOwnFilesTest, TheCatalogSetsAsideALinkInItsPlaceAndStartsAFileOfIts
     EXPECT_EQ(bytesOf(theirs), before);
     CatalogInspector file(catalog);
     EXPECT_EQ(file.value(QStringLiteral("SELECT Path FROM Folders")).toString(), QStringLiteral("/photos/"));
-    EXPECT_EQ(QDir(m_dir.path()).entryList({"lumivane backup *.db-wal"}, QDir::System).size(), 1);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({"lumivane backup *.db-wal"}, QDir::Files | QDir::System).size(), 1);
 }

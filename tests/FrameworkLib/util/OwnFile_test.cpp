@@ -123,11 +123,11 @@ TEST_F(OwnFileTest, ASaveOverAnotherUsersLinkSetsTheLinkAsideAndWritesNothingThr
     file.write("the user's own");
     ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
 
-    EXPECT_EQ(read(theirs), QByteArray("theirs"));
     EXPECT_EQ(watch.events(), 0);
+    EXPECT_EQ(read(theirs), QByteArray("theirs"));
     EXPECT_TRUE(OwnFile::problem(target).isEmpty());
     EXPECT_EQ(read(target), QByteArray("the user's own"));
-    const QStringList kept = QDir(folder.path()).entryList({"collections backup *.json"}, QDir::System);
+    const QStringList kept = QDir(folder.path()).entryList({"collections backup *.json"}, QDir::Files | QDir::System);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(QFileInfo(path(kept.first())).symLinkTarget(), theirs);
     ASSERT_EQ(OwnFile::setAsideThisRun().size(), told + 1);
