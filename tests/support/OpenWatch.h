@@ -40,14 +40,15 @@ public:
     int events()
     {
         alignas(inotify_event) char buffer[4096];
+        int count = 0;
         for (;;) {
             const ssize_t got = ::read(fd_, buffer, sizeof buffer);
             if (got <= 0)
-                return count_;
+                return count;
             for (ssize_t at = 0; at < got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 if (event->mask & (IN_OPEN | IN_MODIFY))
-                    ++count_;
+                    ++count;
                 at += ssize_t(sizeof(inotify_event)) + ssize_t(event->len);
             }
         }
@@ -56,5 +57,4 @@ public:
 private:
     int fd_ = -1;
     bool watching_ = false;
-    int count_ = 0;
 };

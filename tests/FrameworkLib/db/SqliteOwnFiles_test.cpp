@@ -149,6 +149,7 @@ TEST_F(SqliteOwnFilesTest, TheCatalogSetsAsideALinkInItsPlaceAndStartsAFileOfIts
     }
     EXPECT_EQ(watch.events(), 0);
     EXPECT_EQ(bytesOf(theirs), before);
+    watch.events(); // the read just now
     struct stat status;
     ASSERT_EQ(::lstat(QFile::encodeName(catalog).constData(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));
