@@ -128,7 +128,7 @@ bool LogDestination::install()
         // Never through a link: a link planted there would make the log
         // write into whatever file it names; and only the user's own file.
         fd = LogFileLines::openOwn(path_, true);
-        if (fd < 0 && (errno == ELOOP || errno == EPERM))
+        if (fd < 0 && errno == EPERM)
             failed = path_ + " is not a plain file of the user's own";
         else if (fd < 0)
             failed = errorText("cannot open", path_);

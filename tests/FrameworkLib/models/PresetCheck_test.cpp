@@ -59,7 +59,9 @@ TEST_F(PresetCheckTest, ValuesNoSliderSetsAreRefusedByName)
         {"\"CFbc\": 100", true, ""},
         {"\"CFbc\": 101", false, "its Contrast is 101, outside the -100 to 100"},
         {"\"20hi\": -250.5", false, "its Highlights is -250.5"},
-        {"\"BAsa\": 1e300", false, "its Saturation is 1e+300"},
+        // An integer no int holds is refused by the reader itself.
+        {"\"BAsa\": 1e300", false, "the value of \"BAsa\" is out of range"},
+        {"\"BAsa\": -101", false, "its Saturation is -101"},
     };
     for (const Case& c : cases) {
         QString why;
