@@ -6,10 +6,12 @@
 #include "OwnFile.h"
 #include "ProductFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QReadWriteLock>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -116,6 +118,15 @@ void SharedSettings::backUpSettingsFiles(const QString& folder)
     }
 }
 
+QString SharedSettings::nativeFilePath()
+{
+    // Where QSettings keeps the native store on this system; not asked of a
+    // QSettings object, which reads the file as it is made.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName() +
+           QStringLiteral(".conf");
+}
+
 void SharedSettings::setAsideIfForeign(const QString& file)
 {
     const QString problem = OwnFile::problem(file);
@@ -134,7 +145,7 @@ void SharedSettings::initialize()
     // file lies. Neither is read or written through a link, nor as another
     // user's file (QSettings would do both): such a file is set aside and
     // the settings start anew.
-    setAsideIfForeign(QSettings().fileName());
+    setAsideIfForeign(nativeFilePath());
     DamagedSettingsFiles::setAsideIfDamaged(QSettings().fileName(), QSettings::NativeFormat);
     updateFilePath();
     setAsideIfForeign(filePath());

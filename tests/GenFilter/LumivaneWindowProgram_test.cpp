@@ -1489,8 +1489,10 @@ TEST_F(LumivaneWindowProgram, NoFileOfTheProgramsOwnIsOpenedThroughAnotherUsersL
     ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
 
+    // The program's own folders (the cache folder holds other programs' too,
+    // such as the media library's registry).
     QStringList own;
-    for (const char* folder : { "data", "config", "cache" }) {
+    for (const char* folder : { "data/Lumivane Software", "config/Lumivane Software", "cache/Lumivane Software" }) {
         QDirIterator files(root.filePath(folder), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString file = files.next();
@@ -1529,7 +1531,11 @@ TEST_F(LumivaneWindowProgram, NoFileOfTheProgramsOwnIsOpenedThroughAnotherUsersL
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
     EXPECT_EQ(main.exitCode(), 0);
 
-    EXPECT_EQ(opens.events(), 0) << "a file behind a link was opened\n" << log().mid(before).toStdString();
+    QStringList opened;
+    for (const QString& bait : opens.opened())
+        opened << own.value(theirs.indexOf(bait));
+    EXPECT_TRUE(opened.isEmpty()) << "opened through a link: " << opened.join(", ").toStdString() << "\n"
+                                  << log().mid(before).toStdString();
     for (int i = 0; i < theirs.size(); ++i) {
         QFile file(theirs.at(i));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
