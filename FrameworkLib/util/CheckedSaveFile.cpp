@@ -22,7 +22,9 @@ bool CheckedSaveFile::open(OpenMode mode)
         return QSaveFile::open(mode);
     }
     const QString problem = OwnFile::problem(fileName());
-    if (!problem.isEmpty()) {
+    // A folder of the file's name is left to fail the write, as ever.
+    const QFileInfo entry(fileName());
+    if (!problem.isEmpty() && !(entry.isDir() && !entry.isSymLink())) {
         QString why;
         if (OwnFile::setAside(fileName(), problem, &why).isEmpty()) {
             setErrorString(QStringLiteral("%1 and could not be set aside (%2)").arg(OwnFile::refusal(fileName(), problem), why));

@@ -71,6 +71,12 @@ std::function<void(const QString&)>& listener()
     return hearer;
 }
 
+bool isFolder(const QString& path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 void fail(QString* why, const QString& text)
 {
     if (why)
@@ -183,6 +189,10 @@ bool setAsideIfForeign(const QString& path)
     const QString wrong = problem(path);
     if (wrong.isEmpty())
         return true;
+    // A folder under the file's name is the user's own doing, kept as it is:
+    // the file is then not read or written, and that failure is told.
+    if (isFolder(path))
+        return false;
     if (setAside(path, wrong).isEmpty())
         return false;
     return problem(path).isEmpty();

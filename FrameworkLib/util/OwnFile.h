@@ -46,8 +46,8 @@ bool openOrSetAside(QFile& file, QIODevice::OpenMode mode, QString* why = nullpt
 // reason in `why`.
 QString setAside(const QString& path, const QString& problem, QString* why = nullptr);
 // When the entry at path is no file of the user's own, sets it aside as
-// setAside() does; false when something is still in its place afterwards
-// that is no such file.
+// setAside() does (a folder of the name is left as it is); false when
+// something is still in its place afterwards that is no such file.
 bool setAsideIfForeign(const QString& path);
 
 // What was set aside in this run, a line each ("<path> is a link to ...; it

@@ -90,11 +90,13 @@ TEST_F(OwnFileTest, OnlyTheUsersOwnRegularFileIsOpened)
         QString why;
         errno = 0;
         const int fd = OwnFile::open(path(c.name), O_RDONLY, 0600, &why);
+        const int error = fd >= 0 ? 0 : errno;
         if (fd >= 0)
             ::close(fd);
         EXPECT_EQ(fd >= 0, QByteArray(c.name) == "own") << c.name << ": " << why.toStdString();
-        if (c.error)
-            EXPECT_EQ(fd >= 0 ? 0 : errno, QByteArray(c.name) == "own" ? 0 : c.error) << c.name;
+        if (c.error) {
+            EXPECT_EQ(error, c.error) << c.name;
+        }
     }
     // Made anew, a missing file is the user's own.
     QFile made(path("made"));
