@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -460,8 +461,15 @@ void BatchRun::settleJob(const Job& job)
     const bool full = OutputFailure::diskIsFull(output.absolutePath());
     // A render that failed wrote nothing: it is no failed write.
     if (job.renderFailed || why == Exporter::renderFailure()) {
-        reportFailed(job.input, full ? QStringLiteral("%1 could not be rendered: the disk is full").arg(output.fileName())
-                                     : QStringLiteral("%1 could not be rendered (the log tells why)").arg(output.fileName()));
+        // Under an address-space limit the whole-image buffers (mapped from
+        // their temporary files) and the workers' stacks count against it.
+        struct rlimit space {};
+        const bool limited = ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY;
+        const QString cause = full ? QStringLiteral(": the disk is full")
+            : limited ? QStringLiteral(" under the address-space limit of this process (ulimit -v, %1 MB)")
+                            .arg(qulonglong(space.rlim_cur >> 20))
+                      : QStringLiteral(" (the log tells why)");
+        reportFailed(job.input, QStringLiteral("%1 could not be rendered%2").arg(output.fileName(), cause));
         return;
     }
     if (why.isEmpty() && full)
