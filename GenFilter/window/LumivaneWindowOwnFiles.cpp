@@ -7,6 +7,7 @@
 #include "NotificationManager.h"
 #include "OwnFile.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -14,6 +15,29 @@ namespace {
 constexpr int kNoticeMs = 20000;
 // A notice stays a few lines high however many files there are.
 constexpr int kNamedFiles = 3;
+
+// One of OwnFile's lines ("<path> <problem>; it was set aside as <backup>")
+// on two shorter lines: the file's name and folder with the problem, then
+// the name it is kept under.
+QString shownLines(const QString& line)
+{
+    static const QString kept = QStringLiteral("; it was set aside as ");
+    static const char* const problems[] = { " is a link", " belongs to another user", " is not a regular file",
+                                            " cannot be looked at" };
+    const int at = line.lastIndexOf(kept);
+    int split = -1;
+    for (const char* problem : problems) {
+        const int found = line.indexOf(QLatin1String(problem));
+        if (found > 0 && (split < 0 || found < split))
+            split = found;
+    }
+    if (at < 0 || split < 0 || split > at)
+        return line + QLatin1Char('.');
+    const QFileInfo file(line.left(split));
+    const QString backup = QFileInfo(line.mid(at + kept.size())).fileName();
+    return LumivaneWindow::tr("\u201c%1\u201d in %2%3;\nit is kept as \u201c%4\u201d.")
+        .arg(file.fileName(), file.absolutePath(), line.mid(split, at - split), backup);
+}
 
 } // namespace
 
@@ -24,7 +48,7 @@ QString LumivaneWindow::setAsideOwnFilesText(const QStringList& lines)
     QStringList text{ tr("Files of the program's own were not used: each was a link or another user's file, and none "
                          "was read or written through.") };
     for (int i = 0; i < lines.size() && i < kNamedFiles; ++i)
-        text << lines.at(i) + QLatin1Char('.');
+        text << shownLines(lines.at(i));
     if (lines.size() > kNamedFiles)
         text << tr("%n more were set aside; the log names them.", nullptr, lines.size() - kNamedFiles);
     return text.join(QLatin1Char('\n'));
