@@ -3,13 +3,15 @@
 #include "BFXmpPathInfo.h"
 #include "FileTypes.h"
 #include "LogToConsole.h"
-#include "PlatformHelpers.h"
 #include "WatcherWorker.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMetaType>
 #include <QSettings>
+
+#include <sys/stat.h>
 
 namespace Brackenfold {
 
@@ -216,7 +218,7 @@ void FileSystemWatcher::dirDidChange(const QString& path, int change_id)
         emit folderDeleted(path);
         break;
     case 3:
-        if (!isListedFolderEntry(path)) {
+        if (isNoFolder(path)) {
             leaveOut(path);
             break;
         }
@@ -226,6 +228,17 @@ void FileSystemWatcher::dirDidChange(const QString& path, int change_id)
     default:
         break;
     }
+}
+
+bool FileSystemWatcher::isNoFolder(const QString& path)
+{
+    // Something there that a folder scan lists as no folder (a link to one,
+    // a file); a path already gone again is for the scan to find gone.
+    QString entry = path;
+    while (entry.size() > 1 && entry.endsWith(QLatin1Char('/')))
+        entry.chop(1);
+    struct stat status;
+    return ::lstat(QFile::encodeName(entry).constData(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 void FileSystemWatcher::leaveOut(const QString& path)
@@ -241,7 +254,7 @@ void FileSystemWatcher::dirDidChangeName(const QString& old_file_info, const QSt
     const bool newWatched = isWatchedFolder(toFolderPath(new_file_info));
     // A folder renamed to a name that now holds no folder of its own is gone
     // as far as a scan can tell.
-    const bool newListed = isListedFolderEntry(new_file_info);
+    const bool newListed = !isNoFolder(new_file_info);
     if (oldWatched && newWatched && newListed) {
         scanner.onFolderRenamed(old_file_info, new_file_info);
         emit folderRenamed(old_file_info, new_file_info);

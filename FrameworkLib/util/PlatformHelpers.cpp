@@ -137,17 +137,6 @@ bool isListedFileEntry(const QString& path)
     return isVisible(encoded.constData() + slash + 1) && ::lstat(encoded.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool isListedFolderEntry(const QString& path)
-{
-    QString clean = path;
-    while (clean.size() > 1 && clean.endsWith(QLatin1Char('/')))
-        clean.chop(1);
-    const QByteArray encoded = QFile::encodeName(clean);
-    const int slash = encoded.lastIndexOf('/');
-    struct stat st;
-    return isVisible(encoded.constData() + slash + 1) && ::lstat(encoded.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool folderHasMatchingFileNative(const QString& folder, const FileExtensionFilter& filter,
                                  bool recursive)
 {

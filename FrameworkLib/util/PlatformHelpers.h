@@ -27,10 +27,6 @@ bool listFolderEntriesNative(const QString& folder, const FileExtensionFilter& f
 // or a special file. What the folder watcher adds takes this verdict, so that
 // a file that appears while a folder is shown is one a scan of it would find.
 bool isListedFileEntry(const QString& path);
-// The same for a folder: a visible folder itself, never a link to one (the
-// folder's scan lists none), so that the watcher enters no folder that a
-// scan would leave out.
-bool isListedFolderEntry(const QString& path);
 
 // Whether the folder, or with `recursive` any folder below it, holds a
 // visible regular file that the filter accepts. Depth first; stops at the
