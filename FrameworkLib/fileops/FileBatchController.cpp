@@ -435,6 +435,12 @@ bool FileBatchController::renameFile(const QFileInfo& file, const QString& newNa
     if (oldPath == newPath)
         return true;
 
+    // Never through another user's link in a folder others may write in.
+    const QString refused = SharedFolderLinks::refusedLinkOn(QFileInfo(oldPath).absolutePath());
+    if (!refused.isEmpty()) {
+        showMessage(tr("Rename Failed"), tr("%1 is not renamed: %2.").arg(oldPath, SharedFolderLinks::refusal(refused)));
+        return false;
+    }
     const FileOp::WatcherPtr watcher = FileManager::currentWatcher();
     willChange(watcher, oldPath);
     willChange(watcher, newPath);
