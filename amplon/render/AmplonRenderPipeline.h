@@ -108,6 +108,8 @@ public:
     // The tasks that fill it, tile by tile, for the resize's tasks to wait
     // on.
     std::vector<std::shared_ptr<MeshEnlargeRenderStageTask<T>>> meshTasks;
+    // The block's mesh tiles still to finish.
+    std::atomic<int> meshTilesLeft{0};
     // Mesh bytes freed since the heaps were last trimmed.
     std::atomic<uint64_t> untrimmedMeshBytes{0};
 };

@@ -59,6 +59,7 @@ public:
             amplon->meshTasks.push_back(task);
         }
         amplon->enlarged = enlarged;
+        amplon->meshTilesLeft = int(tasks.size());
         return tasks;
     }
 

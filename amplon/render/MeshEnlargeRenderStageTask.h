@@ -6,6 +6,7 @@
 #include "HeapTrim.h"
 #include "Image.h"
 #include "MeshMemory.h"
+#include "RecycledMappings.h"
 #include "RenderStageTask.h"
 #include "ResizeRenderStageTask.h"
 #include "SourcePlanes.h"
@@ -47,6 +48,10 @@ public:
             amplon->untrimmedMeshBytes -= untrimmed;
             HeapTrim::trim();
         }
+        // The tables kept for the next tile's mesh go once the block has no
+        // tile left to mesh: the resize's strips then have their room.
+        if (--amplon->meshTilesLeft == 0)
+            RecycledMappings::ReleaseAll();
         this->progressSink->UpdateProgress(1.0);
     }
 
