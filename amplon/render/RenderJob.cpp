@@ -347,6 +347,12 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
 
     pipeline.InvalidateCachedResults(true);
     pipeline.Prepare(parameters);
+    // What the blocks handed one another goes with the render.
+    struct EndOfRender
+    {
+        RenderPipeline<T>& pipeline;
+        ~EndOfRender() { pipeline.Finished(); }
+    } const endOfRender{pipeline};
 
     if (streamed)
         context.rowSink = rowSink;

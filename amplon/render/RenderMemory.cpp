@@ -39,7 +39,8 @@ double BandPixels(Vector2<int> output, Vector2<int> source)
     int const method = parameterAsInt(defaults, keys::OutputSharpeningMethod);
     int const margin = ResizeRenderStageTask<unsigned char>::WorkingMargin(defaults, sx, sy, 1.0, up, !up || method != 0);
     using Pipeline = AmplonRenderPipeline<unsigned char>;
-    int const rows = Pipeline::BandRows(output, Pipeline::TileSide(margin), Pipeline::BandPixels(Pipeline::BlockSide()));
+    int const rows =
+        Pipeline::BandRows(output, Pipeline::TileSide(margin), Pipeline::BandPixels(Pipeline::BlockSide()), margin);
     return double(std::max(output.x, 0)) * double(std::max(rows, 0));
 }
 
