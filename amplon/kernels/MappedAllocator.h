@@ -7,8 +7,8 @@
 
 namespace amplon {
 
-// An allocator for the mesh's large tables: blocks of a megabyte and more
-// are mapped apart from the allocator's heaps, where they would stay with
+// An allocator for the mesh's large tables: blocks of 64 KB and more are
+// mapped apart from the allocator's heaps, where they would stay with
 // the thread's arena after the mesh is gone (its threshold for mapping rises
 // with every large block freed) and a render's peak would hold the meshes
 // of several strips that are long finished. Freed, they are kept for the
@@ -19,7 +19,7 @@ class MappedAllocator
 {
 public:
     using value_type = T;
-    static constexpr size_t kMappedBytes = size_t(1) << 20;
+    static constexpr size_t kMappedBytes = size_t(64) << 10;
 
     MappedAllocator() = default;
     template <typename U>

@@ -139,8 +139,6 @@ public:
     std::vector<std::shared_ptr<MeshEnlargeRenderStageTask<T>>> meshTasks;
     // The block's mesh tiles still to finish.
     std::atomic<int> meshTilesLeft{0};
-    // Mesh bytes freed since the heaps were last trimmed.
-    std::atomic<uint64_t> untrimmedMeshBytes{0};
 };
 
 } // namespace amplon
