@@ -1,6 +1,7 @@
 #include "RenderMemory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <atomic>
 
 #include "AmplonRenderPipeline.h"
@@ -30,7 +31,8 @@ FilterParameters DefaultParameters()
 }
 
 // The pixels of the largest band of an output enlarged from source, as the
-// pipeline cuts it with the filter's own settings.
+// pipeline cuts it with the filter's own settings, with the working margins
+// its enlargement and its tiles hold above and below it.
 double BandPixels(Vector2<int> output, Vector2<int> source)
 {
     static FilterParameters const defaults = DefaultParameters();
@@ -41,7 +43,8 @@ double BandPixels(Vector2<int> output, Vector2<int> source)
     using Pipeline = AmplonRenderPipeline<unsigned char>;
     int const rows =
         Pipeline::BandRows(output, Pipeline::TileSide(margin), Pipeline::BandPixels(Pipeline::BlockSide()), margin);
-    return double(std::max(output.x, 0)) * double(std::max(rows, 0));
+    int64_t const held = std::min<int64_t>(std::max(output.y, 0), int64_t(std::max(rows, 0)) + 2 * int64_t(margin));
+    return double(std::max(output.x, 0)) * double(held);
 }
 
 } // namespace
