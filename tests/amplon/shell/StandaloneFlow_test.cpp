@@ -3858,10 +3858,11 @@ TEST_F(StandaloneFlowTest, ASizeItsFileOrTheMemoryCannotHoldIsRefusedAsItIsTyped
         {sixteen, SizeChoice::Pixels, "32000",
          "A TIFF file holds at most 4 GB: 32,000 x 24,000 pixels at 16 bits is too large for it.", "24000", 0},
         // 4 GB free: 45,000 x 30,000, 150 times the photograph, goes to
-        // its file in bands whose tiles' working margins grow with the
-        // enlargement: about 8 GB with the render's own half GB.
+        // its file in bands of two working margins, which grow with the
+        // enlargement, held with a margin above and below: about 5.5 GB
+        // with the render's own half GB.
         {photo, SizeChoice::Pixels, "45000",
-         "Not enough memory for an enlargement of 45,000 x 30,000 pixels: it needs about 8.1 GB, and 4.0 GB are "
+         "Not enough memory for an enlargement of 45,000 x 30,000 pixels: it needs about 5.5 GB, and 4.0 GB are "
          "free.",
          "30000", uint64_t(4) << 30},
     };
