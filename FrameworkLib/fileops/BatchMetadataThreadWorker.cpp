@@ -1,6 +1,7 @@
 #include "BatchMetadataThreadWorker.h"
 
 #include "BFXmpPathInfo.h"
+#include "CaptureDateTexts.h"
 #include "CatalogFieldWriters.h"
 #include "EditParameterKeys.h"
 #include "FilePathString.h"
@@ -119,6 +120,9 @@ bool BatchMetadataThreadWorker::writeSidecar(const FileCopyEntry& job)
         const bool alter = m.alterMetadata;
         // Read before any change, from the source's own values.
         const PixelSizeAndOrientation size = ReadPixelSizeAndOrientation(*image, sourcePath, nullptr);
+        // The sidecar's XMP dates are the photograph's own, with the offset
+        // its camera recorded beside each.
+        CaptureDateTexts(exif, xmp).apply(exif, xmp);
         if (alter) {
             if (presetHistories_.size() == 1) {
                 const MediaParamsHistoryRecord record = presetHistories_.first().serialize(false);
