@@ -409,6 +409,19 @@ QString MetaDataIO::WhyNotOpened(const QString& path)
     return QStringLiteral("its metadata could not be read at the time");
 }
 
+QString MetaDataIO::WhyXmpUnread(const Exiv2::Image& image)
+{
+    XMPLibInitContainer::takeLastError();
+    try {
+        if (!xmpUnparsed(image))
+            return QString();
+    } catch (...) {
+    }
+    const QString reason = XMPLibInitContainer::takeLastError();
+    return QStringLiteral("its XMP packet does not parse") +
+           (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
+}
+
 bool MetaDataIO::ReadsInBlocks(const QString& path)
 {
     return useBlockFile(path);

@@ -779,14 +779,13 @@ int readHeldSource(VirtualMediaItem& virtualItem, Read& read, ReadSource& source
             if (source.readPath == source.imagePath) {
                 metadata = read.openImageFile();
             } else {
-                MetaDataIO::OpenNotes notes;
-                metadata = MetaDataIO::OpenExiv(source.readPath, &notes);
+                metadata = MetaDataIO::OpenExiv(source.readPath);
                 // A sidecar is its XMP: one without is not read as empty,
                 // which would drop the rating, label and edit it holds.
-                if (metadata && !notes.xmpLeftOut.isEmpty()) {
-                    sidecarLeftOut = notes.xmpLeftOut;
+                if (metadata)
+                    sidecarLeftOut = MetaDataIO::WhyXmpUnread(*metadata);
+                if (!sidecarLeftOut.isEmpty())
                     metadata.reset();
-                }
             }
         }
         if (!metadata) {

@@ -56,13 +56,14 @@ void eraseProperty(Exiv2::XmpData& xmp, const std::string& key)
     }
 }
 
-// A Windows XP tag stays only when it says what the program says.
+// A Windows XP tag, which the catalog does not read, stays when the program
+// has no value of its own or says what the program says.
 void keepXpTagIf(Exiv2::ExifData& exif, const char* key, const QString& text)
 {
     const Exiv2::Exifdatum* held = presentExif(exif, key);
-    if (!held)
+    if (!held || text.isEmpty())
         return;
-    if (text.isEmpty() || QString::fromStdString(held->print(&exif)).trimmed() != text)
+    if (QString::fromStdString(held->print(&exif)).trimmed() != text)
         eraseExif(exif, key);
 }
 
@@ -100,8 +101,11 @@ void writeContact(Exiv2::Image& image, const ImageMediaItemMetadata& values)
     if (!values.contactName.isEmpty()) {
         WriteContactName(xmp, image.exifData(), image.iptcData(), values.contactName);
     } else {
-        writeText(image, SA_Creator, QString());
-        for (const char* key : {"Iptc.Application2.Source", "Iptc.Application2.Credit", "Iptc.Application2.Contact"})
+        // Where the catalog reads the contact from; the Exif artist, which
+        // it does not read, stays.
+        eraseProperty(xmp, "Xmp.dc.creator");
+        for (const char* key : {"Iptc.Application2.Byline", "Iptc.Application2.Source", "Iptc.Application2.Credit",
+                                "Iptc.Application2.Contact"})
             eraseIptc(image.iptcData(), key);
     }
     const char* const email = "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork";
@@ -120,14 +124,17 @@ void writeContact(Exiv2::Image& image, const ImageMediaItemMetadata& values)
 void writeKeywords(Exiv2::Image& image, const MediaItem& item)
 {
     setKeywords(image.iptcData(), image.xmpData(), item.virtualPaths());
-    for (const char* key : kOtherKeywordLists)
-        eraseProperty(image.xmpData(), key);
-    // Windows lists the keywords it shows as "a;b".
     QSet<QString> leaves;
     for (const VirtualPath& path : item.virtualPaths().toSet()) {
         if (path.schemeType() == VirtualPath::KeywordScheme && !path.fragments().isEmpty())
             leaves.insert(path.fragments().last());
     }
+    // The lists the catalog does not read stay when it has no keywords.
+    if (leaves.isEmpty())
+        return;
+    for (const char* key : kOtherKeywordLists)
+        eraseProperty(image.xmpData(), key);
+    // Windows lists the keywords it shows as "a;b".
     const Exiv2::Exifdatum* xp = presentExif(image.exifData(), "Exif.Image.XPKeywords");
     if (!xp)
         return;
@@ -155,8 +162,14 @@ void OutputCatalogValues::write(Exiv2::Image& image, const MediaItem& item)
     WriteCopyName(xmp, values.name);
     WritePickFlag(xmp, item.pickFlag());
     WriteColorLabel(xmp, item.colorLabel());
-    WriteRating(xmp, exif, iptc, item.starRating());
-    eraseExif(exif, kRatingPercent);
+    // No stars is no rating where the catalog reads one.
+    if (item.starRating() > 0) {
+        WriteRating(xmp, exif, iptc, item.starRating());
+        eraseExif(exif, kRatingPercent);
+    } else {
+        EraseXmpKey(xmp, "Xmp.xmp.Rating");
+        EraseXmpKey(xmp, "Xmp.MicrosoftPhoto.Rating");
+    }
 
     writeText(image, SA_Title, values.title);
     keepXpTagIf(exif, "Exif.Image.XPTitle", values.title);

@@ -10,15 +10,17 @@ class Image;
 // takes from its file and sidecar, into every place of it that holds such a
 // value: XMP, Exif and IPTC alike. The rating (also the Windows rating),
 // colour label, pick flag, copy name, title, description, keywords and
-// collections, copyright and contact, the capture time the user sees
-// (the program's own capture times, and one the user changed everywhere,
+// collections, copyright and contact, the capture time the user sees (the
+// program's own capture times, and one the user changed everywhere,
 // UserCaptureTime), and the edit with its history, from the catalog item,
-// master or virtual copy. An empty text or no label removes the value
-// wherever the file held one. The places a value is only mirrored in
-// (Windows' XP tags, other programs' keyword lists) keep it only when it is
-// the program's. Orientation, size and resolution are the writer's own
-// stamps. A handle without its image data changes nothing. Exiv2 errors
-// reach the caller.
+// master or virtual copy. A value the program does not have (an empty text,
+// no label, no stars, no keywords) is removed from the places the catalog
+// reads it from, where the file's own would have shown; places the catalog
+// never reads (the Exif artist, Windows' XP tags, other programs' keyword
+// lists) keep the file's then, and keep it otherwise only when it is the
+// program's. Orientation, size and resolution are the writer's own stamps. A
+// handle without its image data changes nothing. Exiv2 errors reach the
+// caller.
 class OutputCatalogValues
 {
 public:
