@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -318,6 +319,22 @@ void setKeywords(Exiv2::IptcData& iptc, Exiv2::XmpData& xmp, const VirtualPaths&
     }
     ReplaceXmpBag(xmp, kVirtualPathsKey, encoded);
     ReplaceXmpBag(xmp, kHierarchicalSubjectKey, hierarchy);
+}
+
+void RemoveOtherKeywordLists(Exiv2::XmpData& xmp)
+{
+    static const std::string kLists[] = {"Xmp.MicrosoftPhoto.LastKeywordXMP", "Xmp.MicrosoftPhoto.LastKeywordIPTC",
+                                         "Xmp.digiKam.TagsList", "Xmp.mediapro.CatalogSets", "Xmp.acdsee.categories",
+                                         "Xmp.mwg-kw.Keywords"};
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        const std::string& name = it->key();
+        bool listed = false;
+        for (const std::string& list : kLists)
+            listed = listed || name == list ||
+                     (name.size() > list.size() && name.compare(0, list.size(), list) == 0 &&
+                      (name[list.size()] == '[' || name[list.size()] == '/'));
+        it = listed ? xmp.erase(it) : std::next(it);
+    }
 }
 
 void setVirtualCopies(Exiv2::XmpData& xmp, const MediaList& copies)

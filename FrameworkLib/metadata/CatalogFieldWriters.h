@@ -79,6 +79,12 @@ void setCameraNeutral(Exiv2::XmpData& xmp, double red, double green, double blue
 // metadata held before are replaced, not merged.
 void setKeywords(Exiv2::IptcData& iptc, Exiv2::XmpData& xmp, const VirtualPaths& paths);
 
+// Removes the keyword lists of other programs (Windows' last keywords,
+// digiKam's tags, Media Pro's catalog sets, ACDSee's categories, the MWG
+// keywords), which would show a reader keywords beside the program's; the
+// catalog does not read them.
+void RemoveOtherKeywordLists(Exiv2::XmpData& xmp);
+
 // The virtual-copy array, rewritten from the copies in list order (entries
 // from 1); an empty list only removes the array the container held.
 void setVirtualCopies(Exiv2::XmpData& xmp, const MediaList& copies);

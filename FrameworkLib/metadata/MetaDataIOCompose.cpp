@@ -192,6 +192,9 @@ void compose(Exiv2::Image& image, const VirtualMediaItem& items, const CaptureDa
     setXmpFocusDistance(xmp, values.focusDistance);
     setXmpBrightness(xmp, values.brightness);
     setKeywords(iptc, xmp, item.virtualPaths());
+    // Other programs' lists would show keywords beside the item's.
+    if (!item.virtualPaths().keywords().isEmpty())
+        RemoveOtherKeywordLists(xmp);
     WriteRating(xmp, exif, iptc, item.starRating());
     WriteStandardAttributeText(xmp, exif, iptc, SA_Title, values.title);
     const auto comment = exif.findKey(Exiv2::ExifKey("Exif.Photo.UserComment"));

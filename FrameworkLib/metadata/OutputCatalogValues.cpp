@@ -21,12 +21,6 @@
 
 namespace {
 
-// Keyword lists of other programs, beside the standard ones setKeywords
-// writes: each would show a reader keywords the user no longer has.
-const char* const kOtherKeywordLists[] = {
-    "Xmp.MicrosoftPhoto.LastKeywordXMP", "Xmp.MicrosoftPhoto.LastKeywordIPTC", "Xmp.digiKam.TagsList",
-    "Xmp.mediapro.CatalogSets",          "Xmp.acdsee.categories",              "Xmp.mwg-kw.Keywords",
-};
 // A rating a reader takes in place of the stars.
 const char* const kRatingPercent = "Exif.Image.RatingPercent";
 
@@ -132,8 +126,7 @@ void writeKeywords(Exiv2::Image& image, const MediaItem& item)
     // The lists the catalog does not read stay when it has no keywords.
     if (leaves.isEmpty())
         return;
-    for (const char* key : kOtherKeywordLists)
-        eraseProperty(image.xmpData(), key);
+    RemoveOtherKeywordLists(image.xmpData());
     // Windows lists the keywords it shows as "a;b".
     const Exiv2::Exifdatum* xp = presentExif(image.exifData(), "Exif.Image.XPKeywords");
     if (!xp)

@@ -220,6 +220,7 @@ protected:
                               "-XMP-dc:Description=Old caption", "-IFD0:ImageDescription=Old caption",
                               "-IPTC:Caption-Abstract=Old caption", "-XMP-dc:Subject=Oldword", "-IPTC:Keywords=Oldword",
                               "-XMP-lr:HierarchicalSubject=Old|Oldword", "-IFD0:XPKeywords=Oldword",
+                              "-XMP-digiKam:TagsList=Old/Oldword", "-XMP-microsoft:LastKeywordXMP=Old/Oldword",
                               "-IFD0:Copyright=Old owner", "-XMP-dc:Rights=Old owner", "-IPTC:CopyrightNotice=Old owner",
                               "-IFD0:Artist=Old artist", "-XMP-dc:Creator=Old artist", "-IPTC:By-line=Old artist",
                               "-XMP-iptcExt:PersonInImage=Bob"}
