@@ -95,6 +95,7 @@
 #include "ParameterReaders.h"
 #include "RgbPicture.h"
 #include "RgbPixels.h"
+#include "SettingFiles.h"
 #include "SettingsTreeWidget.h"
 #include "LowPriorityAbort.h"
 #include "ShellMessages.h"
@@ -332,6 +333,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
     // they are valid and the filter is not run again.
     if (ShouldLoadLastSettings() || !loadParametersFromHost())
         LoadLastSettings(lastMode());
+    loadRunSetting();
     // From the images to the size: Tab reaches the width.
     setTabOrder(imageList, sizeView->widthField);
     setTabOrder(sizeView->widthField, sizeView->heightField);
@@ -776,7 +778,13 @@ void AmplonDialog::resetToOriginalSize()
     p.insert(keys::CropTop, 0.0);
     p.insert(keys::CropRight, 1.0);
     p.insert(keys::CropBottom, 1.0);
-    p.insert(keys::SettingName, tr("Original Size"));
+    // The photograph's own size is no stored setting: it keeps no category,
+    // description or other language's name of the setting it came from.
+    FilterParameters const none = emptySettingParameters();
+    for (auto it = none.constBegin(); it != none.constEnd(); ++it)
+        p.insert(it.key(), it.value());
+    SettingFiles::setSettingTexts(p, tr("Original Size"), QString(), QString());
+    p.insert(keys::SettingUserMade, false);
     // The photograph's own size is where a run starts: nothing changed yet,
     // whatever the setting it came from had been through.
     p.insert(keys::SettingModified, false);
@@ -795,6 +803,19 @@ void AmplonDialog::OnLastSettingsLoaded()
     syncSizePanel(&AmplonSizeView::UpdateFromNewUserSetting);
     documentSizePresetBox->MakeModeNotCustomWithName(tr("Original Size"));
     showResult();
+}
+
+void AmplonDialog::loadRunSetting()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general || general->runSetting.isEmpty())
+        return;
+    // Taken once: it is this window's start, as if chosen before the first
+    // image, so that its own size (pixels or a print size) holds for it.
+    FilterParameters const setting = std::exchange(general->runSetting, FilterParameters());
+    if (general->loadSettingAndNotify(setting) != 0)
+        qWarning().noquote() << "The setting the run was started with could not be loaded.";
+    UpdateWindowTitle();
 }
 
 void AmplonDialog::OnNeutralSettingsAsked()
@@ -1550,7 +1571,8 @@ void AmplonDialog::showImage(int id)
     general->loadSetting(own);
     if (fresh)
         sizeFreshImage(general->currentParameters);
-    if (fresh && previous < 0 && !sizeAwaitingImage.isEmpty())
+    bool const awaitedSize = fresh && previous < 0 && !sizeAwaitingImage.isEmpty();
+    if (awaitedSize)
     {
         general->currentParameters.insert(keys::Width, sizeAwaitingImage.width());
         general->currentParameters.insert(keys::Height, sizeAwaitingImage.height());
@@ -1560,6 +1582,14 @@ void AmplonDialog::showImage(int id)
     // The size panel re-reads the image once its box state is set and its
     // parameters are stored.
     emit currentImageChanged();
+    if (awaitedSize)
+    {
+        // The crop takes the proportions of the size chosen before the
+        // image came, as that choice's, not as an edit.
+        bool const was = std::exchange(syncingSize, true);
+        fitCropToOutput();
+        syncingSize = was;
+    }
     if (previous != id)
         ReloadSettingTrees();
     showPreviewOfCurrentImage();

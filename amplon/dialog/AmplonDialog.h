@@ -374,6 +374,8 @@ private:
     // "Original Size".
     void resetToOriginalSize();
     void OnLastSettingsLoaded() override;
+    // The setting the run was started with, loaded at the window's start.
+    void loadRunSetting();
     void OnNeutralSettingsLoaded() override;
     void OnNeutralSettingsAsked() override;
     // The mode shows or hides the crop and sizes the preview; a size or

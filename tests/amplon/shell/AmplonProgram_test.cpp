@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QStandardPaths>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSharedMemory>
 #include <QPoint>
@@ -150,6 +151,26 @@ void OkAndExpectItEndsWithZero(QProcess& tool, QProcess& program, int millisecon
 {
     ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
     ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " after OK", milliseconds));
+}
+
+// Return every 20 ms from the first showing of the program's window until
+// the run ends, as a user pressing it at once; the end must be with 0.
+void ReturnFromTheFirstShowingUntilItEnds(XvfbServer& server, QProcess& program)
+{
+    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
+    toolEnv.insert("DISPLAY", QString::fromStdString(server.display()));
+    QProcess tool;
+    tool.setProcessEnvironment(toolEnv);
+    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Lumivane Software Amplon 3 \\| Amplon",
+                           "windowfocus", "%1"});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    for (int press = 0; press < 300 && !program.waitForFinished(10); ++press)
+    {
+        tool.start("xdotool", {"key", "--delay", "20", "Return", "Return", "Return", "Return", "Return"});
+        tool.waitForFinished(10000);
+    }
+    ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(60000)) << "amplon3 did not end";
+    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
 }
 
 } // namespace
@@ -966,8 +987,6 @@ TEST(AmplonProgram, ReturnAsSoonAsTheWindowShowsWritesTheSettingAskedFor)
                         "-depth", "16", "-compress", "zip", big});
     QString const setting = home.filePath("half.r1o");
     ASSERT_TRUE(WritePercentSetting(setting, 50));
-    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
-    toolEnv.insert("DISPLAY", QString::fromStdString(server.display()));
     for (int run = 0; run < 6; ++run)
     {
         SCOPED_TRACE(run);
@@ -975,21 +994,124 @@ TEST(AmplonProgram, ReturnAsSoonAsTheWindowShowsWritesTheSettingAskedFor)
         QDir(home.filePath(".config")).removeRecursively();
         QProcess program;
         ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, big}));
-        QProcess tool;
-        tool.setProcessEnvironment(toolEnv);
-        // Return every 20 ms from the window's first showing until the run ends.
-        tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Lumivane Software Amplon 3 \\| Amplon",
-                               "windowfocus", "%1"});
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        for (int press = 0; press < 300 && !program.waitForFinished(10); ++press)
-        {
-            tool.start("xdotool", {"key", "--delay", "20", "Return", "Return", "Return", "Return", "Return"});
-            tool.waitForFinished(10000);
-        }
-        ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(60000)) << "amplon3 did not end";
-        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(ReturnFromTheFirstShowingUntilItEnds(server, program));
         EXPECT_EQ(ToolTag(home.filePath("big_enlarged.tif"), "-ImageSize"), QStringLiteral("3000 2000"));
     }
+}
+
+namespace {
+
+// Where the build keeps the settings it ships, beside its program.
+QString ShippedSetting(QString const& name)
+{
+    return QFileInfo(AMPLON3_PROGRAM).absolutePath() + "/../share/amplon3/" + name;
+}
+
+// The settings files below home's data folder, by their whole paths.
+QStringList SavedSettings(QString const& home)
+{
+    QStringList saved;
+    for (QDirIterator it(home + "/.local/share", {"*.r1o"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        saved.append(it.next());
+    saved.sort();
+    return saved;
+}
+
+} // namespace
+
+// A settings file named with -s: is the run's setting whatever its unit:
+// the shipped 8K UHD screen size (pixels, cropped to 16:9), the shipped
+// 16 x 20 in print size (inches at 300 pixels an inch), one of 250 %
+// written by hand and one of 6000 x 4000 pixels saved from the window
+// (Ctrl+S) by an earlier run. Return pressed at once, from the window's
+// first showing, and Return pressed once it has settled each write that
+// size. A later start without -s: is at the photograph's own size, titled
+// "Original Size" with no category of the preset's, and Save proposes that
+// name: it is saved outside any category's folder.
+TEST(AmplonProgram, ASettingNamedOnTheCommandLineIsTheSizeWrittenUnderARealXServer)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "600x400", "plasma:", photo});
+    QString const out = home.filePath("photo_enlarged.jpg");
+    {
+        QProcess program, tool;
+        ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo}));
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "6000"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "Tab", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "4000"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "Tab", "ctrl+s"}));
+        ASSERT_TRUE(Xdo(tool, {"search", "--sync", "--onlyvisible", "--name", "^Settings Properties$", "windowfocus",
+                               "--sync"}));
+        QThread::msleep(300);
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "Big"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "Return"}));
+        QThread::msleep(500);
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+q"}));
+        ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " on Ctrl+Q"));
+    }
+    QStringList const saved = SavedSettings(home.path());
+    ASSERT_EQ(saved.size(), 1) << saved.join(' ').toStdString();
+    QString const percent = home.filePath("big.r1o");
+    ASSERT_TRUE(WritePercentSetting(percent, 250));
+
+    struct Case
+    {
+        QString setting;
+        char const* size;
+        char const* resolution;
+    } const cases[] = {
+        {saved.first(), "6000 4000", "300"},
+        {percent, "1500 1000", "300"},
+        {ShippedSetting("Size-Presets/Print 05.r1o"), "6000 4800", "300"},
+        {ShippedSetting("Size-Presets/Screen 05.r1o"), "7680 4320", "300"},
+    };
+    for (Case const& c : cases)
+        for (bool const atOnce : {true, false})
+        {
+            SCOPED_TRACE(c.setting.toStdString() + (atOnce ? ", Return at once" : ", Return later"));
+            ASSERT_TRUE(QFileInfo(c.setting).isFile());
+            QFile::remove(out);
+            QProcess program;
+            ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + c.setting, photo}));
+            if (atOnce)
+            {
+                ASSERT_NO_FATAL_FAILURE(ReturnFromTheFirstShowingUntilItEnds(server, program));
+            }
+            else
+            {
+                QProcess tool;
+                ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+                QThread::msleep(1000);
+                ASSERT_TRUE(Xdo(tool, {"key", "Return"}));
+                ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " after Return"));
+            }
+            EXPECT_EQ(ToolTag(out, "-ImageSize"), QString::fromLatin1(c.size));
+            EXPECT_EQ(ToolTag(out, "-XResolution"), QString::fromLatin1(c.resolution));
+        }
+
+    QFile::remove(out);
+    QProcess program, tool;
+    ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo}));
+    QThread::msleep(500);
+    EXPECT_EQ(WindowTitle(tool).toStdString(), "Lumivane Software Amplon 3 | Amplon | Original Size");
+    ASSERT_TRUE(Xdo(tool, {"key", "ctrl+s"}));
+    ASSERT_TRUE(
+        Xdo(tool, {"search", "--sync", "--onlyvisible", "--name", "^Settings Properties$", "windowfocus", "--sync"}));
+    QThread::msleep(300);
+    ASSERT_TRUE(Xdo(tool, {"key", "Return"}));
+    QThread::msleep(500);
+    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+    ASSERT_NO_FATAL_FAILURE(OkAndExpectItEndsWithZero(tool, program));
+    EXPECT_EQ(ToolTag(out, "-ImageSize"), QStringLiteral("600 400"));
+    EXPECT_EQ(SavedSettings(home.path()),
+              (QStringList{home.filePath(".local/share/Brackenfold/Amplon 3/Amplon/Big.r1o"),
+                           home.filePath(".local/share/Brackenfold/Amplon 3/Amplon/Original Size.r1o")}));
 }
 
 // The program of the build finds the document sizes it ships, beside it as
