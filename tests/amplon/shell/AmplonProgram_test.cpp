@@ -1091,8 +1091,8 @@ TEST(AmplonProgram, ASettingNamedOnTheCommandLineIsTheSizeWrittenUnderARealXServ
                 ASSERT_TRUE(Xdo(tool, {"key", "Return"}));
                 ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " after Return"));
             }
-            EXPECT_EQ(ToolTag(out, "-ImageSize"), QString::fromLatin1(c.size));
-            EXPECT_EQ(ToolTag(out, "-XResolution"), QString::fromLatin1(c.resolution));
+            EXPECT_EQ(ToolTag(out, "-ImageSize").toStdString(), c.size);
+            EXPECT_EQ(ToolTag(out, "-XResolution").toStdString(), c.resolution);
         }
 
     QFile::remove(out);
@@ -1109,9 +1109,9 @@ TEST(AmplonProgram, ASettingNamedOnTheCommandLineIsTheSizeWrittenUnderARealXServ
     ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
     ASSERT_NO_FATAL_FAILURE(OkAndExpectItEndsWithZero(tool, program));
     EXPECT_EQ(ToolTag(out, "-ImageSize"), QStringLiteral("600 400"));
-    EXPECT_EQ(SavedSettings(home.path()),
-              (QStringList{home.filePath(".local/share/Brackenfold/Amplon 3/Amplon/Big.r1o"),
-                           home.filePath(".local/share/Brackenfold/Amplon 3/Amplon/Original Size.r1o")}));
+    QString const own = home.filePath(".local/share/Brackenfold/Amplon 3/Amplon/");
+    EXPECT_EQ(SavedSettings(home.path()).join('\n').toStdString(),
+              (own + "Big.r1o\n" + own + "Original Size.r1o").toStdString());
 }
 
 // The program of the build finds the document sizes it ships, beside it as
