@@ -1113,6 +1113,58 @@ TEST_F(StandaloneFlowTest, TheNextRunStartsWithTheLastSettingOfAnOk)
     EXPECT_EQ(Output(*run.dialog), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
 }
 
+// The setting a run is started with (amplon3 -s:FILE) is the window's
+// start, not the last run's (900 x 600 here): the shipped 8K UHD size in
+// pixels and 16 x 20 in print size in inches show in the fields, hold for
+// the photograph once it is read, with a crop of their proportions, and the
+// title names them unmodified; a setting of 250 % shows its percentages.
+TEST_F(StandaloneFlowTest, TheSettingARunStartsWithIsShownAndHoldsForTheFirstPhotograph)
+{
+    QTemporaryDir shipped;
+    ASSERT_TRUE(AmplonFactorySettings::write(shipped.path()));
+    FilterParameters percent = emptySettingParameters();
+    SettingFiles::setSettingTexts(percent, "Big", "", "");
+    percent.insert(keys::ResizeUnit, 1);
+    percent.insert(keys::WidthPercentage, 250.0);
+    percent.insert(keys::HeightPercentage, 250.0);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(dir.filePath("big.r1o"), percent, "Amplon"));
+    struct Case
+    {
+        QString file;
+        double width;
+        double height;
+        QString output;
+        QString title;
+    } const cases[] = {
+        {shipped.filePath("Size-Presets/Screen 05.r1o"), 7680, 4320, "7680 x 4320 pixels (from 300 x 168)",
+         "Screen | 8K UHD 7680 x 4320"},
+        {shipped.filePath("Size-Presets/Print 05.r1o"), 20, 16, "6000 x 4800 pixels (from 250 x 200)",
+         "Print | 16 x 20 in"},
+        {dir.filePath("big.r1o"), 250, 250, "750 x 500 pixels (from 300 x 200)", "Big"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.file.toStdString());
+        {
+            FilterParameters stored = emptySettingParameters();
+            SettingFiles::setSettingTexts(stored, "Poster", "", "");
+            stored.insert(keys::Width, 900.0);
+            stored.insert(keys::Height, 600.0);
+            QSettings().setValue("FilterDialog/Amplon/last used", SettingsFile::writeSettingsXmlText(stored));
+        }
+        FilterParameters setting = emptySettingParameters();
+        ASSERT_TRUE(SettingsFile::readSettingsFileParameters(c.file, setting));
+        StandaloneRun run({photo}, [&setting](RunAdapter&) { GeneralFilter::instance()->runSetting = setting; });
+        AmplonDialog& d = *run.dialog;
+        EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), c.width);
+        EXPECT_DOUBLE_EQ(Shown(d.sizeView->heightField), c.height);
+        EXPECT_EQ(Output(d).toStdString(), c.output.toStdString());
+        EXPECT_EQ(d.windowTitle().toStdString(), ("Lumivane Software Amplon 3 | Amplon | " + c.title).toStdString());
+        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
+        ASSERT_TRUE(UiWait([&] { return run.closed; }));
+    }
+}
+
 // The window opens where it was left; a place kept for screens that are
 // gone is not taken back.
 TEST_F(StandaloneFlowTest, WindowPlaceComesBackOnlyOnTheSameScreens)
