@@ -33,6 +33,7 @@
 
 #include "FileHandOver.h"
 #include "HandOverProbe.h"
+#include "OpenboxOnDisplay.h"
 #include "ShellTestFiles.h"
 #include "XvfbServer.h"
 
@@ -1237,6 +1238,120 @@ TEST(AmplonProgram, CancelWhileTheFileIsWrittenLeavesNoFileUnderARealXServer)
     ASSERT_TRUE(tool.waitForFinished(10000));
     ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " after Cancel"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
+}
+
+namespace {
+
+// The centre of the close button at the right of a window's title bar, from
+// the client's place and the frame the window manager put round it; (-1,
+// -1) when the window manager gives no frame.
+QPoint CloseButtonOf(QProcess& tool, QString const& window)
+{
+    tool.start("xwininfo", {"-id", window});
+    tool.waitForFinished(10000);
+    QString const info = QString::fromLatin1(tool.readAllStandardOutput());
+    auto field = [&info](QString const& name) {
+        QRegularExpressionMatch const m = QRegularExpression(name + ":\\s+(-?\\d+)").match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    int const x = field("Absolute upper-left X"), y = field("Absolute upper-left Y"), width = field("Width");
+    tool.start("xprop", {"-id", window, "_NET_FRAME_EXTENTS"});
+    tool.waitForFinished(10000);
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    QStringList const extents = QString::fromLatin1(tool.readAllStandardOutput()).section('=', 1).split(',');
+    if (x < 0 || y < 0 || width <= 0 || extents.size() != 4 || extents[2].trimmed().toInt() <= 0)
+        return QPoint(-1, -1);
+    int const right = extents[1].trimmed().toInt(), top = extents[2].trimmed().toInt();
+    return QPoint(x + width + right - top / 2, y - top / 2);
+}
+
+// The first shown window whose name matches pattern, waited for up to 30 s
+// (xdotool's search fails on a window that goes while it looks: it looks
+// again); empty when none came.
+QString WaitForWindow(QProcess& tool, QString const& pattern)
+{
+    for (int look = 0; look < 300; ++look)
+    {
+        tool.start("xdotool", {"search", "--onlyvisible", "--name", pattern});
+        tool.waitForFinished(10000);
+        QString const found = QString::fromLatin1(tool.readAllStandardOutput()).split('\n').first().trimmed();
+        if (!found.isEmpty())
+            return found;
+        QThread::msleep(100);
+    }
+    return QString();
+}
+
+} // namespace
+
+// Under a window manager (openbox), with "Replace the original" chosen
+// (Alt+D to the device, Tab twice to the saving choice, Down) and OK
+// confirmed (Alt+Y), the progress window is cancelled while the file is
+// being written: by Escape, by the window manager's Alt+F4 and by a click
+// on its title bar's close button. Each run ends with 0, as Cancel's does;
+// the photograph's bytes are as they were and no temporary file is left.
+TEST(AmplonProgram, EscapeOrCloseOnTheProgressWindowIsCancelAndTheOriginalStaysUnderAWindowManager)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    OpenboxOnDisplay manager(server.display());
+    ASSERT_TRUE(manager.managing()) << "openbox did not start";
+    QTemporaryDir home;
+    QString const setting = home.filePath("big.r1o");
+    ASSERT_TRUE(WritePercentSetting(setting, 400));
+    QString const folder = home.filePath("photos");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString const photo = folder + "/photo.jpg";
+    RunTool("convert", {"-size", "3000x2000", "plasma:", "-blur", "0x1", photo});
+    QByteArray const original = FileBytes(photo);
+    ASSERT_FALSE(original.isEmpty());
+    struct Case
+    {
+        char const* way;
+        std::function<::testing::AssertionResult(QProcess&, QString const&)> cancel;
+    } const cases[] = {
+        {"Escape", [](QProcess& tool, QString const& w) { return Xdo(tool, {"windowfocus", "--sync", w, "key", "Escape"}); }},
+        {"Alt+F4", [](QProcess& tool, QString const& w) { return Xdo(tool, {"windowfocus", "--sync", w, "key", "alt+F4"}); }},
+        {"the close button",
+         [](QProcess& tool, QString const& w) {
+             QPoint const at = CloseButtonOf(tool, w);
+             if (at.x() < 0)
+                 return ::testing::AssertionFailure() << "the progress window has no frame";
+             return Xdo(tool, {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+         }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.way);
+        QProcess program, tool;
+        ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {"-s:" + setting, photo}));
+        ASSERT_TRUE(Xdo(tool, {"key", "alt+d", "Tab", "Tab", "Down", "alt+o"}));
+        QString const question = WaitForWindow(tool, "^Amplon$");
+        ASSERT_FALSE(question.isEmpty()) << "OK asked nothing";
+        ASSERT_TRUE(Xdo(tool, {"windowfocus", "--sync", question}));
+        QThread::msleep(300);
+        ASSERT_TRUE(Xdo(tool, {"key", "alt+y"}));
+        QString const progress = WaitForWindow(tool, "^Amplon 3$");
+        ASSERT_FALSE(progress.isEmpty()) << "no progress window came";
+        // The 12,000 x 8,000 pixels' file under its temporary name, with rows.
+        auto writing = [&] {
+            for (QFileInfo const& file : QDir(folder).entryInfoList({".photo.*"}, QDir::Files | QDir::Hidden))
+                if (file.size() > 64 * 1024)
+                    return true;
+            return false;
+        };
+        bool seen = false;
+        for (int i = 0; i < 3000 && !seen && program.state() == QProcess::Running; ++i)
+        {
+            seen = writing();
+            QThread::msleep(10);
+        }
+        ASSERT_TRUE(seen) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        ASSERT_TRUE(c.cancel(tool, progress));
+        ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, std::string(" after ") + c.way));
+        EXPECT_TRUE(FileBytes(photo) == original) << "the photograph was replaced";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
+    }
 }
 
 // The peak memory of a run hardly grows with the size of its enlargement:
