@@ -414,7 +414,7 @@ JpegFile::RowWriter::RowWriter(QString const& path, int width, int height, int q
     state->file = std::fopen(QFile::encodeName(path).constData(), "wbe");
     if (!state->file)
         throw ImageIOException(ImageIOException::WriteError, QString());
-    state->folder = QFileInfo(path).absolutePath();
+    state->folder = DestinationCheck::folderOf(path);
     state->destination.file = state->file;
     state->destination.rewriteHead = std::move(rewriteHead);
     state->width = width;

@@ -547,7 +547,8 @@ TEST(AmplonProgram, AFullDiskIsNamedAndTheRunEndsWithOne)
 
 // OK under a file-size limit ("ulimit -f" in the shell that starts it, a
 // real RLIMIT_FSIZE) that the small photograph's enlargement fits and the
-// large one's does not: the large one is named in the report with why, its
+// large one's does not, a JPEG and an 8-bit TIFF: the large one is named in
+// the report with why and the folder it was to be written in, its
 // temporary is gone, the small one is saved and the program ends as a run
 // with a failure does (0 after its report), not by SIGXFSZ.
 TEST(AmplonProgram, AFileSizeLimitFailsTheLargeOutputAndTheRunGoesOn)
@@ -555,19 +556,28 @@ TEST(AmplonProgram, AFileSizeLimitFailsTheLargeOutputAndTheRunGoesOn)
     XvfbServer server({{1024, 768}});
     LV_REQUIRE_XVFB(server);
     QTemporaryDir home;
-    QString const large = home.filePath("large.jpg"), small = home.filePath("small.jpg");
-    RunTool("convert", {"-size", "1200x900", "plasma:", "+noise", "Random", "-quality", "95", large});
-    RunTool("convert", {"-size", "120x90", "plasma:", small});
-    ASSERT_GT(QFileInfo(large).size(), 600 * 1024);
     QStringList const wrapper{"sh", "-c", "ulimit -f 512 && exec \"$@\"", "sh"};
-    Outcome const o = OkThroughTheReport(server, home.path(), {large, small}, wrapper);
-    EXPECT_FALSE(o.crashed);
-    EXPECT_EQ(o.status, 0) << o.errors.toStdString();
-    EXPECT_TRUE(o.errors.contains("Unable to save '" + home.filePath("large_enlarged.jpg") +
-                                  "': The file would be larger than the file-size limit (ulimit -f)"))
-        << o.errors.toStdString();
-    EXPECT_TRUE(QFileInfo(home.filePath("small_enlarged.jpg")).size() > 0) << o.errors.toStdString();
-    EXPECT_EQ(QDir(home.path()).entryList({"large*", ".large*"}, QDir::Files | QDir::Hidden), QStringList{"large.jpg"});
+    for (char const* suffix : {"jpg", "tif"})
+    {
+        SCOPED_TRACE(suffix);
+        QString const folder = home.filePath(QStringLiteral("photos-%1").arg(suffix));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QString const large = folder + "/large." + suffix, small = folder + "/small." + suffix;
+        RunTool("convert", {"-size", "1200x900", "plasma:", "+noise", "Random", "-quality", "95", "-depth", "8", large});
+        RunTool("convert", {"-size", "120x90", "plasma:", "-depth", "8", small});
+        ASSERT_GT(QFileInfo(large).size(), 600 * 1024);
+        Outcome const o = OkThroughTheReport(server, home.path(), {large, small}, wrapper);
+        EXPECT_FALSE(o.crashed);
+        EXPECT_EQ(o.status, 0) << o.errors.toStdString();
+        EXPECT_TRUE(o.errors.contains("Unable to save '" + folder + "/large_enlarged." + suffix +
+                                      "': The file would be larger than the file-size limit (ulimit -f) or the file "
+                                      "system of the folder '" + folder + "' allows."))
+            << o.errors.toStdString();
+        EXPECT_FALSE(o.errors.contains("/proc/self")) << o.errors.toStdString();
+        EXPECT_TRUE(QFileInfo(folder + "/small_enlarged." + suffix).size() > 0) << o.errors.toStdString();
+        EXPECT_EQ(QDir(folder).entryList({"large*", ".large*"}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("large.") + suffix});
+    }
 }
 
 namespace {
