@@ -12,6 +12,7 @@
 #include "ImageSize.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
+#include "SizeChoice.h"
 
 namespace amplon {
 
@@ -21,6 +22,13 @@ FilterParameters Current()
 {
     GeneralFilter const* general = GeneralFilter::instance();
     return general ? general->currentParameters : FilterParameters();
+}
+
+// A size in percent is of the whole photograph in every mode, as its
+// fields say: the table then reports against the photograph, not the crop.
+bool InPercent(FilterParameters const& p)
+{
+    return parameterAsInt(p, keys::ResizeUnit) == SizeChoice::Percent;
 }
 
 QLabel* Centred(QWidget* parent)
@@ -94,7 +102,7 @@ void AmplonResizeReportView::scheduleRefresh()
 
 void AmplonResizeReportView::UpdateMode(int mode)
 {
-    if (mode == keys::RetargetStretch || mode == keys::RetargetWhole)
+    if (mode == keys::RetargetStretch || mode == keys::RetargetWhole || (mode == keys::RetargetCrop && InPercent(Current())))
     {
         headerLabel->setText(tr("Original"));
         UpdateFromOriginalSize();
@@ -146,6 +154,8 @@ void AmplonResizeReportView::UpdateFromOriginalSize()
 void AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged()
 {
     FilterParameters const p = Current();
+    if (InPercent(p))
+        return UpdateFromOriginalSize();
     int const ow = parameterAsInt(p, keys::OriginalWidth), oh = parameterAsInt(p, keys::OriginalHeight);
     if (ow <= 0 || oh <= 0)
         return;

@@ -567,14 +567,16 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     InPreviewCropRectangle::Fractions const crop = view.cropItem()->cropRect();
     EXPECT_NEAR(crop.width, 0.75, 0.01);
     EXPECT_NEAR(crop.height, 0.75, 0.01);
-    // What is kept, enlarged to twice the whole image, as the report says.
+    // What is kept, enlarged to twice the whole image, as the report says:
+    // in percent, of the whole image, as the fields.
     IntRect const kept = CroppedSourceArea(run.filter->currentParameters, IntRect(0, 0, 300, 200), 0, Vector2<double>(0.5, 0.5));
     QString const expectedFirst = QStringLiteral("600 400");
     EXPECT_NEAR(kept.Width(), 225, 3);
     EXPECT_EQ(Output(d), QStringLiteral("600 x 400 pixels (from %1 x %2)").arg(kept.Width()).arg(kept.Height()));
     ASSERT_TRUE(UiWait([&] { return d.report->outputWidth->text() == "600"; }));
     EXPECT_EQ(d.report->outputHeight->text(), QStringLiteral("400"));
-    EXPECT_EQ(d.report->sourceWidth->text(), QString::number(kept.Width()));
+    EXPECT_EQ(d.report->sourceWidth->text().toStdString(), "300");
+    EXPECT_EQ(d.report->widthPercent->text().toStdString(), "200%");
 
     // The second image keeps its whole area.
     QListWidgetItem* second = d.imageList->item(1);
@@ -4071,17 +4073,28 @@ TEST_F(StandaloneFlowTest, TheResizedColumnTheFileAndTheStoredSettingAgreeInEver
                 })) << report.outputWidth->text().toStdString() << " x " << report.outputHeight->text().toStdString();
                 // The column beside it: the crop in Crop & Resize, else the
                 // photograph; the crop, in whole pixels, has the output's
-                // proportions: nothing is stretched.
+                // proportions: nothing is stretched. A size in percent is
+                // of the photograph in every mode: the column and the
+                // percentages are those of the fields.
                 FilterParameters const& p = run.filter->currentParameters;
                 double const cw = 300.0 * (parameterAsDouble(p, keys::CropRight) - parameterAsDouble(p, keys::CropLeft));
                 double const ch = 200.0 * (parameterAsDouble(p, keys::CropBottom) - parameterAsDouble(p, keys::CropTop));
-                QString const source = mode == keys::RetargetCrop
+                bool const percent = t.unit == SizeChoice::Percent;
+                QString const source = mode == keys::RetargetCrop && !percent
                                            ? QStringLiteral("%1 %2").arg(std::lround(cw)).arg(std::lround(ch))
                                            : QStringLiteral("300 200");
                 EXPECT_TRUE(UiWait([&] {
                     return report.sourceWidth->text() + ' ' + report.sourceHeight->text() == source;
                 })) << report.sourceWidth->text().toStdString() << " x " << report.sourceHeight->text().toStdString()
                     << ", not " << source.toStdString();
+                if (percent)
+                {
+                    EXPECT_EQ((report.widthPercent->text() + ' ' + report.heightPercent->text()).toStdString(),
+                              (AmplonResizeReportView::PercentText(Shown(d.sizeView->widthField)) + ' ' +
+                               AmplonResizeReportView::PercentText(Shown(d.sizeView->heightField)))
+                                  .toStdString());
+                    EXPECT_EQ(report.heightPercent->text().toStdString(), linked ? "150%" : "125%");
+                }
                 if (mode == keys::RetargetCrop)
                 {
                     // Fitted to the size in whole pixels: within a pixel.
