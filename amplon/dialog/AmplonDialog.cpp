@@ -212,11 +212,10 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
     QSize const full = reader.size();
     if (full.isValid() && !full.isEmpty())
     {
-        QSize scaled = full.scaled(QSize(side, side), Qt::KeepAspectRatio);
         // The reader scales while decoding; an exact reduction is done by
-        // Qt after.
-        reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? scaled.transposed()
-                                                                                                  : scaled);
+        // Qt after. The size is the stored picture's, and so is the scaled
+        // one: the turn of its orientation comes after.
+        reader.setScaledSize(full.scaled(QSize(side, side), Qt::KeepAspectRatio));
     }
     QImage image = reader.read();
     SourceRead read;

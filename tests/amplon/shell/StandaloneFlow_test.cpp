@@ -1432,6 +1432,32 @@ TEST_F(StandaloneFlowTest, TheStripShowsEachPhotographsThumbnail)
     EXPECT_EQ(d.imageList->item(1)->toolTip(), red);
 }
 
+// A JPEG whose Exif orientation turns it (6: a quarter turn clockwise) is
+// drawn in the strip as it is shown, upright: its stored 400 x 200 pixels,
+// red on the left and blue on the right, stand twice as high as wide with
+// red at the top, the shape of its picture in the preview and the file
+// written.
+TEST_F(StandaloneFlowTest, TheStripDrawsATurnedJpegUpright)
+{
+    QString const turned = dir.filePath("turned.jpg");
+    RunTool("convert", {"-size", "200x200", "xc:red", "xc:blue", "+append", turned});
+    RunTool("exiftool", {"-q", "-overwrite_original", "-Orientation#=6", "-n", turned});
+    ASSERT_EQ(ToolTag(turned, "-Orientation").toStdString(), "6");
+    StandaloneRun run({photo, turned});
+    AmplonDialog& d = *run.dialog;
+    int const id = run.adapter.imageIDs().at(1);
+    ASSERT_TRUE(UiWait([&] { return !d.ThumbnailRender(id).drawn.isNull(); }, 20000));
+    QImage const source = d.ThumbnailRender(id).drawn;
+    EXPECT_GT(source.height(), source.width()) << source.width() << " x " << source.height();
+    EXPECT_NEAR(double(source.height()) / source.width(), 2.0, 0.05);
+    QColor const top = source.pixelColor(source.width() / 2, source.height() / 8);
+    QColor const bottom = source.pixelColor(source.width() / 2, source.height() * 7 / 8);
+    EXPECT_GT(top.red(), 200);
+    EXPECT_LT(top.blue(), 60);
+    EXPECT_GT(bottom.blue(), 200);
+    EXPECT_LT(bottom.red(), 60);
+}
+
 // Swap gives the other orientation once the proportions are free; Reset
 // brings back the photograph's own size, 100 % or its pixels.
 TEST_F(StandaloneFlowTest, SwapAndResetTheSides)
