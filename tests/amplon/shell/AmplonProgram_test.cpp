@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSharedMemory>
 #include <QPoint>
+#include <QRect>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -1361,6 +1362,54 @@ TEST(AmplonProgram, EscapeOrCloseOnTheProgressWindowIsCancelAndTheOriginalStaysU
         ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, std::string(" after ") + c.way));
         EXPECT_TRUE(FileBytes(photo) == original) << "the photograph was replaced";
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
+    }
+}
+
+// With QT_SCALE_FACTOR=2 on a 1920 x 1200 screen (960 x 600 to the
+// program) under a window manager (openbox), the first window lies on the
+// screen with its frame, the row of OK and Cancel at its bottom included,
+// as it does without the scale factor.
+TEST(AmplonProgram, TheFirstWindowFitsAScreenAScaleFactorMakesSmallUnderAWindowManager)
+{
+    XvfbServer server({{1920, 1200}});
+    LV_REQUIRE_XVFB(server);
+    OpenboxOnDisplay manager(server.display());
+    ASSERT_TRUE(manager.managing()) << "openbox did not start";
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "300x200", "plasma:", photo});
+    for (char const* scale : {"2", "1"})
+    {
+        SCOPED_TRACE(scale);
+        QDir(home.filePath(".config")).removeRecursively();
+        QProcess program, tool;
+        QProcessEnvironment env = ProgramEnvironment(home.path(), "xcb", QString::fromStdString(server.display()));
+        env.insert("QT_SCALE_FACTOR", scale);
+        program.setProcessEnvironment(env);
+        program.start(AMPLON3_PROGRAM, {photo});
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        QString const window = WaitForWindow(tool, "^Lumivane Software Amplon 3 \\| Amplon");
+        ASSERT_FALSE(window.isEmpty());
+        tool.start("xwininfo", {"-id", window});
+        tool.waitForFinished(10000);
+        QString const info = QString::fromLatin1(tool.readAllStandardOutput());
+        auto field = [&info](QString const& name) {
+            QRegularExpressionMatch const m = QRegularExpression(name + ":\\s+(-?\\d+)").match(info);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        QRect const client(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                           field("Height"));
+        tool.start("xprop", {"-id", window, "_NET_FRAME_EXTENTS"});
+        tool.waitForFinished(10000);
+        QStringList const extents = QString::fromLatin1(tool.readAllStandardOutput()).section('=', 1).split(',');
+        ASSERT_EQ(extents.size(), 4) << "no frame";
+        QRect const frame = client.adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(),
+                                            extents[1].trimmed().toInt(), extents[3].trimmed().toInt());
+        EXPECT_TRUE(QRect(0, 0, 1920, 1200).contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << " x " << frame.height();
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+q"}));
+        ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " on Ctrl+Q"));
     }
 }
 
