@@ -162,8 +162,15 @@ DecodedImage TiffFile::Read(QString const& path)
     // alpha before the kind is looked at, a grey with alpha too.
     if (extraCount > 0)
         throw ImageIOException(QCoreApplication::translate("ImageIO", "Alpha channel images not supported"));
-    // Only three-sample RGB is read: grey, CMYK and the rest are refused.
-    if (samples != 3 || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG)
+    // Only three-sample RGB is read: grey, CMYK and the rest are refused by
+    // what they are.
+    if (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)
+        throw ImageIOException::NotRgb(ImageIOException::Greyscale);
+    if (photometric == PHOTOMETRIC_SEPARATED && samples == 4)
+        throw ImageIOException::NotRgb(ImageIOException::Cmyk);
+    if (samples != 3 || photometric != PHOTOMETRIC_RGB)
+        throw ImageIOException::NotRgb(ImageIOException::OtherColours);
+    if (planar != PLANARCONFIG_CONTIG)
         throw ImageIOException(ImageIOException::UnsupportedFormat, QString());
     if ((bits != 8 && bits != 16) || format != SAMPLEFORMAT_UINT)
         throw ImageIOException(
