@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "GeneralFilter.h"
+#include "IHostAdapter.h"
 #include "ImageSize.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
@@ -29,6 +30,14 @@ FilterParameters Current()
 bool InPercent(FilterParameters const& p)
 {
     return parameterAsInt(p, keys::ResizeUnit) == SizeChoice::Percent;
+}
+
+// A host whose image is not there yet: sizes typed meanwhile have no
+// image to be reported of.
+bool AwaitingImage()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    return general && general->hostAdapter && general->hostAdapter->layerArea().IsEmpty();
 }
 
 QLabel* Centred(QWidget* parent)
@@ -178,7 +187,7 @@ void AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged()
 void AmplonResizeReportView::updateSide(double pixels, double originalPixels, QLabel* source, QLabel* output,
                                         QLabel* percent)
 {
-    if (!(pixels > 0))
+    if (!(pixels > 0) || AwaitingImage())
         return;
     output->setText(QString::number(int(std::floor(pixels + 0.5))));
     percent->setText(PercentText(originalPixels > 0 ? pixels / originalPixels * 100.0 : 0.0));

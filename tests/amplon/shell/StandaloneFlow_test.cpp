@@ -373,6 +373,7 @@ protected:
         ASSERT_FALSE(original.isEmpty());
         ShellMessages::setHandler([this](ShellMessages::Kind kind, QString const& text) {
             messages.append(text);
+            kinds.append(kind);
             return kind == ShellMessages::Question ? answerYes : true;
         });
     }
@@ -389,6 +390,7 @@ protected:
     QString photo;
     QByteArray original;
     QStringList messages;
+    QList<ShellMessages::Kind> kinds;
     bool answerYes = true;
 };
 
@@ -1560,6 +1562,44 @@ TEST_F(StandaloneFlowTest, WithNoImageThePanelShowsNoSizeAndOkStaysOff)
     }
 }
 
+// Sides typed and OK clicked while the first photograph is still being
+// read (the pool held) are not dropped: the window says it reads it, then
+// that OK waits for it; once it is shown the sides typed are its size
+// (free sides in Crop & Resize: 600 x 300 of the 300 x 200 photograph) and
+// OK writes it.
+TEST_F(StandaloneFlowTest, SizesTypedAndOkClickedWhileTheFirstPhotographIsReadAreTakenOnceItIsShown)
+{
+    UnshownRun run(photo);
+    ASSERT_TRUE(run.listed());
+    AmplonDialog& d = *run.dialog;
+    bool rendered = false;
+    QObject::connect(&run.adapter, &IHostAdapter::RenderFiles, [&](QList<int> ids) {
+        DiskBatch::Run(*run.filter, ids);
+        rendered = true;
+    });
+    QObject::connect(&d, &FilterWindow::mainWindowClosed, [&] {
+        if (!d.cancelled())
+            run.adapter.onOK();
+    });
+    QLabel const* note = d.findChild<QLabel*>("waitNote");
+    ASSERT_TRUE(note);
+    {
+        HeldThreadPool pool;
+        ASSERT_TRUE(run.showLoading());
+        TypeInto(d.sizeView->widthField, "600");
+        TypeInto(d.sizeView->heightField, "300");
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text().toStdString(), "Reading 'photo.jpg'...");
+        ASSERT_TRUE(d.okButton->isEnabled());
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        EXPECT_EQ(note->text().toStdString(), "OK waits for 'photo.jpg'.");
+        EXPECT_TRUE(d.isVisible());
+    }
+    ASSERT_TRUE(UiWait([&] { return rendered; }, 30000));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize").toStdString(), "600 300");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
 // A damaged file of a batch, found by the strip, leaves the batch with its
 // message while the photograph shown stays: cut short (a JPEG the strip's
 // reader would fill up with grey, a TIFF), or not a picture at all. Their
@@ -1586,6 +1626,9 @@ TEST_F(StandaloneFlowTest, ADamagedFileLeavesTheBatchWithItsMessage)
     EXPECT_EQ(d.imageList->item(0)->toolTip(), photo);
     for (QString const& path : {cutJpeg, cutTiff, junk})
         EXPECT_TRUE(messages.filter("Unable to load '" + path + "'").size() == 1) << messages.join('|').toStdString();
+    // Told while the window takes keys: as notices, which leave them where
+    // they go.
+    EXPECT_EQ(kinds.count(ShellMessages::Notice), 3);
     EXPECT_TRUE(d.okButton->isEnabled());
 }
 
@@ -3079,12 +3122,12 @@ void EnlargeTwiceAndOk(StandaloneRun& run, QString const& expectedOutput = QStri
 
 } // namespace
 
-// Grey and CMYK TIFFs of 8 and 16 bits (with a profile or without), made
-// by ImageMagick, in one batch with RGB ones enlarged 200 %: the RGB files
-// come out twice the size in their depth; the grey and CMYK ones are named
-// in the batch's one report as not read, "Unsupported image format.", get
-// no file, and stay as they were.
-TEST_F(StandaloneFlowTest, GreyAndCmykTiffsOfABatchAreRefusedAndTheRgbOnesEnlarge)
+// Grey and CMYK files of 8 and 16 bits (with a profile or without), TIFFs
+// and JPEGs made by ImageMagick, in one batch with RGB ones: each grey and
+// CMYK one leaves the batch as it comes, before any render, with a notice
+// naming what it is; the RGB files then come out twice the size in their
+// depth with no report, and the others get no file and stay as they were.
+TEST_F(StandaloneFlowTest, GreyAndCmykFilesOfABatchAreRefusedAsTheyComeAndTheRgbOnesEnlarge)
 {
     WriteBytes(dir.filePath("grey.icc"), GreyProfile(2.2));
     WriteBytes(dir.filePath("ink.icc"), InkRelationProfile::Make(1.0));
@@ -3094,42 +3137,55 @@ TEST_F(StandaloneFlowTest, GreyAndCmykTiffsOfABatchAreRefusedAndTheRgbOnesEnlarg
         char const* space;
         int depth;
         char const* profile;  // a file in dir, or none
-        bool refused;
+        char const* refusal;  // what it is said to be, or none
     } const cases[] = {
-        {"rgb8", "sRGB", 8, nullptr, false},   {"grey8", "Gray", 8, "grey.icc", true},
-        {"grey16", "Gray", 16, nullptr, true}, {"cmyk8", "CMYK", 8, nullptr, true},
-        {"cmyk16", "CMYK", 16, "ink.icc", true}, {"rgb16", "sRGB", 16, nullptr, false},
+        {"rgb8.tif", "sRGB", 8, nullptr, nullptr},        {"grey8.tif", "Gray", 8, "grey.icc", "greyscale"},
+        {"grey16.tif", "Gray", 16, nullptr, "greyscale"}, {"cmyk8.tif", "CMYK", 8, nullptr, "CMYK"},
+        {"cmyk16.tif", "CMYK", 16, "ink.icc", "CMYK"},    {"rgb16.tif", "sRGB", 16, nullptr, nullptr},
+        {"grey.jpg", "Gray", 8, nullptr, "greyscale"},    {"cmyk.jpg", "CMYK", 8, "ink.icc", "CMYK"},
+        {"rgb.jpg", "sRGB", 8, nullptr, nullptr},
     };
     QStringList files;
     std::map<QString, QByteArray> before;
     for (Case const& c : cases)
     {
-        QString const path = dir.filePath(QStringLiteral("%1.tif").arg(c.name));
+        QString const path = dir.filePath(c.name);
         QStringList arguments{"-size", "40x60", "xc:rgb(255,0,0)", "xc:rgb(0,128,255)", "+append", "-colorspace",
                               c.space, "-depth", QString::number(c.depth)};
         if (c.profile)
             arguments << "-profile" << dir.filePath(c.profile);
         RunTool("convert", arguments << path);
+        // Written a while ago: no writer is still at it.
+        AgeFile(path);
         before[path] = FileBytes(path);
         files << path;
     }
 
     StandaloneRun run(files);
     AmplonDialog& d = *run.dialog;
-    ASSERT_EQ(d.imageList->count(), int(std::size(cases)));
+    ASSERT_TRUE(UiWait([&] { return d.imageList->count() == 3 && messages.size() == 6; }, 30000))
+        << d.imageList->count() << " " << messages.join('|').toStdString();
+    for (Case const& c : cases)
+        if (c.refusal)
+        {
+            QString const path = dir.filePath(c.name);
+            EXPECT_EQ(messages.filter(path).join('|').toStdString(),
+                      ("Unable to load '" + path + "': Unsupported image format. It is a " + c.refusal +
+                       " image; only RGB images can be enlarged.")
+                          .toStdString());
+        }
+    EXPECT_EQ(kinds.count(ShellMessages::Notice), 6);
     EnlargeTwiceAndOk(run, QStringLiteral("160 x 120 pixels (from 80 x 60)"));
     EXPECT_EQ(run.result, 0);
-    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
-    EXPECT_EQ(messages[0].count('\n'), 4) << messages[0].toStdString();
+    EXPECT_EQ(messages.size(), 6) << messages.join('|').toStdString();
 
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.name);
-        QString const path = dir.filePath(QStringLiteral("%1.tif").arg(c.name));
-        QString const out = dir.filePath(QStringLiteral("%1_enlarged.tif").arg(c.name));
+        QString const path = dir.filePath(c.name);
+        QString const out = QString(path).replace(".", "_enlarged.");
         EXPECT_EQ(FileBytes(path), before[path]);
-        EXPECT_EQ(messages[0].contains("Unable to load '" + path + "': Unsupported image format.\n"), c.refused);
-        if (c.refused)
+        if (c.refusal)
         {
             EXPECT_FALSE(QFile::exists(out));
             continue;
@@ -3139,10 +3195,11 @@ TEST_F(StandaloneFlowTest, GreyAndCmykTiffsOfABatchAreRefusedAndTheRgbOnesEnlarg
     }
 }
 
-// A grey TIFF beside an RGB one: shown from the strip, it is refused with
-// "Unable to load '...': Unsupported image format.", leaves the strip, and
-// the RGB photograph stays shown; OK enlarges the RGB one alone, reporting
-// nothing more, and leaves the grey file as it was.
+// A grey TIFF beside an RGB one, shown from the strip before the strip has
+// judged it (it was written a moment ago): it is refused when shown, with
+// "Unable to load '...': Unsupported image format." naming what it is,
+// leaves the strip, and the RGB photograph stays shown; OK enlarges the RGB
+// one alone, reporting nothing more, and leaves the grey file as it was.
 TEST_F(StandaloneFlowTest, AGreyTiffBesideAnRgbOneIsRefusedWhenShownAndLeavesTheBatch)
 {
     QString const rgb = dir.filePath("rgb.tif"), grey = dir.filePath("grey.tif");
@@ -3157,7 +3214,8 @@ TEST_F(StandaloneFlowTest, AGreyTiffBesideAnRgbOneIsRefusedWhenShownAndLeavesThe
     QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(d.imageList->item(1)).center());
     ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage() && !messages.isEmpty(); }));
     ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
-    EXPECT_EQ(messages[0], "Unable to load '" + grey + "': Unsupported image format.");
+    EXPECT_EQ(messages[0], "Unable to load '" + grey +
+                               "': Unsupported image format. It is a greyscale image; only RGB images can be enlarged.");
     EXPECT_EQ(d.imageList->count(), 1);
     EXPECT_EQ(run.adapter.imageCount(), 1);
     EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("rgb.tif"));
