@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QStandardPaths>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <sys/stat.h>
@@ -1410,6 +1412,64 @@ TEST(AmplonProgram, TheFirstWindowFitsAScreenAScaleFactorMakesSmallUnderAWindowM
             << frame.x() << "," << frame.y() << " " << frame.width() << " x " << frame.height();
         ASSERT_TRUE(Xdo(tool, {"key", "ctrl+q"}));
         ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " on Ctrl+Q"));
+    }
+}
+
+// Files of the batch that cannot be enlarged, written a while ago (a
+// greyscale and a CMYK JPEG, refused for what they are, and one cut
+// short), leave it once the window is up, told in one notice that names
+// each and why, before anything is rendered. The notice takes no key: typed
+// on, the width and OK (Alt+O) reach the window, which writes the
+// photograph 1200 pixels wide and ends with 0, leaving the others as they
+// were.
+TEST(AmplonProgram, FilesThatCannotBeEnlargedAreToldWithoutTakingTheKeysUnderARealXServer)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg"), grey = home.filePath("grey.jpg"),
+                  cmyk = home.filePath("cmyk.jpg"), cut = home.filePath("cut.jpg");
+    RunTool("convert", {"-size", "600x400", "plasma:", photo});
+    RunTool("convert", {"-size", "300x200", "gradient:white-black", "-colorspace", "Gray", grey});
+    RunTool("convert", {"-size", "300x200", "plasma:", "-colorspace", "CMYK", cmyk});
+    RunTool("convert", {"-size", "400x300", "plasma:fractal", "-quality", "90", home.filePath("whole.jpg")});
+    QByteArray const whole = FileBytes(home.filePath("whole.jpg"));
+    {
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(whole.left(whole.size() / 2));
+    }
+    std::map<QString, QByteArray> before;
+    for (QString const& path : {grey, cmyk, cut})
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        before[path] = FileBytes(path);
+    }
+    QProcess program, tool;
+    ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo, grey, cmyk, cut}));
+    QString errors;
+    QStringList const said{
+        "Unable to load '" + grey + "': Unsupported image format. It is a greyscale image; only RGB images can be "
+                                    "enlarged.",
+        "Unable to load '" + cmyk + "': Unsupported image format. It is a CMYK image; only RGB images can be enlarged.",
+        "Unable to load '" + cut + "': The image may be corrupt."};
+    ASSERT_TRUE(WaitUntil([&] {
+        program.waitForReadyRead(50);
+        errors += QString::fromLocal8Bit(program.readAllStandardError());
+        return std::all_of(said.begin(), said.end(), [&](QString const& text) { return errors.contains(text); });
+    })) << errors.toStdString();
+    ASSERT_FALSE(WaitForWindow(tool, "^Amplon$").isEmpty()) << "no notice is shown";
+    ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdo(tool, {"type", "1200"}));
+    ASSERT_TRUE(Xdo(tool, {"key", "Tab", "alt+o"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " after OK"));
+    EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize").toStdString(), "1200 400");
+    for (QString const& path : {grey, cmyk, cut})
+    {
+        EXPECT_EQ(FileBytes(path), before[path]) << path.toStdString();
+        EXPECT_FALSE(QFile::exists(QString(path).replace(".jpg", "_enlarged.jpg"))) << path.toStdString();
     }
 }
 
