@@ -987,11 +987,11 @@ SaveOptions AmplonDialog::saveOptions() const
 void AmplonDialog::OnOk()
 {
     // Return outside a field reaches here without the button: a size that
-    // cannot be made is no run either way, nor one before the first image
-    // has been shown with its setting applied.
+    // cannot be made is no run either way.
     if (!sizeView->refusal().isEmpty())
         return;
-    // While the first image is read the run waits for it, and says so.
+    // Before the first image is shown with its setting applied, the run
+    // waits for it and says so.
     if (shownImage < 0)
     {
         if (readingFirstImage())
