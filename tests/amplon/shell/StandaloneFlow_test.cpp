@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QComboBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -1169,6 +1170,17 @@ TEST_F(StandaloneFlowTest, TheSettingARunStartsWithIsShownAndHoldsForTheFirstPho
     }
 }
 
+// A first run's window on the test platform's one screen of 800 x 600,
+// where 800 x 600 at (100, 100) would leave its bottom off it: at (0, 0),
+// 560 high, with room for a frame, and on the screen.
+void ExpectTheFirstRunsPlace(QWidget const& window)
+{
+    EXPECT_EQ(window.pos(), QPoint(0, 0));
+    EXPECT_EQ(window.height(), 560);
+    EXPECT_TRUE(QRect(0, 0, 800, 600).contains(window.geometry()))
+        << window.width() << " x " << window.height() << " at " << window.x() << ", " << window.y();
+}
+
 // The window opens where it was left; a place kept for screens that are
 // gone is not taken back.
 TEST_F(StandaloneFlowTest, WindowPlaceComesBackOnlyOnTheSameScreens)
@@ -1187,26 +1199,27 @@ TEST_F(StandaloneFlowTest, WindowPlaceComesBackOnlyOnTheSameScreens)
         EXPECT_EQ(run.dialog->pos(), QPoint(40, 30));
         run.dialog->close();
     }
-    // Kept on two screens, opened on the one of this run.
+    // Kept on two screens, opened on the one of this run: at the first
+    // run's place.
     QByteArray screens;
     QDataStream out(&screens, QIODevice::WriteOnly);
     out << 2 << QRect(0, 0, 800, 600) << QRect(800, 0, 800, 600);
     QSettings().setValue("FilterDialog/screens", screens);
     StandaloneRun run({photo});
-    EXPECT_EQ(run.dialog->width(), 800);
-    EXPECT_EQ(run.dialog->pos(), QPoint(100, 100));
+    ExpectTheFirstRunsPlace(*run.dialog);
 }
 
-// A first run opens 800 x 600 at (100, 100): the settings on the left
-// with Save under them, the preview, the controls pane as wide as its
-// column and scroll bar, the tool bar in its row under the preview (not
+// A first run opens 800 x 600 at (100, 100), or what of it its screen holds
+// with room for a window manager's frame (40 pixels). The settings on
+// the left with Save under them, the preview, the controls pane as wide as
+// its column and scroll bar, the tool bar in its row under the preview (not
 // the window's top tool-bar area) and the buttons under the controls.
 TEST_F(StandaloneFlowTest, AFirstRunOpensAtEightHundredBySixHundredWithTheToolBarUnderThePreview)
 {
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
-    EXPECT_EQ(d.size(), QSize(800, 600));
-    EXPECT_EQ(d.pos(), QPoint(100, 100));
+    ASSERT_EQ(d.screen()->availableGeometry(), QRect(0, 0, 800, 600));
+    ExpectTheFirstRunsPlace(d);
     d.grab().save(UiGrab::keptPath(QStringLiteral("amplon-dialog-first-run")));
     ASSERT_TRUE(d.mainGrid);
     auto cell = [&](int row, int column) -> QObject* {
