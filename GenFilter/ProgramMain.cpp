@@ -20,6 +20,8 @@
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
 #include "MediaCache.h"
+#include "MediaFrameworkWarmUp.h"
+#include "OwnFile.h"
 #include "PlatformHelpers.h"
 #include "PrivateFiles.h"
 #include "PrivateProductFolders.h"
@@ -38,6 +40,7 @@
 #include "XMPLibInitContainer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -168,13 +171,23 @@ extern "C" LV_PROGRAM_MODULE_EXPORT int lumivaneProgramMain(int argc, char** arg
     // window has nobody to dismiss one and writes them out.
     if (options.withUserInterface && !options.cameraProfileImportMode)
         AlertHook::SetHandler(&SystemAlert::show);
+    // The window's video player needs the media framework, whose first start
+    // on a machine takes seconds: begun now, it runs beside the start-up.
+    if (options.withUserInterface && !options.cameraProfileImportMode)
+        MediaFrameworkWarmUp::start();
 
     // One copy per user: a second would share the catalog, the caches and
     // the crash sentinels of the first, and its clean end would remove the
     // sentinel of a run still going.
     PrivateFiles::makeFolder(productDataFolder());
-    SingleInstanceLock instance(singleInstanceLockPath(productDataFolder()).toStdString());
-    switch (instance.tryAcquire()) {
+    const QString lockPath = singleInstanceLockPath(productDataFolder());
+    SingleInstanceLock instance(QFile::encodeName(lockPath).toStdString());
+    SingleInstanceLock::State lockState = instance.tryAcquire();
+    // A link or another user's file in the lock's place is set aside; the
+    // program's own lock takes its place.
+    if (lockState == SingleInstanceLock::State::NotOwnFile && OwnFile::setAsideIfForeign(lockPath))
+        lockState = instance.tryAcquire();
+    switch (lockState) {
     case SingleInstanceLock::State::Held:
         break;
     case SingleInstanceLock::State::HeldElsewhere: {
@@ -188,7 +201,13 @@ extern "C" LV_PROGRAM_MODULE_EXPORT int lumivaneProgramMain(int argc, char** arg
     case SingleInstanceLock::State::Unavailable:
         std::fprintf(stderr, "lumivane: cannot open %s; a second run would not be kept out\n", instance.path().c_str());
         break;
+    case SingleInstanceLock::State::NotOwnFile:
+        std::fprintf(stderr, "lumivane: %s %s and could not be set aside; a second run would not be kept out\n",
+                     instance.path().c_str(), OwnFile::problem(lockPath).toLocal8Bit().constData());
+        break;
     }
+    for (const QString& line : OwnFile::setAsideThisRun())
+        std::fprintf(stderr, "lumivane: %s\n", line.toLocal8Bit().constData());
 
     processElapsedTimer().start();
     updateCrashSentinels(true, productDataFolder());

@@ -134,11 +134,7 @@ void DebugUtil::WriteEntry(const std::string& line)
     SystemLog::Write(line);
     std::lock_guard<std::mutex> lock(fileMutex_);
     if (file_ != nullptr)
-    {
-        std::fputs(line.c_str(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
-    }
+        lines_.write(::fileno(file_), line);
 }
 
 bool DebugUtil::HasConsoleLogFile() const
@@ -212,28 +208,30 @@ std::FILE* KeptPrivate(std::FILE* file)
         ::fchmod(fd, 0600);
     return file;
 }
+// Close-on-exec (the log must not leak into programs this process starts),
+// never through a link, and only the user's own regular file.
+std::FILE* OpenLogFile(const std::string& path, bool create)
+{
+    int const fd = LogFileLines::openOwn(path, create);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "a");
+    if (file == nullptr)
+        ::close(fd);
+    return KeptPrivate(file);
+}
 } // namespace
 
 std::FILE* OpenExistingLogFile(const std::string& path)
 {
     if (!FileExists(path))
         return nullptr;
-    // "e": the log must not leak into programs this process starts.
-    return KeptPrivate(std::fopen(path.c_str(), "ae"));
+    return OpenLogFile(path, false);
 }
 
 std::FILE* OpenOrCreateLogFile(const std::string& path)
 {
-    if (path.empty())
-        return nullptr;
-    std::FILE* file = std::fopen(path.c_str(), "ae");
-    if (file == nullptr) {
-        int const fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        file = fd >= 0 ? ::fdopen(fd, "w+") : nullptr;
-        if (file == nullptr && fd >= 0)
-            ::close(fd);
-    }
-    return KeptPrivate(file);
+    return OpenLogFile(path, true);
 }
 
 void OpenConsoleLogIfExists()

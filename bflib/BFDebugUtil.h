@@ -3,6 +3,8 @@
 // Process-wide diagnostics of the imaging library: the assertion handler, the
 // debug level and the console log ("$HOME/lumivane.log" plus the system log).
 
+#include "LogFileLines.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +79,8 @@ private:
 
     mutable std::mutex fileMutex_;
     std::FILE* file_ = nullptr;
+    // Whole lines into the file's descriptor, also on a full disk.
+    LogFileLines lines_;
 
     mutable std::mutex clockMutex_;
     ConsoleClock clock_;

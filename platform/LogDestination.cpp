@@ -1,11 +1,13 @@
 #include "LogDestination.h"
 
+#include "LogFileLines.h"
 #include "SystemLog.h"
 #include "UserHome.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,25 +63,6 @@ std::string makeFolders(const std::string& path)
     return std::string();
 }
 
-// Writes one entry as one line with a single write, so that lines of
-// several threads never mix.
-void writeLine(int fd, const std::string& entry)
-{
-    std::string line = entry;
-    line += '\n';
-    const char* data = line.data();
-    size_t left = line.size();
-    while (left > 0)
-    {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        left -= size_t(written);
-    }
-}
 } // namespace
 
 LogDestination LogDestination::forThisSystem()
@@ -143,16 +126,13 @@ bool LogDestination::install()
     if (failed.empty())
     {
         // Never through a link: a link planted there would make the log
-        // write into whatever file it names.
-        fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
+        // write into whatever file it names; and only the user's own file.
+        fd = LogFileLines::openOwn(path_, true);
+        if (fd < 0 && errno == EPERM)
+            failed = path_ + " is not a plain file of the user's own";
+        else if (fd < 0)
             failed = errorText("cannot open", path_);
     }
-    struct stat info{};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)))
-        failed = path_ + " is not a plain file";
-    else if (fd >= 0 && (info.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0)
-        failed = errorText("cannot make private", path_);
     if (!failed.empty())
     {
         if (fd >= 0)
@@ -162,7 +142,9 @@ bool LogDestination::install()
         path_.clear();
         return false;
     }
-    // Kept open for the rest of the process: entries come until its end.
-    SystemLog::SetSink([fd](const std::string& entry) { writeLine(fd, entry); });
+    // Kept open for the rest of the process: entries come until its end,
+    // each a whole line.
+    auto lines = std::make_shared<LogFileLines>();
+    SystemLog::SetSink([fd, lines](const std::string& entry) { lines->write(fd, entry); });
     return true;
 }

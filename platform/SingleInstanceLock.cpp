@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 SingleInstanceLock::SingleInstanceLock(std::string path, int mode) : path_(std::move(path)), mode_(mode) {}
@@ -16,9 +17,14 @@ SingleInstanceLock::State SingleInstanceLock::tryAcquire()
 {
     if (fd_ >= 0)
         return State::Held;
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, static_cast<mode_t>(mode_));
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, static_cast<mode_t>(mode_));
     if (fd < 0)
-        return State::Unavailable;
+        return errno == ELOOP ? State::NotOwnFile : State::Unavailable;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        ::close(fd);
+        return State::NotOwnFile;
+    }
     int result = 0;
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);

@@ -15,7 +15,8 @@ public:
     {
         Held,           // this process holds the lock
         HeldElsewhere,  // another process holds it
-        Unavailable     // the lock file cannot be opened (no lock taken)
+        Unavailable,    // the lock file cannot be opened (no lock taken)
+        NotOwnFile      // a link, another user's file or no regular file is in its place (no lock taken)
     };
 
     // mode: the permissions the lock file is created with when missing.
@@ -24,7 +25,9 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // Takes the lock without waiting; creates the file when missing.
+    // Takes the lock without waiting; creates the file when missing. The
+    // file is opened only as the user's own regular file, never through a
+    // link.
     State tryAcquire();
     void release();
     bool isHeld() const { return fd_ >= 0; }

@@ -1,4 +1,5 @@
 #include "CameraProfileManager.h"
+#include "OwnFile.h"
 #include "ShowInShell.h"
 
 #include "CheckedSaveFile.h"
@@ -136,7 +137,7 @@ public:
         : m_file(path)
     {
         QFile::remove(path);
-        m_open = !path.isEmpty() && m_file.open(QIODevice::WriteOnly | QIODevice::Text);
+        m_open = !path.isEmpty() && OwnFile::openOrSetAside(m_file, QIODevice::WriteOnly | QIODevice::Text);
     }
 
     void line(const QString& text)

@@ -121,6 +121,11 @@ bool DBManager::openRefusedPastSizeLimit()
     return openFailed() && g_manager->openRefusedPastSizeLimit;
 }
 
+bool DBManager::openRefusedLocked()
+{
+    return openFailed() && g_manager->openRefusedLocked;
+}
+
 QString DBManager::catalogFolder()
 {
     if (g_manager && !g_manager->catalogFolder.isEmpty())

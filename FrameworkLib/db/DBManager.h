@@ -42,6 +42,10 @@ public:
     // The catalog could not be opened because a write went past the
     // process's file-size limit (ulimit -f).
     static bool openRefusedPastSizeLimit();
+    // The catalog could not be opened because another process holds it
+    // (its folder's lock, or a file locked); it opens by itself once that
+    // process lets it go.
+    static bool openRefusedLocked();
     // The folder of the catalog files: the one this run opened (or tried to
     // open), else where the next opening looks, "db" in the product data
     // folder.

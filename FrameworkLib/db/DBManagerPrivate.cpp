@@ -10,6 +10,7 @@
 #include "DBStatus.h"
 #include "DBThread.h"
 #include "LogToConsole.h"
+#include "OwnFile.h"
 #include "PrivateFiles.h"
 #include "ProductFolders.h"
 #include "SingleInstanceLock.h"
@@ -114,6 +115,19 @@ void DBManagerPrivate::waitForRoom(const QString& probed)
     roomWatch->hold(probed);
 }
 
+// A catalog another process holds at start is tried again as one its disk
+// had no room for: at growing waits, until the other process lets it go.
+void DBManagerPrivate::waitForTheLock()
+{
+    if (!roomWatch)
+        roomWatch = std::make_unique<CatalogRoomWatch>([this] { openOnceThereIsRoom(); });
+    LogToConsole(QStringLiteral("DBManager: the catalog (%1) is held by another process; it is tried again within "
+                                "%2 s, until it opens")
+                     .arg(catalogFolder)
+                     .arg(roomWatch->waitMs() / 1000));
+    roomWatch->hold(QDir(catalogFolder).filePath(QStringLiteral("lumivane.db")));
+}
+
 // The window's thread never waits on the files: their checks, carry-over
 // and the disk's probe run on a thread of their own.
 void DBManagerPrivate::openOnceThereIsRoom()
@@ -123,9 +137,12 @@ void DBManagerPrivate::openOnceThereIsRoom()
     auto attempt = std::make_shared<Attempt>();
     opener->start([this, attempt] { *attempt = openCatalogFiles(); },
                   [this, attempt] {
+                      const bool wasLocked = openRefusedLocked;
                       if (finishOpening(*attempt)) {
-                          LogToConsole(QStringLiteral("DBManager: the disk holding the catalog has room again; the "
-                                                      "catalog is open"));
+                          LogToConsole(wasLocked ? QStringLiteral("DBManager: the other process let the catalog go; "
+                                                                  "the catalog is open")
+                                                 : QStringLiteral("DBManager: the disk holding the catalog has room "
+                                                                  "again; the catalog is open"));
                           roomWatch->stored();
                       } else if (!roomWatch->isWaiting()) {
                           LogToConsole(QStringLiteral("DBManager: the catalog could still not be opened, and its disk "
@@ -155,6 +172,8 @@ DBManagerPrivate::Attempt DBManagerPrivate::openCatalogFiles()
     attempt.waitForRoom = error == ENOSPC || error == EDQUOT || mainDatabase.refusedForRoom()
         || extraDatabase.refusedForRoom();
     attempt.pastSizeLimit = mainDatabase.refusedPastSizeLimit() || extraDatabase.refusedPastSizeLimit();
+    attempt.locked = !attempt.waitForRoom && !attempt.pastSizeLimit &&
+                     (folderLockHeldElsewhere || mainDatabase.refusedLocked() || extraDatabase.refusedLocked());
     return attempt;
 }
 
@@ -205,9 +224,12 @@ bool DBManagerPrivate::finishOpening(const Attempt& attempt)
     if (attempt.mainCreated)
         status->addStatus(0x4);
     openRefusedPastSizeLimit = !attempt.opened && attempt.pastSizeLimit;
+    openRefusedLocked = !attempt.opened && attempt.locked;
     if (!attempt.opened) {
         if (attempt.waitForRoom)
             waitForRoom(attempt.probed);
+        else if (attempt.locked)
+            waitForTheLock();
         return false;
     }
     catalogOpen = true;
@@ -263,7 +285,25 @@ bool DBManagerPrivate::lockCatalogFolder(const QString& folder)
         return true;
     const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath(QStringLiteral("catalog.lock")));
     auto lock = std::make_unique<SingleInstanceLock>(lockPath.toStdString(), 0600);
-    if (lock->tryAcquire() != SingleInstanceLock::State::Held) {
+    SingleInstanceLock::State state = lock->tryAcquire();
+    // A link or another user's file in the lock's place is set aside: the
+    // catalog's own lock takes its place.
+    if (state == SingleInstanceLock::State::NotOwnFile) {
+        const QString path = QFile::decodeName(lockPath);
+        const QString problem = OwnFile::problem(path);
+        if (OwnFile::setAsideIfForeign(path)) {
+            LogToConsole(QStringLiteral("The catalog's lock file %1 %2; it was set aside.").arg(path, problem));
+            state = lock->tryAcquire();
+        }
+    }
+    if (state == SingleInstanceLock::State::NotOwnFile) {
+        LogToConsole(QStringLiteral("Failed to initialize database. The catalog's lock file in %1 is no file of the "
+                                    "user's own and could not be set aside.")
+                         .arg(folder));
+        return false;
+    }
+    folderLockHeldElsewhere = state == SingleInstanceLock::State::HeldElsewhere;
+    if (state != SingleInstanceLock::State::Held) {
         LogToConsole(QStringLiteral("Failed to initialize database. The catalog in %1 is in use by another process.")
                          .arg(folder));
         return false;

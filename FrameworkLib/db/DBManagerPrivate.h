@@ -53,6 +53,8 @@ public:
     // The last try to open the catalog was refused by the process's
     // file-size limit (ulimit -f).
     bool openRefusedPastSizeLimit = false;
+    // The last try found the catalog held by another process.
+    bool openRefusedLocked = false;
     QMap<int, std::function<void()>> pendingWritesFlushes;
     int nextFlushId = 1;
     bool shutDownDone = false;
@@ -79,6 +81,9 @@ private:
         // A write went past the process's file-size limit: only a new start
         // under a higher limit opens it.
         bool pastSizeLimit = false;
+        // Another process holds the catalog (its folder's lock or a file's):
+        // the try is made again, as for a full disk.
+        bool locked = false;
         QString probed;
     };
 
@@ -88,6 +93,7 @@ private:
     // catalog's threads once both files are open.
     bool finishOpening(const Attempt& attempt);
     void waitForRoom(const QString& probed);
+    void waitForTheLock();
     void openOnceThereIsRoom();
     void stopOpening();
     bool openDatabase(Database& database, const QString& fileName, const QString& initScript,
@@ -104,4 +110,6 @@ private:
     std::unique_ptr<CatalogOpenThread> opener;
     // The extra file was made anew in a try whose main file did not open.
     bool extraMadeAnew = false;
+    // Another process held the catalog folder's lock at the last try.
+    bool folderLockHeldElsewhere = false;
 };

@@ -12,6 +12,7 @@
 #include "DBUtil.h"
 #include "DBWriter.h"
 #include "LogToConsole.h"
+#include "OwnFile.h"
 #include "PrivateFiles.h"
 #include "SearchIndexSettings.h"
 
@@ -292,6 +293,8 @@ int Database::readStoredVersion(QSqlError& error)
 bool Database::keepFile(const QString& what, const QSqlError& error)
 {
     m_refusedForRoom = CatalogDiskFull::isFull(error);
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    m_refusedLocked = code == SQLITE_BUSY || code == SQLITE_LOCKED;
     // SQLite's words say only "disk I/O error"; the connection still knows why.
     m_pastSizeLimit = CatalogDiskFull::wentPastSizeLimit(m_connection->database());
     if (m_pastSizeLimit)
@@ -314,6 +317,7 @@ bool Database::openFile(bool reset)
     m_backupPath.clear();
     m_backupReason.clear();
     m_refusedForRoom = false;
+    m_refusedLocked = false;
     m_pastSizeLimit = false;
     int version = -1;
     readSchemaScript(m_initScriptPath, version);
@@ -338,12 +342,33 @@ bool Database::openFile(bool reset)
                          .arg(m_filePath, backup));
     }
 
+    // The catalog is never read or written through a link, nor as a file of
+    // another user's: such a companion is set aside alone (the catalog keeps
+    // what it committed), such a catalog file with its companions.
+    for (const QString& companion : CatalogFileSet::companions(m_filePath)) {
+        const QString problem = OwnFile::problem(companion);
+        if (problem.isEmpty())
+            continue;
+        QString why;
+        const QString backup = OwnFile::setAside(companion, problem, &why);
+        if (backup.isEmpty()) {
+            LogToConsole(QStringLiteral("The catalog's file %1 %2 and could not be set aside (%3); the catalog is not "
+                                        "opened")
+                             .arg(companion, problem, why));
+            return false;
+        }
+        LogToConsole(QStringLiteral("The catalog's file %1 %2; it was set aside as %3.").arg(companion, problem, backup));
+    }
+    const QString foreign = OwnFile::problem(m_filePath);
+    if (!foreign.isEmpty())
+        return replaceWithNewFile(QStringLiteral("%1, which the catalog is never read or written through").arg(foreign));
+
     if (!CatalogFileSet::exists(m_filePath))
         return createFile();
 
     m_created = false;
     // Files of earlier runs were made readable to everyone.
-    for (const char* companion : { "", "-wal", "-shm" })
+    for (const char* companion : { "", "-wal", "-shm", "-journal" })
         PrivateFiles::restrictFile(m_filePath + QLatin1String(companion));
     // Only a file SQLite finds damaged, or none of its own, is set aside:
     // a full disk (no room for its shared-memory index, say) or another

@@ -51,6 +51,9 @@ public:
     // The last initialize kept the file unopened because SQLite found its
     // disk full.
     bool refusedForRoom() const { return m_refusedForRoom; }
+    // The last opening was refused because another process holds the file
+    // locked (SQLite's busy or locked): the file is whole and is tried again.
+    bool refusedLocked() const { return m_refusedLocked; }
     // The last initialize failed because a write went past the process's
     // file-size limit (ulimit -f): no room comes while the program runs.
     bool refusedPastSizeLimit() const { return m_pastSizeLimit; }
@@ -114,6 +117,7 @@ private:
     QString m_backupPath;
     QString m_backupReason;
     bool m_refusedForRoom = false;
+    bool m_refusedLocked = false;
     bool m_pastSizeLimit = false;
     bool m_created = false;
     DBConnection* m_connection = nullptr;

@@ -1,5 +1,6 @@
 #include "SearchIndexRebuild.h"
 
+#include "FullCaseFolding.h"
 #include "LogToConsole.h"
 #include "SynonymTokenizer.h"
 
@@ -7,6 +8,8 @@
 #include <QString>
 
 #include <sqlite3.h>
+
+#include <string>
 
 namespace {
 
@@ -46,7 +49,44 @@ QByteArray oldTermQuery()
            QByteArray::number(SynonymTokenizer::kWordCharacters + 2) + " LIMIT 1";
 }
 
-// 1 when the index holds a term of the old scheme, 0 without, -1 on an error.
+std::string utf8(char32_t c)
+{
+    return QString::fromUcs4(&c, 1).toStdString();
+}
+
+// 1 when a term holds a character that folds into several: the index was
+// written before the tokenizer folded them. Every word's tails are terms, so
+// such a character starts a term of its own and a seek to it finds one.
+int holdsUnfoldedTerms(sqlite3* connection)
+{
+    sqlite3_stmt* seek = nullptr;
+    if (sqlite3_prepare_v2(connection,
+                           "SELECT 1 FROM temp.EditsSearchTermLengths WHERE term >= ?1 AND term < ?2 LIMIT 1", -1,
+                           &seek, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(seek);
+        return -1;
+    }
+    int found = 0;
+    const int count = FullCaseFolding::expandingCount();
+    for (int i = 0; i < count && found == 0;) {
+        // One seek for each run of neighbouring characters.
+        const char32_t first = FullCaseFolding::expandingAt(i);
+        char32_t last = first;
+        while (++i < count && FullCaseFolding::expandingAt(i) == last + 1)
+            ++last;
+        const std::string from = utf8(first);
+        const std::string to = utf8(last + 1);
+        sqlite3_reset(seek);
+        sqlite3_bind_text(seek, 1, from.data(), int(from.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(seek, 2, to.data(), int(to.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(seek);
+        found = rc == SQLITE_ROW ? 1 : rc == SQLITE_DONE ? 0 : -1;
+    }
+    sqlite3_finalize(seek);
+    return found;
+}
+
+// 1 when the index holds a term of an earlier scheme, 0 without, -1 on an error.
 int holdsOldTerms(sqlite3* connection)
 {
     // The virtual paths' file has no search index: nothing to look at.
@@ -55,12 +95,14 @@ int holdsOldTerms(sqlite3* connection)
     if (hasIndex != 1)
         return hasIndex;
     const int longText = anyRow(connection, longTextQuery().constData());
-    if (longText != 1)
+    if (longText < 0)
         return longText;
     if (!exec(connection,
               "CREATE VIRTUAL TABLE temp.EditsSearchTermLengths USING fts5vocab(main, 'EditsSearch', 'row')"))
         return -1;
-    const int found = anyRow(connection, oldTermQuery().constData());
+    int found = longText == 1 ? anyRow(connection, oldTermQuery().constData()) : 0;
+    if (found == 0)
+        found = holdsUnfoldedTerms(connection);
     if (!exec(connection, "DROP TABLE temp.EditsSearchTermLengths"))
         return -1;
     return found;
@@ -84,12 +126,12 @@ bool SearchIndexRebuild::run(sqlite3* connection)
         if (!sqlite3_get_autocommit(connection))
             exec(connection, "ROLLBACK");
         LogToConsole(QStringLiteral("The search index of the catalog %1 could not be checked for or rebuilt from "
-                                    "terms of the earlier long-word scheme (%2); the catalog is unchanged and the next "
+                                    "terms of an earlier scheme (%2); the catalog is unchanged and the next "
                                     "open tries again.")
                          .arg(file, error));
         return false;
     }
-    LogToConsole(QStringLiteral("The search index of the catalog %1 held terms of the earlier long-word scheme and was "
+    LogToConsole(QStringLiteral("The search index of the catalog %1 held terms of an earlier scheme and was "
                                 "rebuilt.")
                      .arg(file));
     return true;

@@ -7,7 +7,9 @@ struct sqlite3;
 // indexed the old way can no longer be changed or deleted: FTS5 removes the
 // terms the tokenizer makes now, keeps the others, and from then on reports
 // the table as damaged. Such an index is told apart by a term longer than any
-// the tokenizer makes now, and is made again from the rows.
+// the tokenizer makes now, and is made again from the rows. Likewise the
+// tokenizer once kept characters that Unicode folds into several ("ß"); an
+// index holding a term with one is made again.
 class SearchIndexRebuild
 {
 public:

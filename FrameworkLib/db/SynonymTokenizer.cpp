@@ -1,9 +1,11 @@
 #include "SynonymTokenizer.h"
 
+#include "FullCaseFolding.h"
 #include "UnicodeInnerTokenizer.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,6 +18,8 @@ struct Instance
     // Room for the longest enclosed term (four bytes a character); grows
     // only for bytes that are no UTF-8, which unicode61 never hands on.
     std::vector<char> buffer = std::vector<char>(4 * kWordCharacters + 2);
+    // A word whose characters fold into several ("straße" into "strasse").
+    std::string folded;
 };
 
 struct TokenContext
@@ -24,6 +28,7 @@ struct TokenContext
     int (*token)(void*, int, const char*, int, int, int);
     int flags;
     std::vector<char>* buffer;
+    std::string* folded;
 };
 
 bool isContinuation(unsigned char byte)
@@ -83,6 +88,12 @@ int onQueryWord(TokenContext& ctx, const char* word, int size, int start, int en
 int onWord(void* context, int /*flags*/, const char* word, int size, int start, int end)
 {
     auto& ctx = *static_cast<TokenContext*>(context);
+    // unicode61 folds one character to one; the rest of Unicode's case
+    // folding happens here, for documents and queries alike.
+    if (FullCaseFolding::foldUtf8(word, size, *ctx.folded)) {
+        word = ctx.folded->data();
+        size = int(ctx.folded->size());
+    }
     if (ctx.flags & FTS5_TOKENIZE_QUERY)
         return onQueryWord(ctx, word, size, start, end);
     if (!(ctx.flags & FTS5_TOKENIZE_DOCUMENT))
@@ -141,6 +152,6 @@ int SynonymTokenizer::tokenize(Fts5Tokenizer* tokenizer, void* ftsContext, int f
                                int (*token)(void*, int, const char*, int, int, int))
 {
     auto* instance = reinterpret_cast<Instance*>(tokenizer);
-    TokenContext context { ftsContext, token, flags, &instance->buffer };
+    TokenContext context { ftsContext, token, flags, &instance->buffer, &instance->folded };
     return instance->inner.functions.xTokenize(instance->inner.instance, &context, flags, text, length, &onWord);
 }

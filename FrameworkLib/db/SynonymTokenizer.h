@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
-// FTS5 tokenizer over unicode61. A document word is indexed as "_word_",
+// FTS5 tokenizer over unicode61. Each word unicode61 hands on (in lower case,
+// without accents) is first folded as Unicode folds case where one character
+// becomes several ("straße" becomes "strasse"), in documents and queries
+// alike. A document word is indexed as "_word_",
 // then, at the same position, the word and each of its tails (starting at
 // every character), so that a prefix query finds words containing the text
 // anywhere and a "_word_" query finds the whole word only.

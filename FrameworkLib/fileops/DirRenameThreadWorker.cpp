@@ -3,6 +3,7 @@
 #include "FilePathString.h"
 #include "MediaLock.h"
 #include "Scanner.h"
+#include "SharedFolderLinks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +32,12 @@ void DirRenameThreadWorker::execute()
     // rename(2) would replace an empty folder of the new name.
     const QFileInfo target(newPath_);
     const bool free = !(target.exists() || target.isSymLink());
-    if (free && QDir().rename(oldPath_, newPath_)) {
+    // Never through another user's link in a folder others may write in.
+    const QString refused = SharedFolderLinks::refusedLinkOn(QFileInfo(oldPath_).absolutePath());
+    if (!refused.isEmpty()) {
+        emit failed();
+        reportStatus(tr("Rename failed: %1.").arg(SharedFolderLinks::refusal(refused)));
+    } else if (free && QDir().rename(oldPath_, newPath_)) {
         Scanner().onFolderRenamed(oldPath_, newPath_);
         emit folderMoved(oldPath_, newPath_);
         emit progress(1.0);

@@ -810,8 +810,7 @@ void Exporter::handleRender(const QVariant& result, const QVariant& identifier)
         QMetaObject::invokeMethod(
             this,
             [this, job] {
-                writeThreadFinished(job.readPath, job.writePath, job.item, nullptr, false,
-                                    tr("it could not be rendered"));
+                writeThreadFinished(job.readPath, job.writePath, job.item, nullptr, false, renderFailure());
             },
             Qt::QueuedConnection);
         emit renderDelivered(job.writePath, false);
@@ -916,12 +915,23 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
     takeNextWaiting();
 }
 
+QString Exporter::renderFailure()
+{
+    return tr("it could not be rendered");
+}
+
 QString Exporter::failureNotice(const QStringList& paths, const QStringList& causes)
 {
+    // A few names and the count: a run whose files vanished by the hundred
+    // still gets a notice of a few lines, its cause on the screen.
+    constexpr int kNamed = 3;
     QStringList names;
     for (const QString& path : paths)
         names.append(QFileInfo(path).fileName());
-    QString text = tr("Could not export %1 file(s): %2").arg(paths.size()).arg(names.join(QStringLiteral(", ")));
+    QString listed = names.mid(0, kNamed).join(QStringLiteral(", "));
+    if (names.size() > kNamed)
+        listed = tr("%1 and %n more", nullptr, names.size() - kNamed).arg(listed);
+    QString text = tr("Could not export %1 file(s): %2").arg(paths.size()).arg(listed);
     if (paths.isEmpty())
         return text;
     const QString cause = causes.value(0);

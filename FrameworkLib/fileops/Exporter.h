@@ -86,10 +86,13 @@ public:
     const ImageSaveOptions& options() const { return options_; }
     // The paths that failed in the run that ended last.
     QStringList lastFailedPaths() const { return lastFailedPaths_; }
-    // The notice of a run whose files failed: their names, then the first
-    // one's cause with the number of others that share it, and how many
-    // failed otherwise. One cause for each path.
+    // The notice of a run whose files failed: the first few names and how
+    // many more, then the first one's cause with the number of others that
+    // share it, and how many failed otherwise. One cause for each path.
     static QString failureNotice(const QStringList& paths, const QStringList& causes);
+    // The cause given for a file whose render failed: nothing was written
+    // for it, so no write failed.
+    static QString renderFailure();
 
     // A still image with an identifier, a usable media file and sidecar, and
     // a pixel size that is not negative.

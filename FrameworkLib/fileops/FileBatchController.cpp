@@ -26,6 +26,7 @@
 #include "MediaCache.h"
 #include "SharedFolderLinks.h"
 #include "SidecarFileOperations.h"
+#include "SourceDeletionCheck.h"
 #include "Util.h"
 
 #include <QApplication>
@@ -80,6 +81,22 @@ bool copySharedSidecar(const FileOp::WatcherPtr& watcher, const QString& shared,
         LogToConsole(QStringLiteral("Rename: the sidecar %1 could not be copied to %2").arg(shared, copy));
     didChange(watcher, copy);
     return copied;
+}
+
+// "3 files in /media/alice/CARD/DCIM will be deleted after copying. Are you sure?"
+QString deletionQuestion(int count, const QStringList& folders)
+{
+    const QString files =
+        count == 1 ? FileBatchController::tr("1 file") : FileBatchController::tr("%1 files").arg(count);
+    const QString first = QDir::toNativeSeparators(folders.value(0));
+    QString where;
+    if (folders.size() <= 1)
+        where = first;
+    else if (folders.size() == 2)
+        where = FileBatchController::tr("%1 and 1 other folder").arg(first);
+    else
+        where = FileBatchController::tr("%1 and %2 other folders").arg(first).arg(folders.size() - 1);
+    return FileBatchController::tr("%1 in %2 will be deleted after copying. Are you sure?").arg(files, where);
 }
 
 QFileInfoList existingFilesOf(const MediaList& items)
@@ -168,7 +185,20 @@ bool FileBatchController::copyFromCard(bool* stopped, QWidget* parent)
 {
     batch_->setMarkersEnabled(true);
     if (batch_->deleteOriginals) {
-        LvMessageBox box(QMessageBox::Question, QString(), tr("Files will be deleted after copying. Are you sure?"),
+        const QList<QFileInfo> doomed = batch_->deletionCandidates();
+        const QStringList folders = batch_->deletionFolders();
+        const QString refusal = SourceDeletionCheck::refusal(folders, doomed);
+        if (!refusal.isEmpty()) {
+            // Nothing starts and the dialog comes back, so that the user can
+            // copy without deleting or choose other folders.
+            LogToConsole(QStringLiteral("Copy from card: deleting the originals is refused: %1").arg(refusal));
+            LvMessageBox::warning(parent, tr("Delete After Copying"),
+                                  tr("The files will not be deleted after copying. %1\n\nUncheck \"Delete After "
+                                     "Copying\" to copy them and keep the originals.")
+                                      .arg(refusal));
+            return false;
+        }
+        LvMessageBox box(QMessageBox::Question, QString(), deletionQuestion(doomed.size(), folders),
                          QMessageBox::Yes | QMessageBox::No, parent);
         if (box.exec() != QMessageBox::Yes)
             batch_->deleteOriginals = false;
@@ -405,6 +435,12 @@ bool FileBatchController::renameFile(const QFileInfo& file, const QString& newNa
     if (oldPath == newPath)
         return true;
 
+    // Never through another user's link in a folder others may write in.
+    const QString refused = SharedFolderLinks::refusedLinkOn(QFileInfo(oldPath).absolutePath());
+    if (!refused.isEmpty()) {
+        showMessage(tr("Rename Failed"), tr("%1 is not renamed: %2.").arg(oldPath, SharedFolderLinks::refusal(refused)));
+        return false;
+    }
     const FileOp::WatcherPtr watcher = FileManager::currentWatcher();
     willChange(watcher, oldPath);
     willChange(watcher, newPath);

@@ -11,6 +11,7 @@
 #include "MediaLock.h"
 #include "PathLock.h"
 #include "SharedFolderLinks.h"
+#include "SourceDeletionCheck.h"
 #include "Util.h"
 
 #include <QDir>
@@ -278,6 +279,16 @@ bool IngestCopyThreadWorker::hasMatchingCopy(const QFileInfo& source, const QStr
     return !copyPath.isEmpty() && Util::sameFileContent(source.absoluteFilePath(), copyPath);
 }
 
+bool IngestCopyThreadWorker::refusedDeletion(const QFileInfo& file, QString& firstReason)
+{
+    const QString reason = SourceDeletionCheck::refusalForFile(file);
+    if (reason.isEmpty())
+        return false;
+    if (firstReason.isEmpty())
+        firstReason = reason;
+    return true;
+}
+
 void IngestCopyThreadWorker::deleteOriginals()
 {
     // A cancelled run leaves the card as it is. A run that stopped early
@@ -293,6 +304,10 @@ void IngestCopyThreadWorker::deleteOriginals()
     // Files that stay because no copy of theirs with the same bytes is known;
     // those whose copy failed were reported already.
     int kept = 0;
+    // Checked before and checked again here, file by file: a card copy never
+    // deletes the system's files or another user's.
+    int refused = 0;
+    QString refusal;
     if (batch_->deleteOption == 1) {
         // Emptying the folders removes a file only when its copy matches it:
         // a file whose copy failed stays, and so does every supported file
@@ -304,6 +319,10 @@ void IngestCopyThreadWorker::deleteOriginals()
                 continue;
             if (!hasMatchingCopy(file, copyOf.value(path))) {
                 ++kept;
+                continue;
+            }
+            if (refusedDeletion(file, refusal)) {
+                ++refused;
                 continue;
             }
             batch_->removeMarker(file.absoluteDir());
@@ -325,6 +344,10 @@ void IngestCopyThreadWorker::deleteOriginals()
                 ++kept;
                 continue;
             }
+            if (refusedDeletion(job.source, refusal)) {
+                ++refused;
+                continue;
+            }
             if (!QFile::remove(job.source.absoluteFilePath()))
                 ++failedRemovals;
         }
@@ -332,6 +355,12 @@ void IngestCopyThreadWorker::deleteOriginals()
             emit fatalError(tr("Lumivane could not delete %1 photos from your card. Please make sure your card is not "
                                "read-only.")
                                 .arg(failedRemovals));
+    }
+    if (refused > 0) {
+        LogToConsole(QStringLiteral("Copy from card: %1 originals stay, deleting them is refused: %2")
+                         .arg(refused)
+                         .arg(refusal));
+        emit fatalError(tr("%1 photos were not deleted after copying. %2").arg(refused).arg(refusal));
     }
     if (kept > 0) {
         LogToConsole(QStringLiteral("Copy from card: %1 files stay on the card without a matching copy").arg(kept));

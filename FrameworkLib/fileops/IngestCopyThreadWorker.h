@@ -58,6 +58,8 @@ private:
     // same bytes, also when the copy loop stopped early; a cancelled run
     // removes nothing.
     void deleteOriginals();
+    // True when the file may not be deleted; the first reason is kept.
+    static bool refusedDeletion(const QFileInfo& file, QString& firstReason);
     // Whether the copy of source at copyPath (its main copy) matches it.
     bool hasMatchingCopy(const QFileInfo& source, const QString& copyPath) const;
     bool waitsForSidecar(const QFileInfo& copy) const;

@@ -564,6 +564,7 @@ WriteImageResult QImageIO2::writeImage(BFImageBufferPtr image, const QString& de
     }
     // The new file replaces the old one only when it is complete.
     CheckedSaveFile file(destination);
+    file.setChosenByUser();
     if (!file.open(QIODevice::WriteOnly))
         return result;
     QImageWriter writer(&file, QFileInfo(destination).suffix().toLower().toLatin1());

@@ -4,6 +4,7 @@
 #include "CheckedSaveFile.h"
 #include "DataChecker.h"
 #include "LensProfileDatabase.h"
+#include "OwnFile.h"
 #include "ProductFolders.h"
 #include "ProfileChangeDetector.h"
 #include "SharedSettings.h"
@@ -68,7 +69,7 @@ public:
     {
         if (QFile::exists(path))
             QFile::remove(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        if (OwnFile::openOrSetAside(file, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
             stream.setDevice(&file);
             stream.setCodec("UTF-8");
         }

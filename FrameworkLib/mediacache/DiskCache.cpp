@@ -1,6 +1,7 @@
 #include "DiskCache.h"
 
 #include "CheckedSaveFile.h"
+#include "OwnFile.h"
 #include "PrivateFiles.h"
 
 #include <QCoreApplication>
@@ -412,7 +413,7 @@ void DiskCache::saveSettings() const
 void DiskCache::readInvalidEntries()
 {
     QFile file(m_folder + QLatin1String(kInvalidEntriesFile));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OwnFile::openOrSetAside(file, QIODevice::ReadOnly))
         return;
     QDataStream stream(&file);
     stream.setVersion(QDataStream::Qt_5_15);

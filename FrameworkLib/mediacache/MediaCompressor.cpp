@@ -6,6 +6,7 @@
 
 #include "CompressedRasterForm.h"
 #include "LogToConsole.h"
+#include "OwnFile.h"
 #include "ResourceLocker.h"
 
 bool MediaCompressor::compress(const BFImageBufferPtr& raster)
@@ -51,7 +52,7 @@ WriteImageResult MediaCompressor::writeToDisk(const QString& path) const
     // cache's thousands of files held the quit for seconds.
     // The path's lock keeps the part's name to one writer.
     QFile part(path + QStringLiteral(".part"));
-    const bool written = part.open(QIODevice::WriteOnly | QIODevice::Truncate) && part.write(form) == form.size()
+    const bool written = OwnFile::openOrSetAside(part, QIODevice::WriteOnly | QIODevice::Truncate) && part.write(form) == form.size()
                          && part.flush();
     part.close();
     if (!written
@@ -68,8 +69,9 @@ ReadImageResult MediaCompressor::readFromDisk(const QString& path)
 {
     ReadImageResult result;
     setCompressedData(QByteArray());
+    // A link or another user's file in the cache is no entry of its own.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OwnFile::open(file, QIODevice::ReadOnly))
         return result;
     const qint64 expected = file.size();
     QByteArray form = file.readAll();

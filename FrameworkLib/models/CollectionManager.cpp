@@ -9,6 +9,7 @@
 #include "MediaItemsModel.h"
 #include "MediaItemsQuery.h"
 #include "OutputFailure.h"
+#include "OwnFile.h"
 #include "SVDVirtualPaths.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
@@ -596,7 +597,8 @@ void CollectionManager::restoreCollections()
     if (!ensurePreset())
         return;
     QFile file(collectionsFilePath());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    // Never read through a link, nor as another user's file.
+    if (!OwnFile::openOrSetAside(file, QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
     file.close();

@@ -131,6 +131,29 @@ QList<QFileInfo> FileBatch::allSourceFiles() const
     return files;
 }
 
+QList<QFileInfo> FileBatch::deletionCandidates() const
+{
+    QList<QFileInfo> files;
+    for (const QFileInfo& entry : collectSources()) {
+        if (!entry.isDir())
+            files.append(entry);
+    }
+    return files + allSourceFiles();
+}
+
+QStringList FileBatch::deletionFolders() const
+{
+    if (!devicePaths.isEmpty())
+        return devicePaths;
+    QStringList folders;
+    for (const QFileInfo& entry : collectSources()) {
+        const QString folder = entry.isDir() ? entry.absoluteFilePath() : entry.absolutePath();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
 void FileBatch::loadMarker(const QDir& folder)
 {
     const QString key = folderKey(folder);

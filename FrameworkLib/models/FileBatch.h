@@ -46,6 +46,12 @@ struct FileBatch
     QList<QFileInfo> collectSources() const { return sources; }
     // The supported files directly inside every source folder.
     QList<QFileInfo> allSourceFiles() const;
+    // The files that deleting the originals after the copy may remove: the
+    // file sources and the supported files of the folder sources.
+    QList<QFileInfo> deletionCandidates() const;
+    // Where those files lie: the source folders the user chose, else the
+    // folders of the sources.
+    QStringList deletionFolders() const;
 
     // The copies this batch makes, in order, with their names and conflicts
     // with existing files resolved (through the callback, or by the naming

@@ -42,6 +42,10 @@ ListedFiles listFolder(const QString& path, const FileExtensionFilter& filter)
     for (const IngestFileRecord& record : readIngestMarker(QDir(path)))
         records.insert(record.name(), record);
     for (const Util::FileEntry& entry : entries) {
+        // An empty file holds no photograph, whatever its name says: the
+        // kernel's own files (/proc, /sys) are empty to a listing.
+        if (entry.size <= 0)
+            continue;
         const QFileInfo fi(entry.path.toString());
         const auto record = records.constFind(fi.fileName());
         result.append({fi, record != records.constEnd() && record->matches(fi)});

@@ -2,6 +2,7 @@
 
 #include "FilterSortPreset.h"
 #include "FilterSortSettings.h"
+#include "OwnFile.h"
 #include "ProductFolders.h"
 #include "SettingsManager.h"
 
@@ -99,7 +100,7 @@ void FilterSortPresetManager::convertXmlPresets()
     if (userFolder().isEmpty() || hadUserStore())
         return;
     QFile file(QDir(userFolder()).filePath(QStringLiteral("FilterSortPresets.xml")));
-    if (!file.exists() || !file.open(QIODevice::ReadWrite))
+    if (!OwnFile::openOrSetAside(file, QIODevice::ReadOnly))
         return;
     readXmlPresets(&file);
 }

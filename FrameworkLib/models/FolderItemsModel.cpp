@@ -39,6 +39,7 @@ constexpr int kFlushLimitMs = 5000;
 FolderItemsModel::FolderItemsModel(QObject* parent, int launchFlags, AbstractFolderScanner* scanner)
     : AbstractFolderItemsModel(parent)
     , folderIcon_(makeIcon(QStringLiteral("res:folder.png"), true))
+    , collectionIcon_(makeIcon(QStringLiteral("res:collection.png"), true))
     , quickCollectionIcon_(makeIcon(QStringLiteral("res:quick_collection.png"), true))
     , smartCollectionIcon_(makeIcon(QStringLiteral("res:smart_collection.png"), true))
     , monitoringIcon_(makeIcon(QStringLiteral("res:monitoring_folder.png"), false, QStringLiteral("res:monitoring_folder_active.png")))
@@ -220,7 +221,9 @@ QVariant FolderItemsModel::data(const QModelIndex& index, int role) const
         if (kind == Subfolder)
             return monitored ? QVariant(monitoringIcon_) : QVariant();
         if (kind == Collection)
-            return isQuickCollection(node->virtualPath()) ? QVariant(quickCollectionIcon_) : QVariant();
+            // Every collection has its picture, so that plain ones line up
+            // with the quick and smart ones beside them.
+            return isQuickCollection(node->virtualPath()) ? quickCollectionIcon_ : collectionIcon_;
         if (kind == SmartCollection)
             return smartCollectionIcon_;
         return QVariant();

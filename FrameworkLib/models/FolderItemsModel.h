@@ -195,6 +195,7 @@ private:
     void warn(const QString& title, const QString& text) const;
 
     QIcon folderIcon_;
+    QIcon collectionIcon_;
     QIcon quickCollectionIcon_;
     QIcon smartCollectionIcon_;
     QIcon monitoringIcon_;

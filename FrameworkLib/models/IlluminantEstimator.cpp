@@ -6,6 +6,7 @@
 #include "ColorSpaceConversion.h"
 #include "DngTemperature.h"
 #include "ImagingAlgorithm.h"
+#include "OwnFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -147,9 +148,10 @@ bool IlluminantEstimator::appendDiagnostics(QByteArray const& text) const
     QString const path = QDir(folder).filePath(name);
     QByteArray contents;
     QFile existing(path);
+    OwnFile::setAsideIfForeign(path);
     if (existing.exists())
     {
-        if (!existing.open(QIODevice::ReadOnly))
+        if (!OwnFile::open(existing, QIODevice::ReadOnly))
             return false;
         contents = existing.readAll();
         existing.close();

@@ -6,6 +6,7 @@
 #include "KeywordsPool.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
+#include "OwnFile.h"
 #include "SharedSettings.h"
 #include "SortedListItemModel.h"
 #include "VirtualPathsPoolPrivate.h"
@@ -151,7 +152,7 @@ void KeywordManager::log(const QString& message)
         return;
     const QString path = QDir(m_folder).absoluteFilePath(objectName() + QStringLiteral(".log"));
     QFile file(path);
-    if (file.open(QIODevice::Append | QIODevice::Text)) {
+    if (OwnFile::openOrSetAside(file, QIODevice::Append | QIODevice::Text)) {
         const QString line = QStringLiteral("[%1] %2\n")
                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")),
                                       message);
@@ -164,7 +165,7 @@ void KeywordManager::log(const QString& message)
             QFile::remove(backup);
         QFile::rename(path, backup);
         QFile empty(path);
-        if (empty.open(QIODevice::WriteOnly))
+        if (OwnFile::openOrSetAside(empty, QIODevice::WriteOnly))
             empty.close();
     }
 }

@@ -5,6 +5,7 @@
 #include "CheckedSaveFile.h"
 #include "LogToConsole.h"
 #include "MenuText.h"
+#include "OwnFile.h"
 #include "Preset.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
@@ -133,10 +134,13 @@ void PresetManager::load(bool withDefaultPreset, const QString &userFolder, cons
     if (!userFolder.isEmpty() && QFileInfo(userFolder).isDir()) {
         migrationDue = true;
         QFile file(QDir(userFolder).filePath(storeFileName()));
+        // A link or another user's file in the store's place is set aside:
+        // the store is never read or written through one.
+        OwnFile::setAsideIfForeign(file.fileName());
         if (file.exists()) {
             migrationDue = false;
             m_hadUserStore = true;
-            if (file.open(QIODevice::ReadOnly)) {
+            if (OwnFile::open(file, QIODevice::ReadOnly)) {
                 userBytes = file.readAll();
             } else {
                 // Presets that cannot be read must not be written over.
@@ -397,7 +401,7 @@ void PresetManager::unregisterStore()
 void PresetManager::reloadUserStore()
 {
     QFile file(storeFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OwnFile::openOrSetAside(file, QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
     const Preset *selected = selectedPreset();

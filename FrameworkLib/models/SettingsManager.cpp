@@ -11,7 +11,9 @@
 #include "LogToConsole.h"
 #include "MediaParams.h"
 #include "MenuText.h"
+#include "OwnFile.h"
 #include "PlatformHelpers.h"
+#include "PresetCheck.h"
 #include "PresetNameTexts.h"
 #include "ProductFolders.h"
 #include "SettingsPrompter.h"
@@ -356,8 +358,14 @@ void SettingsManager::ScanDirectoryAndLoad(const QString &folder, bool user, QSe
         const QString key = settingKey(relative, user, recent);
         MediaParams edit;
         QString name, category, description;
-        if (!MediaParams::loadFromFile((user ? m_userFolder : m_factoryFolder) + relative, edit, user)
-            || !edit.settingInfo(QString(), name, category, description) || isPartialPreset(edit, relative)) {
+        const QString path = (user ? m_userFolder : m_factoryFolder) + relative;
+        QString why;
+        if (!PresetCheck::read(path, edit, user, &why)) {
+            report(tr("The preset %1 is left out: %2").arg(path, why));
+            m_skippedKeys.insert(key);
+            continue;
+        }
+        if (!edit.settingInfo(QString(), name, category, description) || isPartialPreset(edit, relative)) {
             m_skippedKeys.insert(key);
             continue;
         }
@@ -502,7 +510,7 @@ bool SettingsManager::loadManifest()
     if (m_userFolder.isEmpty())
         return false;
     QFile file(manifestPath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OwnFile::openOrSetAside(file, QIODevice::ReadOnly))
         return false;
     QXmlStreamReader xml(&file);
     xml.readNext();
@@ -730,7 +738,7 @@ bool SettingsManager::loadSetting(const QString &key, MediaParams &edit) const
     const SettingEntryPtr e = entry(key);
     if (!e)
         return false;
-    const bool read = MediaParams::loadFromFile(settingPath(key), edit, false);
+    const bool read = PresetCheck::read(settingPath(key), edit, false, nullptr);
     edit.setValue(EditKey::UserSetting, e->user || e->recent);
     return read;
 }
@@ -741,7 +749,7 @@ QString SettingsManager::applySettingTo(const QString &key, MediaParams &target)
     if (!e)
         return QString();
     MediaParams read;
-    if (!MediaParams::loadFromFile(settingPath(key), read, false))
+    if (!PresetCheck::read(settingPath(key), read, false, nullptr))
         return QString();
     read.setValue(EditKey::UserSetting, e->user);
     target = read;
@@ -1232,7 +1240,7 @@ void SettingsManager::loadFavorites()
     if (m_userFolder.isEmpty())
         return;
     QFile file(favouritesPath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!OwnFile::openOrSetAside(file, QIODevice::ReadOnly | QIODevice::Text))
         return;
     QTextStream stream(&file);
     stream.setCodec("UTF-8");

@@ -463,6 +463,16 @@ void FileReconcilerThread::extract()
 
 void FileReconcilerThread::reconcileRequest(ReconcileRequest req)
 {
+    const int triesBefore = retries_.value(req, 0);
+    reconcileTarget(req);
+    // A request that went through is done with its tries; one taken back
+    // (or given up) has had them counted by retryLater.
+    if (retries_.value(req, 0) == triesBefore)
+        retries_.remove(req);
+}
+
+void FileReconcilerThread::reconcileTarget(ReconcileRequest req)
+{
     switch (req.target()) {
     case ReconcileRequest::TargetFolder:
         reconcileFolder(FolderReconcileRequest(req));

@@ -223,8 +223,10 @@ private:
     bool retryLater(ReconcileRequest req, const QString& why);
     bool waitsToBeTriedAgain(const ReconcileRequest& req) const;
 
-    // Reconciling.
+    // Reconciling. A request keeps its tries from one pass to the next until
+    // it goes through or is given up.
     void reconcileRequest(ReconcileRequest req);
+    void reconcileTarget(ReconcileRequest req);
     void reconcileFolder(FolderReconcileRequest req);
     void reconcileFile(const ReconcileRequest& req);
     void reconcileSidecar(const ReconcileRequest& req);

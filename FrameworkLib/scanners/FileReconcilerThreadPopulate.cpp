@@ -155,8 +155,9 @@ ReconcileRequest FileReconcilerThread::populateAndExtract()
                                        "%1. This is pretty bad.")
                             .arg(head.path());
             }
+            // Its tries are kept: a request taken back after its data came
+            // (its reconcile failed) counts on, or it would be tried for ever.
             populateStarted_.remove(head);
-            retries_.remove(head);
             retryNotBefore_.remove(head);
             requestQueue_.removeFirst();
             result = head;
@@ -226,7 +227,6 @@ ReconcileRequest FileReconcilerThread::extractScanning()
             }
             it = pendingFolders_.erase(it);
             populateStarted_.remove(req);
-            retries_.remove(req);
             retryNotBefore_.remove(req);
             if (!req.isCanceled()) {
                 result = req;

@@ -5,6 +5,7 @@
 #include "FileEntryListing.h"
 #include "LogToConsole.h"
 #include "PlatformHelpers.h"
+#include "SharedFolderLinks.h"
 #include "StringUtils.h"
 
 #include <QDir>
@@ -124,6 +125,14 @@ void FileScannerThread::process(FileScanRequest& request)
     const QString folder = request.folder().toString();
     if (isPathLocked(folder))
         return answerIncomplete(request);
+    // Never entered through another user's link in a folder others may
+    // write in: nothing below it is taken in, and nothing known is dropped.
+    const QString refused = SharedFolderLinks::refusedLinkOn(folder);
+    if (!refused.isEmpty()) {
+        LogToConsole(QStringLiteral("FileScannerThread::scan: %1 is not scanned: %2")
+                         .arg(folder, SharedFolderLinks::refusal(refused)));
+        return answerIncomplete(request);
+    }
     setStatusLine(QStringLiteral("Scanning Path = %1").arg(folder));
     QElapsedTimer elapsed;
     elapsed.start();

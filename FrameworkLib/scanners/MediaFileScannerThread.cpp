@@ -5,6 +5,7 @@
 #include "LogToConsole.h"
 #include "MediaFileScanRequest.h"
 #include "MetaDataIO.h"
+#include "SharedFolderLinks.h"
 #include "UnreadableFiles.h"
 
 #include <QCoreApplication>
@@ -113,6 +114,15 @@ int MediaFileScannerThread::prepare(MediaFile& mf, QUuid id, VirtualMediaItem& v
 
     const QString fullPath = mf.path().toString();
     setStatusLine(QStringLiteral("Start scanning file: %1").arg(fullPath));
+
+    // Never read through another user's link in a folder others may write
+    // in: the item is kept as it is, unread.
+    const QString refused = SharedFolderLinks::refusedLinkOn(mf.path().folder());
+    if (!refused.isEmpty() || !SharedFolderLinks::mayFollow(fullPath)) {
+        LogToConsole(QStringLiteral("MediaFileScannerThread::scan: %1 is not read: %2")
+                         .arg(fullPath, SharedFolderLinks::refusal(refused.isEmpty() ? fullPath : refused)));
+        return MediaFileScanRequest::FailMissing;
+    }
 
     // Only regular files: a FIFO or device named like an image would block
     // the read for ever.

@@ -6,12 +6,14 @@
 #include "FileSystemWatcher.h"
 #include "FileTypes.h"
 #include "FolderReconcileRequest.h"
+#include "LogToConsole.h"
 #include "MediaLock.h"
 #include "MediaItem.h"
 #include "MediaItemReconcileRequest.h"
 #include "ReconcileRequestWatcher.h"
 #include "Scanner.h"
 #include "ScanningTreadmill.h"
+#include "SharedFolderLinks.h"
 #include "SidecarReconcileRequest.h"
 
 #include <QDir>
@@ -183,6 +185,14 @@ ReconcileRequestWatcher* ScanningService::scanFolderWithWatcher(const QString& f
 
 void ScanningService::rescanFolder(const QString& folder, bool recursive)
 {
+    // A folder reached through another user's link in a folder others may
+    // write in is never entered: not asked for at all, so the catalog gets
+    // no folder there either.
+    const QString refused = SharedFolderLinks::refusedLinkOn(folder);
+    if (!refused.isEmpty()) {
+        LogToConsole(QStringLiteral("ScanningService: %1 is not scanned: %2").arg(folder, SharedFolderLinks::refusal(refused)));
+        return;
+    }
     submit(recursive ? FolderReconcileRequest(ReconcileRequest::CauseScan, folder, kRescanPriority)
                      : FolderReconcileRequest::singleFolder(folder, kRescanPriority));
 }

@@ -843,12 +843,16 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
                                         "moved, deleted or updated")
                              .arg(path));
         if (!locked && !sidecarFolderWritable(entry.item()->mediaFile().path())) {
-            // A read-only folder: its edits stay in the catalog, said once.
+            // A read-only folder: its edits stay in the catalog, said once,
+            // in the log and in the window, with the system's reason.
+            const int error = errno;
             const QString folder = entry.item()->mediaFile().path().folder();
             if (!readOnlyFolders_.contains(folder)) {
                 readOnlyFolders_.insert(folder);
-                LogToConsole(QStringLiteral("SidecarWriter: %1 is read-only; sidecars are not written there, "
-                                            "the edits stay in the catalog").arg(folder));
+                LogToConsole(QStringLiteral("SidecarWriter: %1 is read-only (%2); sidecars are not written there, "
+                                            "the edits stay in the catalog")
+                                 .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+                emit sidecarTrouble(ReadOnly, path, QDir::cleanPath(folder), error);
             }
             ++readOnly_;
             retried_.remove(id);

@@ -74,8 +74,9 @@ public:
     // one moved aside under its backup name and written anew, a sidecar
     // name no file can have (too long, a folder's), a full disk; and a
     // damaged one moved aside whose new one could not be written (the write
-    // failed, and is tried again as any failed write).
-    enum Trouble { NoTrouble, Unreadable, SetAside, CannotExist, DiskFull, SetAsideUnwritten };
+    // failed, and is tried again as any failed write); a folder whose
+    // sidecars cannot be written at all (read-only media), once a folder.
+    enum Trouble { NoTrouble, Unreadable, SetAside, CannotExist, DiskFull, SetAsideUnwritten, ReadOnly };
     struct WriteOutcome
     {
         WriteOutcome(WriteResult result = Failed, Trouble trouble = NoTrouble, QString file = QString(), int error = 0)

@@ -3,6 +3,7 @@
 #include "CheckedSaveFile.h"
 #include "LocalUsageRecorder.h"
 #include "LogToConsole.h"
+#include "OwnFile.h"
 #include "ProductFolders.h"
 
 #include <QFile>
@@ -390,7 +391,7 @@ void Analytics::reportMetadataParsed(const QString &extension, const QString &ca
 void Analytics::uploadMetadata()
 {
     QFile file(summaryFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OwnFile::openOrSetAside(file, QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
     file.close();

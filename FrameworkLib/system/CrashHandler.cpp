@@ -2,6 +2,7 @@
 
 #include "CrashReportWriter.h"
 #include "LogToConsole.h"
+#include "OwnFile.h"
 #include "PlatformHelpers.h"
 #include "ProductFolders.h"
 
@@ -144,7 +145,7 @@ QList<CrashHandler::StoredReport> CrashHandler::storedReports() const
         if (!isReportName(info.completeBaseName()) || info.size() > kLargestRecord)
             continue;
         QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly))
+        if (!OwnFile::open(file, QIODevice::ReadOnly))
             continue;
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
         const QJsonObject object = document.object();

@@ -2,12 +2,16 @@
 
 #include "BFXmpPathInfo.h"
 #include "FileTypes.h"
+#include "LogToConsole.h"
 #include "WatcherWorker.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMetaType>
 #include <QSettings>
+
+#include <sys/stat.h>
 
 namespace Brackenfold {
 
@@ -214,6 +218,10 @@ void FileSystemWatcher::dirDidChange(const QString& path, int change_id)
         emit folderDeleted(path);
         break;
     case 3:
+        if (isNoFolder(path)) {
+            leaveOut(path);
+            break;
+        }
         scanner.onFolderAdded(path, true);
         emit folderAdded(path);
         break;
@@ -222,19 +230,44 @@ void FileSystemWatcher::dirDidChange(const QString& path, int change_id)
     }
 }
 
+bool FileSystemWatcher::isNoFolder(const QString& path)
+{
+    // Something there that a folder scan lists as no folder (a link to one,
+    // a file); a path already gone again is for the scan to find gone.
+    QString entry = path;
+    while (entry.size() > 1 && entry.endsWith(QLatin1Char('/')))
+        entry.chop(1);
+    struct stat status;
+    return ::lstat(QFile::encodeName(entry).constData(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+void FileSystemWatcher::leaveOut(const QString& path)
+{
+    LogToConsole(QStringLiteral("FileSystemWatcher: %1 is left out: it is no folder of its own (a link, or hidden), "
+                                "and a folder scan lists none")
+                     .arg(path));
+}
+
 void FileSystemWatcher::dirDidChangeName(const QString& old_file_info, const QString& new_file_info)
 {
     const bool oldWatched = isWatchedFolder(toFolderPath(old_file_info));
     const bool newWatched = isWatchedFolder(toFolderPath(new_file_info));
-    if (oldWatched && newWatched) {
+    // A folder renamed to a name that now holds no folder of its own is gone
+    // as far as a scan can tell.
+    const bool newListed = !isNoFolder(new_file_info);
+    if (oldWatched && newWatched && newListed) {
         scanner.onFolderRenamed(old_file_info, new_file_info);
         emit folderRenamed(old_file_info, new_file_info);
     } else if (oldWatched) {
         scanner.onFolderDeleted(old_file_info);
         emit folderDeleted(old_file_info);
-    } else if (newWatched) {
+        if (newWatched)
+            leaveOut(new_file_info);
+    } else if (newWatched && newListed) {
         scanner.onFolderAdded(new_file_info, true);
         emit folderAdded(new_file_info);
+    } else if (newWatched) {
+        leaveOut(new_file_info);
     }
 }
 

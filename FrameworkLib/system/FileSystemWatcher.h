@@ -84,6 +84,11 @@ public slots:
 private:
     static bool isUnderRoots(const QString& folder, const FolderStringSet& roots);
     static bool isRelevantFile(const FilePathString& file);
+    // Whether something other than a folder stands at the path (a link to
+    // a folder is none), as a folder scan sees it.
+    static bool isNoFolder(const QString& path);
+    // Names a folder event's path that a folder scan would not list.
+    static void leaveOut(const QString& path);
     bool isMonitoredFolder(const QString& folder) const;
 
     FolderStringSet currentPaths;

@@ -2,12 +2,16 @@
 
 #include "CheckedSaveFile.h"
 #include "DamagedSettingsFiles.h"
+#include "LogToConsole.h"
+#include "OwnFile.h"
 #include "ProductFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QReadWriteLock>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -114,12 +118,37 @@ void SharedSettings::backUpSettingsFiles(const QString& folder)
     }
 }
 
+QString SharedSettings::nativeFilePath()
+{
+    // Where QSettings keeps the native store on this system; not asked of a
+    // QSettings object, which reads the file as it is made.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName() +
+           QStringLiteral(".conf");
+}
+
+void SharedSettings::setAsideIfForeign(const QString& file)
+{
+    const QString problem = OwnFile::problem(file);
+    if (problem.isEmpty())
+        return;
+    if (OwnFile::setAsideIfForeign(file))
+        LogToConsole(QStringLiteral("[Error] - The settings file %1 %2; it was set aside and the settings start anew")
+                         .arg(file, problem));
+    else
+        LogToConsole(QStringLiteral("[Error] - The settings file %1 %2 and could not be set aside").arg(file, problem));
+}
+
 void SharedSettings::initialize()
 {
     // Before anything reads them: the native store decides where the shared
-    // file lies.
+    // file lies. Neither is read or written through a link, nor as another
+    // user's file (QSettings would do both): such a file is set aside and
+    // the settings start anew.
+    setAsideIfForeign(nativeFilePath());
     DamagedSettingsFiles::setAsideIfDamaged(QSettings().fileName(), QSettings::NativeFormat);
     updateFilePath();
+    setAsideIfForeign(filePath());
     DamagedSettingsFiles::setAsideIfDamaged(filePath(), QSettings::IniFormat);
     if (!ignoredKeyPrefixes().contains(QStringLiteral("installation/")))
         ignoredKeyPrefixes() << QStringLiteral("installation/");

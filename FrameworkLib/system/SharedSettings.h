@@ -77,4 +77,8 @@ public:
 
 private:
     static void backUpSettingsFiles(const QString& folder);
+    // Sets aside a link or another user's file in the settings file's place.
+    static void setAsideIfForeign(const QString& file);
+    // The native store's file, as QSettings places it (XDG config folder).
+    static QString nativeFilePath();
 };

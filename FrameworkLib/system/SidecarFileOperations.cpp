@@ -4,6 +4,7 @@
 #include "OwnFolders.h"
 #include "OwnWriteRegistry.h"
 #include "PathLock.h"
+#include "SharedFolderLinks.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,9 +26,18 @@ void ignore(const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher, cons
     OwnWriteRegistry::instance().add(path);
 }
 
+// Never through another user's link in a folder others may write in: the
+// sidecar it leads to is that user's, or the photographer's own elsewhere.
+bool reachable(const QString& path)
+{
+    return SharedFolderLinks::refusedLinkOn(QFileInfo(path).absolutePath()).isEmpty();
+}
+
 // rename(2) replaces the target in one step.
 bool renameOver(const QString& from, const QString& to)
 {
+    if (!reachable(from) || !reachable(to))
+        return false;
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
@@ -46,6 +56,8 @@ bool deleteSidecarFile(const QFileInfo& media, const std::shared_ptr<Brackenfold
     const QString sidecar = info.metadataReadPath();
     PathLock lock(sidecar);
     if (!lock.tryLock(kPathLockWaitMs))
+        return false;
+    if (!reachable(sidecar))
         return false;
     ignore(watcher, sidecar);
     return QFile::remove(sidecar);

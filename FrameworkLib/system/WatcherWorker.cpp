@@ -187,6 +187,10 @@ void WatcherWorker::handleStreamEvents(const FileEventRecords& events)
             continue;
         const QFileInfo info(event.path);
         if (BFXmpPathInfo::isCurrentVersionFolder(info)) {
+            // A link under the sidecar folder's name is no folder of the
+            // program's: its files are not looked at.
+            if (!isFolder(info))
+                continue;
             const QStringList filter{QStringLiteral("*.") +
                                      BFXmpPathInfo::xmpExtensionForVersion(BFXmpPathInfo::XmpCurrentVersion)};
             const QFileInfoList entries = QDir(info.absoluteFilePath()).entryInfoList(filter, QDir::NoFilter, QDir::NoSort);
@@ -286,6 +290,13 @@ void WatcherWorker::processEvents(const QVector<quint32>& flags, const QList<QFi
         reportHalf(oldHalf, halfIsDir);
 }
 
+bool WatcherWorker::isFolder(const QFileInfo& info)
+{
+    // A link to a folder is no folder here: the folder's scan lists no link,
+    // and what it leads to is not entered.
+    return info.isDir() && !info.isSymLink();
+}
+
 FilePathString WatcherWorker::filePathOf(const QFileInfo& info)
 {
     return FilePathString(toFolderPath(info.absolutePath()), info.fileName());
@@ -329,14 +340,14 @@ void WatcherWorker::processEvent(quint32 flags, const QFileInfo& oldItem, const 
         return;
 
     if (event.kind == 0) {
-        if (oldItem.isDir() || newItem.isDir())
+        if (isFolder(oldItem) || isFolder(newItem))
             emit directoryRenamed(oldItem.absoluteFilePath(), newItem.absoluteFilePath());
         else
             emit fileRenamed(filePathOf(oldItem), filePathOf(newItem));
         return;
     }
 
-    if (oldItem.isDir() || event.removedDirectory) {
+    if (isFolder(oldItem) || event.removedDirectory) {
         emit directoryChanged(oldItem.absoluteFilePath(), event.kind);
         return;
     }
@@ -399,7 +410,7 @@ void WatcherWorker::emitDelayedEvent()
 void WatcherWorker::emitRecord(const PendingFileEvent& record)
 {
     const QFileInfo info(record.path);
-    if (info.isDir() || (record.kind == 2 && record.removedDirectory))
+    if (isFolder(info) || (record.kind == 2 && record.removedDirectory))
         emit directoryChanged(info.absoluteFilePath(), record.kind);
     else
         emit fileChanged(filePathOf(info), record.kind);

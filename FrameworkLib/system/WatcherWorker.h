@@ -88,6 +88,8 @@ private:
     void reportHalf(const QFileInfo& half, bool isDir);
     void emitRecord(const PendingFileEvent& record);
     static FilePathString filePathOf(const QFileInfo& info);
+    // A folder itself; a link to one is not.
+    static bool isFolder(const QFileInfo& info);
     static QString ignoreKey(const QString& path);
 
     FileSystemWatcher* owner = nullptr;

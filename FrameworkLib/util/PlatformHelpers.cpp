@@ -1,6 +1,7 @@
 #include "PlatformHelpers.h"
 #include "AppLauncher.h"
 #include "ChildProcess.h"
+#include "SharedFolderLinks.h"
 #include "UDisksDriveQuery.h"
 
 #include <QCoreApplication>
@@ -51,10 +52,16 @@ bool isVisible(const char* name)
 template <typename Visit>
 bool forEachVisibleEntry(const QString& folder, Visit visit)
 {
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
+    // A folder reached through another user's link in a folder others may
+    // write in is not entered.
+    const int fd = SharedFolderLinks::openFolder(folder, false);
+    if (fd < 0)
         return false;
-    const int fd = ::dirfd(dir);
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
     while (struct dirent* entry = ::readdir(dir)) {
         // Hidden entries, "." and ".." included.
         if (!isVisible(entry->d_name))
@@ -69,9 +76,12 @@ bool forEachVisibleEntry(const QString& folder, Visit visit)
     return true;
 }
 
+// The text after the name's last dot; none without a dot, so that a bare
+// name ("raw", "/proc/1/net/raw") is never taken for its file type.
 QString extensionOf(const QString& name)
 {
-    return name.section(QLatin1Char('.'), -1, -1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
 QString readTextFile(const QString& path)
@@ -145,9 +155,22 @@ bool folderHasMatchingFileNative(const QString& folder, const FileExtensionFilte
     return found;
 }
 
+namespace {
+
+QString linkRefusedOnTheWayTo(const QString& path)
+{
+    return SharedFolderLinks::refusedLinkOn(QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
 bool moveToTrash(const QFileInfo& info)
 {
     const QString path = info.absoluteFilePath();
+    // Never through another user's link in a folder others may write in:
+    // the move would take the file it leads to out of that user's folder.
+    if (!linkRefusedOnTheWayTo(path).isEmpty())
+        return false;
     const auto present = [&path] {
         const QFileInfo now(path);
         return now.exists() || now.isSymLink();
@@ -173,6 +196,12 @@ bool moveToTrash(const QFileInfo& info)
 
 bool moveToTrashOrRemove(const QFileInfo& info, QString* reason)
 {
+    const QString link = linkRefusedOnTheWayTo(info.absoluteFilePath());
+    if (!link.isEmpty()) {
+        if (reason)
+            *reason = SharedFolderLinks::refusal(link);
+        return false;
+    }
     if (moveToTrash(info))
         return true;
     const QFileInfo now(info.absoluteFilePath());

@@ -36,7 +36,9 @@ bool folderHasMatchingFileNative(const QString& folder, const FileExtensionFilte
 
 // Moves a file or folder to the user's trash (the freedesktop.org trash).
 // True when it is gone from its place; false for an item that does not
-// exist or could not be moved.
+// exist or could not be moved, and for one whose folder is reached through
+// another user's link in a folder others may write in (SharedFolderLinks),
+// which is never moved.
 bool moveToTrash(const QFileInfo& info);
 // Moves a file to the trash, or removes it where the trash refuses it (a
 // volume without a usable trash). True when it is gone from its place; else

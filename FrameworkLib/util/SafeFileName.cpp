@@ -45,21 +45,29 @@ QString plainName(const QString& name)
 
 QString capped(const QString& name, int maxBytes)
 {
-    if (name.toUtf8().size() <= maxBytes)
+    if (name.size() * 3 <= maxBytes || name.toUtf8().size() <= maxBytes)
         return name;
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     QString extension = dot > 0 ? name.mid(dot) : QString();
     if (extension.toUtf8().size() > maxBytes / 2)
         extension.clear();
-    QString stem = dot > 0 && !extension.isEmpty() ? name.left(dot) : name;
+    const int stemEnd = dot > 0 && !extension.isEmpty() ? dot : name.size();
+    // One walk over the stem, counting what each character takes in UTF-8:
+    // a name of millions of characters is cut as fast as a short one.
     const int room = maxBytes - extension.toUtf8().size();
-    while (!stem.isEmpty() && stem.toUtf8().size() > room) {
-        stem.chop(1);
-        // Never leave half of a surrogate pair behind.
-        if (!stem.isEmpty() && stem.at(stem.size() - 1).isHighSurrogate())
-            stem.chop(1);
+    int bytes = 0;
+    int kept = 0;
+    while (kept < stemEnd) {
+        const QChar c = name.at(kept);
+        const bool pair = c.isHighSurrogate() && kept + 1 < stemEnd && name.at(kept + 1).isLowSurrogate();
+        // A lone surrogate is written as the replacement character.
+        const int size = pair ? 4 : c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        if (bytes + size > room)
+            break;
+        bytes += size;
+        kept += pair ? 2 : 1;
     }
-    return stem + extension;
+    return name.left(kept) + extension;
 }
 
 bool isDirectlyInside(const QString& path, const QString& folder)

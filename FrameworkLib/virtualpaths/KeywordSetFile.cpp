@@ -1,6 +1,7 @@
 #include "KeywordSetFile.h"
 
 #include "CheckedSaveFile.h"
+#include "OwnFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -259,8 +260,9 @@ bool KeywordSetFile::read(const QString& path, QList<Set>* sets, QStringList* lo
     QFile file(path);
     QString problem;
     QByteArray content;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("Could not open file for reading");
+    // Read only as the user's own regular file, never through a link.
+    if (!OwnFile::open(file, QIODevice::ReadOnly, &problem)) {
+        problem = QStringLiteral("Could not open file for reading: %1").arg(problem);
     } else {
         content = file.readAll();
         file.close();
@@ -284,14 +286,16 @@ bool KeywordSetFile::read(const QString& path, QList<Set>* sets, QStringList* lo
 bool KeywordSetFile::write(const QString& path, const QList<Set>& sets, bool backups, QStringList* log,
                            QString* error)
 {
-    if (backups && QFileInfo::exists(path)) {
+    // A backup is made of the user's own file only, and only the user's own
+    // backups are removed: the entries themselves, never what a link names.
+    if (backups && QFileInfo::exists(path) && OwnFile::problem(path).isEmpty()) {
         const QFileInfo info(path);
         const QDateTime cutOff = QDateTime::currentDateTime().addDays(-3);
         // Only this file's own backups.
         const QStringList pattern { info.fileName() + QStringLiteral(".*.bak") };
         for (const QFileInfo& backup : info.dir().entryInfoList(pattern, QDir::Files)) {
-            if (backup.lastModified() < cutOff)
-                QFile::remove(backup.canonicalFilePath());
+            if (backup.lastModified() < cutOff && OwnFile::problem(backup.absoluteFilePath()).isEmpty())
+                QFile::remove(backup.absoluteFilePath());
         }
         const QString backup =
             path + QLatin1Char('.') + QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss"))

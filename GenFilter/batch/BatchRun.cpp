@@ -12,6 +12,7 @@
 #include "MediaCache.h"
 #include "MediaParamsHistory.h"
 #include "OutputFailure.h"
+#include "PresetCheck.h"
 #include "SafeFileName.h"
 #include "SettingsManager.h"
 #include "SharedFolderLinks.h"
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -167,7 +169,7 @@ bool BatchRun::loadPresets(const QString& folder, QString* error)
         }
         MediaParams params;
         QString why;
-        if (!MediaParams::loadFromFile(path, params, false, &why)) {
+        if (!PresetCheck::read(path, params, false, &why)) {
             *error = QStringLiteral("the preset %1 cannot be read (%2); nothing was exported").arg(path, why);
             return false;
         }
@@ -456,7 +458,21 @@ void BatchRun::settleJob(const Job& job)
     // The writer's words; a render that failed has none, but a full disk
     // may be why it could not make its scratch files.
     QString why = job.failure;
-    if (why.isEmpty() && OutputFailure::diskIsFull(output.absolutePath()))
+    const bool full = OutputFailure::diskIsFull(output.absolutePath());
+    // A render that failed wrote nothing: it is no failed write.
+    if (job.renderFailed || why == Exporter::renderFailure()) {
+        // Under an address-space limit the whole-image buffers (mapped from
+        // their temporary files) and the workers' stacks count against it.
+        struct rlimit space {};
+        const bool limited = ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY;
+        const QString cause = full ? QStringLiteral(": the disk is full")
+            : limited ? QStringLiteral(" under the address-space limit of this process (ulimit -v, %1 MB)")
+                            .arg(qulonglong(space.rlim_cur >> 20))
+                      : QStringLiteral(" (the log tells why)");
+        reportFailed(job.input, QStringLiteral("%1 could not be rendered%2").arg(output.fileName(), cause));
+        return;
+    }
+    if (why.isEmpty() && full)
         why = QStringLiteral("the disk is full");
     if (!why.isEmpty()) {
         reportFailed(job.input, QStringLiteral("%1 could not be written: %2").arg(output.fileName(), why));

@@ -14,6 +14,7 @@
 #include "LogToConsole.h"
 #include "LumivaneFilter.h"
 #include "OverlayParams.h"
+#include "OwnFile.h"
 #include "PrivateFiles.h"
 #include "ProtectLocation.h"
 #include "SpotFixInfoList.h"
@@ -82,8 +83,9 @@ int updateCrashSentinels(bool starting, const QString& productDataFolder)
 
     QDir().mkpath(folder);
     QFile sentinel(folder + QDir::separator() + QStringLiteral("sentinel%1").arg(highest + 1));
-    // A sentinel that cannot be made only loses the count of this run.
-    if (sentinel.open(QIODevice::WriteOnly))
+    // A sentinel that cannot be made only loses the count of this run; a
+    // link in its place is never written through.
+    if (OwnFile::openOrSetAside(sentinel, QIODevice::WriteOnly))
         sentinel.close();
     return highest;
 }
@@ -119,13 +121,15 @@ void trimConsoleLog(const QString& logFilePath, int debugLevel)
     if (logFilePath.isEmpty())
         return;
     QFile file(logFilePath);
+    // The log names the user's folders and files: never read or cut through
+    // a link, nor as another user's file.
+    OwnFile::setAsideIfForeign(logFilePath);
     if (!file.exists()) {
-        // The log names the user's folders and files.
         if (debugLevel >= 2)
             PrivateFiles::createFile(logFilePath);
         return;
     }
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Text))
+    if (!OwnFile::open(file, QIODevice::ReadWrite | QIODevice::Text | QIODevice::ExistingOnly))
         return;
     const QByteArray content = file.readAll();
     const QByteArray separator = consoleLogSessionSeparator().toLatin1();

@@ -25,6 +25,7 @@
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "LumivaneWindow.h"
+#include "OwnFile.h"
 #include "PresetNameTexts.h"
 #include "PrivateFiles.h"
 #include "ProductFolders.h"
@@ -309,7 +310,7 @@ bool BaseGraphicsApplication::createConsoleLogFile(const QString& path)
     if (!PrivateFiles::createFile(path))
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!OwnFile::open(file, QIODevice::WriteOnly))
         return false;
     return file.write(" ") == 1;
 }

@@ -1,4 +1,5 @@
 #include "LumivaneWindow.h"
+#include "OwnFile.h"
 
 #include "AboutBox.h"
 #include "ActionCatalogue.h"
@@ -123,6 +124,7 @@ LumivaneWindow::~LumivaneWindow()
     // A window torn down without a close (its event loop ended) keeps what
     // its open tools hold, as a close does, while its panels still follow.
     finishGeometryTools();
+    OwnFile::setListener(nullptr);
     ShortcutManager::save();
     ShortcutManager::releaseMainWidget(this);
     // The program's services stop reaching into the window before its
@@ -212,6 +214,7 @@ void LumivaneWindow::InitControls()
         { nullptr, &LumivaneWindow::followLibraryFailures, nullptr },
         { nullptr, &LumivaneWindow::tellCatalogUnavailable, nullptr },
         { nullptr, &LumivaneWindow::tellDamagedSettings, nullptr },
+        { nullptr, &LumivaneWindow::tellSetAsideOwnFiles, nullptr },
         { "FilterWindow::InitControls before deployPanels", &LumivaneWindow::deployLayout, nullptr },
     };
     for (const Step& step : steps) {

@@ -173,6 +173,9 @@ public:
     // What the window says of settings files set aside as damaged at this
     // start; empty when none was.
     static QString damagedSettingsText(const QStringList& files, const QStringList& backups);
+    // What the window says of the program's own files set aside as links or
+    // another user's files, one line each from OwnFile; empty for none.
+    static QString setAsideOwnFilesText(const QStringList& lines);
     // Replaces the system browser for the help pages (tests).
     void setUrlOpener(std::function<void(const QString&)> opener);
     void copyPhotosFromCard(const QStringList& folders) override;
@@ -512,6 +515,11 @@ private:
     void tellCatalogUnavailable();
     // Once for the settings files set aside as damaged at this start.
     void tellDamagedSettings();
+    // For the program's own files set aside as links or another user's
+    // files, at this start and later.
+    void tellSetAsideOwnFiles();
+    void noteSetAsideOwnFile(const QString& line);
+    void showSetAsideOwnFiles();
     // The catalog its disk had no room for at start opened: the window
     // shows and scans the folders as at a start with the catalog.
     void catalogOpenedLate();
@@ -540,6 +548,7 @@ private:
     WindowPreferences* m_preferences = nullptr;
     WindowConfiguration* m_windowConfiguration = nullptr;
     NotificationManager* m_notificationManager = nullptr;
+    QStringList m_setAsideOwnFiles;
     TipManager* m_tipManager = nullptr;
     IngestProgress* m_ingestProgress = nullptr;
     QAction* m_customizeWorkspaces = nullptr;
@@ -557,6 +566,8 @@ private:
     QString m_catalogFullNoticeFile;
     // The window told that it runs without its catalog.
     bool m_catalogUnavailable = false;
+    // The catalog was held by another process at start (not its disk full).
+    bool m_catalogWaitedForLock = false;
     std::function<void(const QString&)> m_urlOpener;
 
     RenderManager* m_renderManager = nullptr;

@@ -16,15 +16,31 @@
 #include "OutputFailure.h"
 #include "MediaItemsModel.h"
 #include "Scanner.h"
+#include "WriteProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace {
 
 // Long enough to be read; the log keeps it.
 constexpr int kNoticeMs = 20000;
+
+// Why the folder (or, when missing, its nearest folder that is there) may
+// not be written; 0 when it may. Asked of the system, nothing written.
+int writeRefusal(const QString& folder)
+{
+    QString at = folder;
+    while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at)
+        at = QFileInfo(at).absolutePath();
+    return ::access(QFile::encodeName(at).constData(), W_OK) == 0 ? 0 : errno;
+}
 
 } // namespace
 
@@ -81,7 +97,8 @@ void LumivaneWindow::tellCatalogUnavailable()
     // A process's own file-size limit is raised only from outside it: the
     // remedy is a new start, where a full disk's is room.
     const bool pastSizeLimit = DBManager::openRefusedPastSizeLimit();
-    const bool full = !pastSizeLimit
+    const bool locked = !pastSizeLimit && DBManager::openRefusedLocked();
+    const bool full = !pastSizeLimit && !locked
         && OutputFailure::diskIsFull(QFileInfo::exists(folder) ? folder : QFileInfo(folder).absolutePath());
     QString cause;
     QString text;
@@ -96,6 +113,13 @@ void LumivaneWindow::tellCatalogUnavailable()
                   "sidecars are untouched; quit and start the program again with a higher limit.")
                    .arg(folder);
         gridText = tr("No catalog: the file-size limit is too low.\nNothing you change is kept.");
+    } else if (locked) {
+        cause = tr("another process holds the catalog in %1 locked").arg(folder);
+        // Tried again as for a full disk: it opens once the lock goes.
+        text = tr("No photographs can be shown: %1.\nNothing you change is kept until the catalog opens, which it "
+                  "does by itself once that process lets it go. Your photographs and their sidecars are untouched.")
+                   .arg(cause);
+        gridText = tr("No catalog: another process holds it.\nNothing you change is kept.");
     } else if (full) {
         cause = tr("the disk holding the catalog (%1) is full").arg(folder);
         // The catalog opens by itself once its disk has room.
@@ -103,6 +127,15 @@ void LumivaneWindow::tellCatalogUnavailable()
                   "does by itself once that disk has room again. Your photographs and their sidecars are untouched.")
                    .arg(cause);
         gridText = tr("No catalog: its disk is full.\nNothing you change is kept.");
+    } else if (const int refused = writeRefusal(folder)) {
+        // A read-only home, or a folder the user may not write: said with
+        // the system's words.
+        cause = tr("the catalog in %1 could not be opened: its folder cannot be written (%2)")
+                    .arg(folder, WriteProbe::text(refused));
+        text = tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs and their sidecars "
+                  "are untouched; quit, make the folder writable and start the program again.")
+                   .arg(cause);
+        gridText = tr("No catalog: its folder cannot be written.\nNothing you change is kept.");
     } else {
         cause = tr("the catalog in %1 could not be opened (the log tells why)").arg(folder);
         text = tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs and their sidecars "
@@ -111,6 +144,7 @@ void LumivaneWindow::tellCatalogUnavailable()
         gridText = tr("No catalog: it could not be opened.\nNothing you change is kept.");
     }
     m_catalogUnavailable = true;
+    m_catalogWaitedForLock = locked;
     LogToConsole(QStringLiteral("FilterWindow: running without a catalog: %1").arg(cause));
     // The grid's words are large: a few short lines.
     if (m_centerGrid)
@@ -122,9 +156,13 @@ void LumivaneWindow::tellCatalogUnavailable()
 void LumivaneWindow::catalogOpenedLate()
 {
     m_catalogUnavailable = false;
-    const QString text = tr("The disk holding the catalog has room again (%1): the catalog is open, and your folders "
-                            "are shown and scanned into it.")
-                             .arg(DBManager::catalogFolder());
+    const QString text = m_catalogWaitedForLock
+        ? tr("The other process let the catalog go (%1): the catalog is open, and your folders are shown and scanned "
+             "into it.")
+              .arg(DBManager::catalogFolder())
+        : tr("The disk holding the catalog has room again (%1): the catalog is open, and your folders "
+             "are shown and scanned into it.")
+              .arg(DBManager::catalogFolder());
     LogToConsole(QStringLiteral("FilterWindow: told the user: %1").arg(text));
     if (m_centerGrid)
         m_centerGrid->setUnavailableMessage(QString());

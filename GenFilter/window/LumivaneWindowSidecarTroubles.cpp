@@ -42,6 +42,8 @@ QString LumivaneWindow::sidecarTroubleKind(int trouble)
         return QStringLiteral("sidecarCannotExist");
     case SidecarWriter::DiskFull:
         return QStringLiteral("sidecarDiskFull");
+    case SidecarWriter::ReadOnly:
+        return QStringLiteral("sidecarReadOnly");
     default:
         return QString();
     }
@@ -77,6 +79,10 @@ QString LumivaneWindow::sidecarTroubleText(int trouble, const QString& photo, co
         return tr("The disk holding %1 is full: sidecars are not written there.\nYour changes stay in the catalog, "
                   "and their sidecars are written once there is room again.")
             .arg(file);
+    case SidecarWriter::ReadOnly:
+        return tr("%1 cannot be written to (%2): sidecars are not written there.\nYour changes stay in the catalog, "
+                  "also after a restart.")
+            .arg(file, cause);
     default:
         return QString();
     }

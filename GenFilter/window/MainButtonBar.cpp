@@ -81,7 +81,9 @@ void MainButtonBar::followShortcut(QPushButton* button, QAction* action, const c
     if (!action)
         return;
     auto update = [button, action, format] {
-        const QString tip = tr(format).arg(action->shortcut().toString(QKeySequence::NativeText));
+        // A command without a key is named without empty brackets.
+        const QString key = action->shortcut().toString(QKeySequence::NativeText);
+        const QString tip = key.isEmpty() ? tr(format).remove(QStringLiteral(" (%1)")) : tr(format).arg(key);
         // Set only on a change: the action's changed() comes for every property.
         if (button->toolTip() != tip)
             button->setToolTip(tip);
@@ -118,7 +120,7 @@ QString MainButtonBar::okToolTip(int launchMode, bool hasSelection, const QStrin
 {
     switch (launchMode) {
     case IHostAdapter::Standalone:
-        return tr("Export changes (%1)").arg(exportShortcut);
+        return exportShortcut.isEmpty() ? tr("Export changes") : tr("Export changes (%1)").arg(exportShortcut);
     case IHostAdapter::ExternalEditor:
         return hasSelection ? tr("Finish the batch session. The current setting will be applied to any unmodified "
                                  "images in the batch list.")

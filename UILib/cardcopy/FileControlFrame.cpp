@@ -62,6 +62,7 @@ FileControlFrame::FileControlFrame(FileControlMaster* master, QGraphicsItem* par
     nameLabel_->setTextColor(nameColour(false));
     nameLabel_->setMinimumHeight(20);
     nameLabel_->setMaximumHeight(20);
+    nameLabel_->setFileNameElision(true);
     row->addItem(checkBox_);
     row->addItem(nameLabel_);
     row->setStretchFactor(nameLabel_, 100);

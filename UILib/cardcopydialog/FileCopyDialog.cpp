@@ -37,6 +37,7 @@
 #include "PresetManager.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
+#include "VolumePaths.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -196,11 +197,19 @@ FileCopyDialog::FileCopyDialog(const Services& services, FileItemsProxyModel* it
     dirProxyModel = new FileSystemProxyModel(dirModel);
     dirProxyModel->setParent(this);
     dirTreeView_->setModel(dirProxyModel);
+    dirTreeView_->setTypeAheadAmongSiblings(true);
     for (int c = 1; c < 4; ++c)
         dirTreeView_->setColumnHidden(c, true);
     for (QModelIndex at = dirProxyModel->mapFromSource(dirModel->index(dirProxyModel->volumesPath())); at.isValid();
          at = at.parent())
         dirTreeView_->expand(at);
+    // Folders above the start folder are listed in the background and push
+    // it down as they come.
+    connect(dirModel, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (startIndex_.isValid() && dirTreeView_->currentIndex() == startIndex_
+            && !dirTreeView_->selectionModel()->hasSelection())
+            dirTreeView_->scrollTo(startIndex_, QAbstractItemView::PositionAtCenter);
+    });
 
     FileItemsModel* model = itemsProxyModel->fileItemsModel();
     recursiveCheckBox_->setChecked(model->recursive());
@@ -818,8 +827,37 @@ void FileCopyDialog::selectSourceFolder(const QString& path)
     dirTreeView_->scrollTo(index);
 }
 
+QString FileCopyDialog::startFolder() const
+{
+    const QString last = recents.value(0);
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    for (QString mounts : VolumePaths::prefixes()) {
+        mounts.chop(1);
+        if (QFileInfo(mounts).isDir() && !QDir(mounts).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+            return mounts;
+    }
+    const QString pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation).value(0);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
+void FileCopyDialog::revealStartFolder()
+{
+    const QModelIndex index = dirProxyModel->mapFromSource(dirModel->index(startFolder()));
+    if (!index.isValid())
+        return;
+    for (QModelIndex at = index; at.isValid(); at = at.parent())
+        dirTreeView_->expand(at);
+    dirTreeView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    dirTreeView_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    startIndex_ = index;
+}
+
 void FileCopyDialog::onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
+    startIndex_ = QPersistentModelIndex();
     FileItemsModel* model = itemsProxyModel->fileItemsModel();
     for (const QModelIndex& index : deselected.indexes())
         model->removeFolder(folderOf(index));
@@ -1146,6 +1184,8 @@ void FileCopyDialog::showEvent(QShowEvent* event)
         for (const QString& path : qAsConst(pendingSources))
             selectSourceFolder(path);
         pendingSources.clear();
+        if (!dirTreeView_->currentIndex().isValid() && !dirTreeView_->selectionModel()->hasSelection())
+            revealStartFolder();
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QStringList>
 
@@ -169,6 +170,13 @@ private:
     void readState();
     void writeState() const;
     QString folderOf(const QModelIndex& treeIndex) const;
+    // Where the tree opens when no folder is chosen for it: the last source,
+    // else the folder the desktop mounts cards in while one is mounted,
+    // else Pictures, else home.
+    QString startFolder() const;
+    // Opens the tree at the start folder and makes it current without
+    // choosing it, so that the keys and typed letters start there.
+    void revealStartFolder();
     bool singlePageShown() const;
 
     Services services_;
@@ -184,6 +192,9 @@ private:
     FileItemsProxyModel* itemsProxyModel;
     FileCopySettings* settings;
     QWindow* windowHandle_ = nullptr;
+    // Kept in view while the folders above it are still being listed, until
+    // the user chooses a folder.
+    QPersistentModelIndex startIndex_;
 
     QToolButton* leftLatchButton_ = nullptr;
     QToolButton* rightLatchButton_ = nullptr;

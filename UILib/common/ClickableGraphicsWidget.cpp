@@ -91,11 +91,29 @@ void ClickableGraphicsWidget::updateTextLayout()
     }
 }
 
+void ClickableGraphicsWidget::setFileNameElision(bool fileName)
+{
+    if (fileName == fileNameElision_)
+        return;
+    fileNameElision_ = fileName;
+    updateElidedText();
+}
+
 void ClickableGraphicsWidget::updateElidedText()
 {
     if (elideMode_ == Qt::ElideNone || editing_)
         return;
-    textItem_->setPlainText(currentMetrics().elidedText(text_, elideMode_, size().width()));
+    const QFontMetricsF& metrics = currentMetrics();
+    QString shown = metrics.elidedText(text_, elideMode_, size().width());
+    const int dot = text_.lastIndexOf(QLatin1Char('.'));
+    if (fileNameElision_ && elideMode_ == Qt::ElideLeft && shown != text_ && dot > 0) {
+        // What the ellipsis leaves of the name in front of the extension.
+        constexpr int kFewestNameCharacters = 4;
+        const int kept = shown.size() - 1 - (text_.size() - dot);
+        if (kept < kFewestNameCharacters)
+            shown = metrics.elidedText(text_.left(dot), Qt::ElideLeft, size().width());
+    }
+    textItem_->setPlainText(shown);
 }
 
 void ClickableGraphicsWidget::setText(const QString& text, Qt::TextElideMode elideMode)

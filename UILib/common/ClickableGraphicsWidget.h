@@ -31,6 +31,11 @@ public:
     void setSmallFont(bool small);
     void setBold(bool bold);
     void setClickable(bool clickable) { clickable_ = clickable; }
+    // The text is a file name: elided on the left, it gives up its extension
+    // before the end of the name, so that "IMG_0001.JPG" in a narrow cell
+    // reads "…0001" rather than the "….JPG" every photograph of a card
+    // would read.
+    void setFileNameElision(bool fileName);
     bool isClickable() const { return clickable_; }
     bool isEditingMode() const { return editing_; }
     const QString& text() const { return text_; }
@@ -94,4 +99,5 @@ private:
     QBrush hoverBrush_;
     bool hovered_ = false;
     bool textPending_ = false;
+    bool fileNameElision_ = false;
 };

@@ -17,13 +17,15 @@ FlowLayout::FlowLayout(int margin, int hSpacing, int vSpacing) : hSpacing_(hSpac
 
 FlowLayout::~FlowLayout()
 {
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
+    qDeleteAll(items_);
 }
 
+// Every change of the items places them again: a chip added or taken away
+// is laid out at once, not left where it was made (over the first one).
 void FlowLayout::addItem(QLayoutItem* item)
 {
     items_.append(item);
+    invalidate();
 }
 
 void FlowLayout::insertWidget(int index, QWidget* widget)
@@ -45,7 +47,11 @@ QLayoutItem* FlowLayout::itemAt(int index) const
 
 QLayoutItem* FlowLayout::takeAt(int index)
 {
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    if (index < 0 || index >= items_.size())
+        return nullptr;
+    QLayoutItem* item = items_.takeAt(index);
+    invalidate();
+    return item;
 }
 
 Qt::Orientations FlowLayout::expandingDirections() const

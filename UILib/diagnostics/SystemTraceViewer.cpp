@@ -187,6 +187,7 @@ void SystemTraceViewer::save(QString path)
     }
     // Written whole or not at all: an earlier trace of the name survives a failure.
     CheckedSaveFile file(path);
+    file.setChosenByUser();
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(QJsonDocument(record_).toJson(QJsonDocument::Indented));

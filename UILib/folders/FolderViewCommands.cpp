@@ -600,6 +600,7 @@ bool FolderView::writeSmartCollectionCommand(const QString& file, const VirtualP
     object.insert(QStringLiteral("command"), QStringLiteral("importSmartCollection"));
     object.insert(QStringLiteral("smartCollection"), smartCollection.toString());
     CheckedSaveFile out(file);
+    out.setChosenByUser();
     if (!out.open(QIODevice::WriteOnly))
         return false;
     out.write(QJsonDocument(object).toJson(QJsonDocument::Compact));

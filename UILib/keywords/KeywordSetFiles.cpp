@@ -86,6 +86,7 @@ QByteArray KeywordSetFiles::exportBody(const KeywordManager& keywords, Source so
 bool KeywordSetFiles::writeFile(const QString& path, const QByteArray& body, QString* error)
 {
     CheckedSaveFile file(path);
+    file.setChosenByUser();
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
         *error = tr("Could not write to file '%1'").arg(path);
         return false;

@@ -510,6 +510,7 @@ void ManagePresetsDialog::exportSelected()
     // Written beside the target and put in its place whole, so a failed
     // write leaves an earlier file as it was.
     CheckedSaveFile file(path);
+    file.setChosenByUser();
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
         file.cancelWriting();

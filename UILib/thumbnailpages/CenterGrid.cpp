@@ -208,7 +208,8 @@ void CenterGrid::updateEmptyMessage()
             if (Preset* defaults = presets->defaultPreset())
                 if (defaults->action())
                     key = defaults->action()->shortcut().toString(QKeySequence::NativeText);
-    clearFilterLabel_->setText(tr("Reset filter (%1)").arg(key));
+    // Without a key for the default filter there is nothing to put in brackets.
+    clearFilterLabel_->setText(key.isEmpty() ? tr("Reset filter") : tr("Reset filter (%1)").arg(key));
     clearFilterLabel_->show();
 }
 

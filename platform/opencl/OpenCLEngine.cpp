@@ -2,6 +2,7 @@
 
 #include "LogToConsole.h"
 #include "OpenCLDevice.h"
+#include "OpenCLStartTrial.h"
 
 #include <CL/cl.h>
 #include <link.h>
@@ -47,6 +48,15 @@ OpenCLEngine::OpenCLEngine()
         LogToConsole(QStringLiteral("No OpenCL device is created: %1 is loaded, whose LLVM clashes with the OpenCL "
                                     "compiler's; kernels run on the CPU")
                          .arg(conflict));
+        return;
+    }
+    // The CPU runtime ends the whole process when its devices' threads cannot
+    // be made (under an address-space limit, say): a device that cannot start
+    // is left, and kernels run on the CPU.
+    QString why;
+    if (!OpenCLStartTrial::run(&why))
+    {
+        LogToConsole(QStringLiteral("No OpenCL device is used: %1; kernels run on the CPU").arg(why));
         return;
     }
     cl_uint platformCount = 0;

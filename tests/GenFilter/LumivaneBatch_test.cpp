@@ -1460,6 +1460,40 @@ TEST_F(LumivaneBatch, HostileSidecarsAreRefusedAtOnce)
     EXPECT_EQ(process.exitCode(), 0) << text.toStdString();
 }
 
+// Presets no control could have made: a name of a million characters (no
+// file name holds it; cutting it once took minutes) and an exposure of
+// 1e308 (every render failed, told as a failed write). Each is refused as it
+// is read, named with the value at fault, and nothing is exported.
+TEST_F(LumivaneBatch, APresetNoFileNameCanHoldOrWithAnExposureNoSliderSetsIsRefusedWhenRead)
+{
+    makePhoto(in("a.jpg"), "64x48", 1);
+    const QString out = base().filePath("out");
+    const struct
+    {
+        double exposure;
+        QString name;
+        QString why;
+    } cases[] = {
+        {0.5, QString(1000000, QLatin1Char('n')),
+         "its name of 1000000 characters (in category \"Tests\") is longer than a file name can hold"},
+        {1e308, "Bright", "its Exposure is 1e+308, outside the -5 to 5 its slider sets"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(base().filePath("presets/hostile.r1o"));
+        addPreset("hostile.r1o", c.exposure, c.name);
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(runBatch(in(), out, "jpg"));
+        EXPECT_LT(timer.elapsed(), SanitizerTiming::scaled(60000));
+        EXPECT_EQ(process.exitCode(), 3);
+        const QString text = error();
+        EXPECT_TRUE(text.contains("the preset " + base().filePath("presets/hostile.r1o") + " cannot be read (" + c.why))
+            << text.left(2000).toStdString();
+        EXPECT_LT(text.size(), 2000);
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
 // A photograph on a volume that stopped answering keeps its reader in the
 // opening of the file, which nothing stops, longer than the shut-down waits
 // for the workers: the batch still ends with the interrupted code.

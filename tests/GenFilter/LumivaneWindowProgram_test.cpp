@@ -8,6 +8,8 @@
 #include "FourCharCode.h"
 #include "MediaFile.h"
 #include "MediaParams.h"
+#include "OpenWatch.h"
+#include "OtherUsersLinks.h"
 #include "SanitizerTiming.h"
 #include "XvfbServer.h"
 
@@ -17,6 +19,7 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -1512,6 +1515,95 @@ TEST_F(LumivaneWindowProgram, AnotherUsersLinksInASharedPhotoFolderNeverTakeASid
     for (const QString& photo : photos) {
         EXPECT_FALSE(QFileInfo(sidecarOf(photo)).isSymLink()) << photo.toStdString();
         EXPECT_EQ(sidecarRating(sidecarOf(photo)), "2") << photo.toStdString() << "\n" << log().toStdString();
+    }
+}
+
+// Every file of the program's own that a run leaves in its data, config and
+// cache folders (the catalog with its log and index, its lock, the settings
+// files, collections, preset stores, caches, the run's lock) is replaced by
+// a link that another user (the stand-in 65534) made to a file of theirs
+// that everyone may write, as an attacker who wants the photographer's
+// folders, names and keywords would. The next run never opens a file behind
+// a link, for reading or writing, and tells the window what it set aside;
+// its catalog is a regular file of the user's own again.
+TEST_F(LumivaneWindowProgram, NoFileOfTheProgramsOwnIsOpenedThroughAnotherUsersLink)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    const QString home = QDir(root.path()).canonicalPath();
+    const QString shoot = home + "/shoot";
+    makePhotos(shoot, 2);
+    main.setProcessEnvironment(env);
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + shoot + "\n")) << log().toStdString();
+    QThread::msleep(3000);
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+
+    // The program's own folders (the cache folder holds other programs' too,
+    // such as the media library's registry).
+    QStringList own;
+    for (const char* folder : { "data/Lumivane Software", "config/Lumivane Software", "cache/Lumivane Software" }) {
+        QDirIterator files(root.filePath(folder), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            if (QFileInfo(file).isFile() && !QFileInfo(file).isSymLink())
+                own << file;
+        }
+    }
+    const QString catalog = ChildProgram::productDataFolder(root.path()) + "/db/lumivane.db";
+    const QString settings = root.filePath("config/Lumivane Software/lumivanex7.conf");
+    ASSERT_TRUE(own.contains(catalog)) << own.join('\n').toStdString();
+    ASSERT_TRUE(own.contains(settings)) << own.join('\n').toStdString();
+
+    ASSERT_TRUE(QDir(root.path()).mkdir("attacker"));
+    QStringList theirs;
+    for (int i = 0; i < own.size(); ++i) {
+        const QString bait = root.filePath(QStringLiteral("attacker/file%1").arg(i));
+        QFile file(bait);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("the attacker's ") + QByteArray::number(i));
+        file.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(bait).constData(), 0666), 0);
+        ASSERT_TRUE(OtherUsersLinks::giveAway(bait));
+        ASSERT_TRUE(QFile::remove(own.at(i)));
+        ASSERT_TRUE(OtherUsersLinks::plant(own.at(i), bait)) << own.at(i).toStdString();
+        theirs << bait;
+    }
+    OpenWatch opens(theirs);
+    ASSERT_TRUE(opens.isWatching());
+
+    const int before = log().size();
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: opening the folder " + shoot + "\n")) << log().mid(before).toStdString();
+    QThread::msleep(3000);
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
+
+    QStringList opened;
+    for (const QString& bait : opens.opened())
+        opened << own.value(theirs.indexOf(bait));
+    EXPECT_TRUE(opened.isEmpty()) << "opened through a link: " << opened.join(", ").toStdString() << "\n"
+                                  << log().mid(before).toStdString();
+    for (int i = 0; i < theirs.size(); ++i) {
+        QFile file(theirs.at(i));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("the attacker's ") + QByteArray::number(i)) << own.at(i).toStdString();
+    }
+    const QString second = log().mid(before);
+    EXPECT_TRUE(second.contains("FilterWindow: told the user: Files of the program's own were not used"))
+        << second.toStdString();
+    EXPECT_TRUE(second.contains(QRegularExpression("FilterWindow: told the user: The catalog could not be used \\(it is "
+                                                   "a link to " + QRegularExpression::escape(root.filePath("attacker/")))))
+        << second.toStdString();
+    for (const QString& file : { catalog, settings }) {
+        struct stat status;
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &status), 0) << file.toStdString();
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << file.toStdString();
+        EXPECT_EQ(status.st_uid, ::geteuid()) << file.toStdString();
     }
 }
 

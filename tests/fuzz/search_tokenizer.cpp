@@ -6,10 +6,12 @@
 // character token one UTF-8 character at most, every place inside the text;
 // and the search tables must take the text as a row and read their index
 // back whole. The document tokens must be exactly those the word rule gives
-// the words SQLite's unicode61 cuts the text into.
+// the words SQLite's unicode61 cuts the text into, each folded first where
+// Unicode folds one character into several.
 #include "FuzzSupport.h"
 
 #include "DBTokenizers.h"
+#include "FullCaseFolding.h"
 
 #include <sqlite3.h>
 
@@ -173,7 +175,10 @@ void checkSynonymAgainstWords(const Connection& connection, const QByteArray& te
 {
     const size_t limit = 255;
     std::vector<Token> expected;
-    for (const Token& word : connection.unicode61.tokens(text, FTS5_TOKENIZE_DOCUMENT)) {
+    for (Token word : connection.unicode61.tokens(text, FTS5_TOKENIZE_DOCUMENT)) {
+        std::string folded;
+        if (FullCaseFolding::foldUtf8(word.text.data(), int(word.text.size()), folded))
+            word.text = folded;
         std::vector<size_t> starts;
         for (size_t i = 0; i < word.text.size(); ++i) {
             if (!isContinuation(word.text[i]))

@@ -64,6 +64,33 @@ TEST_F(FullTextSearchTest, NonAsciiWordsAreFoldedAndCutAtCharacters)
     EXPECT_EQ(search({ QStringLiteral("景.jpg") }, 0), (QStringList { "2" }));
 }
 
+// Case folds as Unicode folds it, also where one character becomes several:
+// "ß" and "ẞ" are "ss", the ligature "ﬂ" is "fl", in the index and in what is
+// asked alike.
+TEST_F(FullTextSearchTest, CharactersThatFoldIntoSeveralAreFoundByTheirFolding)
+{
+    add(QStringLiteral("1"), QStringLiteral("/Straßen/"), QStringLiteral("Fußball.jpg"));
+    add(QStringLiteral("2"), QStringLiteral("/GROSS/"), QStringLiteral("\uFB02ower.jpg"));
+    add(QStringLiteral("3"), QStringLiteral("/strasse/"), QStringLiteral("flower.jpg"));
+    const struct {
+        const char* term;
+        int mode;
+        QStringList found;
+    } cases[] = {
+        { "strassen", 0, { "1" } },
+        { "STRASSEN", 0, { "1" } },
+        { "straße", 0, { "1", "3" } },
+        { "fussball.jpg", 1, { "1" } },
+        { "fußball.jpg", 1, { "1" } },
+        { "\u1E9E", 0, { "1", "2", "3" } },
+        { "flower.jpg", 1, { "2", "3" } },
+        { "\uFB02ower", 0, { "2", "3" } },
+        { "ßb", 0, { "1" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(search({ QString::fromUtf8(c.term) }, c.mode), c.found) << c.term;
+}
+
 TEST_F(FullTextSearchTest, QuotesApostrophesAndOperatorWordsAreSearchedAsText)
 {
     add(QStringLiteral("1"), QStringLiteral("/people/"), QStringLiteral("o'brien at home.jpg"));

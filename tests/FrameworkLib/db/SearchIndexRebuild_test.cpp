@@ -193,9 +193,10 @@ TEST_F(SearchIndexRebuildTest, ALongWordIndexedTheOldWayIsDamageToTheTokenizerOf
     EXPECT_EQ(integrityError(inspector), QStringLiteral("database disk image is malformed"));
 }
 
-// Only an index holding a term longer than the tokenizer of now makes is
-// rebuilt; a long text of short words, or a long word indexed the new way,
-// leaves the index as it is.
+// Only an index holding a term the tokenizer of now does not make (one
+// longer than it makes, or one with a character it folds) is rebuilt; a long
+// text of short words, or a word indexed the new way, leaves the index as it
+// is.
 TEST_F(SearchIndexRebuildTest, AnIndexIsRebuiltOnlyWhenItHoldsATermOfTheEarlierScheme)
 {
     std::string longPhrase;
@@ -214,6 +215,9 @@ TEST_F(SearchIndexRebuildTest, AnIndexIsRebuiltOnlyWhenItHoldsATermOfTheEarlierS
         { "short words only, earlier scheme", "img_0001.jpg", "sunset beach", true, false },
         { "long text of short words, earlier scheme", "img_0001.jpg", longPhrase, true, false },
         { "long word, scheme of now", longWord(), "sunset beach", false, false },
+        // Terms kept "ß" before the tokenizer folded it into "ss".
+        { "a character that folds into two, earlier scheme", "straße.jpg", "sunset beach", true, true },
+        { "a character that folds into two, scheme of now", "straße.jpg", "sunset beach", false, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

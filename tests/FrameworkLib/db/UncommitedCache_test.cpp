@@ -308,7 +308,8 @@ TEST(UncommitedCacheLongWords, ASearchFindsALongWordExactlyWhenTheIndexDoes)
 
 // A search over changes not yet in the catalog finds what the search index
 // finds for the same item and search text: the index folds case and accents
-// (SQLite's unicode61: "Zürich" is found by "zurich", "ß" stays), splits
+// (SQLite's unicode61: "Zürich" is found by "zurich"; and as Unicode folds
+// case, one character into several: "Straße" is found by "strasse"), splits
 // words at every character that is neither a letter, a digit nor one of the
 // table's token characters, and the catalog's query asks for each word of a
 // quoted phrase whole, anywhere in the row.
@@ -333,6 +334,7 @@ TEST(UncommitedCacheSearchText, AFilterFindsWhatTheIndexFindsForPhrasesAndAccent
         makeItem(QStringLiteral("/p/"), QStringLiteral("o\u2019neil rock&roll.jpg")),
         makeItem(QStringLiteral("/p/"), QStringLiteral("plain.jpg")),
         makeItem(QStringLiteral("/p/harbour/"), QStringLiteral("lights.jpg")),
+        makeItem(QStringLiteral("/p/"), QStringLiteral("\uFB01re GROSSE.jpg")),
     };
     items.at(7)->setVirtualPaths(VirtualPaths(VirtualPathList { VirtualPath(QStringLiteral("kywd:||Places|Café|")) }));
     for (const MediaItemPtr& item : items) {
@@ -360,8 +362,15 @@ TEST(UncommitedCacheSearchText, AFilterFindsWhatTheIndexFindsForPhrasesAndAccent
         { "ew yo", { 1, 2 } },
         { "\"societe generale\"", { 3 } },
         { "génér", { 3 } },
-        { "strasse", {} },
+        { "strasse", { 4 } },
+        { "STRASSE", { 4 } },
         { "straße", { 4 } },
+        { "\"strasse\"", { 4 } },
+        { "rass", { 4 } },
+        { "\u1E9E", { 4, 9 } },
+        { "große", { 9 } },
+        { "fire", { 9 } },
+        { "\uFB01", { 9 } },
         { "\"angstrom\"", { 5 } },
         { "ångström", { 5 } },
         // A right single quote separates words; "&" is a token character.

@@ -421,13 +421,106 @@ TEST_F(CopyRun, DecliningTheDeletionCopiesAndKeepsTheCardsFiles)
     EXPECT_TRUE(controller.copyFromCard(&stopped, nullptr));
     EXPECT_FALSE(stopped);
     LvMessageBox::setAnswerer(before);
-    EXPECT_EQ(asked, QStringList{"Files will be deleted after copying. Are you sure?"});
+    // The question names how many files and from where.
+    EXPECT_EQ(asked, QStringList{"3 files in " + QDir::toNativeSeparators(path("card/DCIM/100CANON")) +
+                                 " will be deleted after copying. Are you sure?"});
     EXPECT_EQ(progress.destination, path("photos"));
     EXPECT_EQ(progress.statuses, QStringList{"Copying 3 files..."});
     ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
     EXPECT_EQ(readFile(path("photos/IMG_3.JPG")), "IMG_3.JPG");
     EXPECT_TRUE(QFileInfo::exists(path("card/DCIM/100CANON/IMG_1.JPG")));
     EXPECT_TRUE(QFileInfo::exists(path("card/DCIM/100CANON/IMG_3.JPG")));
+}
+
+// The question counts the files and names their folder, or the first of
+// the folders the user chose and how many more.
+TEST_F(CopyRun, TheDeletionQuestionNamesTheCountAndTheFolders)
+{
+    writeFile(path("card/DCIM/101CANON/IMG_9.JPG"), "nine");
+    const QString first = QDir::toNativeSeparators(path("card/DCIM/100CANON"));
+    const struct {
+        QList<QFileInfo> sources;
+        QStringList chosen;
+        QString question;
+    } cases[] = {
+        {{QFileInfo(path("card/DCIM/100CANON/IMG_1.JPG"))}, {}, "1 file in " + first},
+        {{QFileInfo(path("card/DCIM/100CANON/IMG_1.JPG")), QFileInfo(path("card/DCIM/101CANON/IMG_9.JPG"))},
+         {},
+         "2 files in " + first + " and 1 other folder"},
+        {{QFileInfo(path("card/DCIM/100CANON")), QFileInfo(path("card/DCIM/101CANON"))},
+         {path("card/DCIM/100CANON"), path("card/DCIM/101CANON"), path("card/DCIM")},
+         "4 files in " + first + " and 2 other folders"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question.toStdString());
+        auto run = std::make_shared<FileBatch>(c.sources);
+        run->destinationSettings = batch->destinationSettings;
+        run->setIncremental(false);
+        run->deleteOriginals = true;
+        run->devicePaths = c.chosen;
+        QStringList asked;
+        const LvMessageBox::Answerer before = LvMessageBox::setAnswerer([&asked](LvMessageBox& box) {
+            asked << box.text();
+            // No: nothing is deleted, and a second run of the case copies
+            // beside the first.
+            box.button(QMessageBox::No)->click();
+        });
+        FileBatchController controller(run);
+        controller.copyFromCard(nullptr, nullptr);
+        LvMessageBox::setAnswerer(before);
+        EXPECT_EQ(asked, QStringList{c.question + " will be deleted after copying. Are you sure?"});
+        ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+    }
+}
+
+// Deleting from a system folder, or another user's files, is refused with
+// the reason before anything is copied; the card copy's dialog comes back.
+TEST_F(CopyRun, DeletingTheSystemsOrAnotherUsersFilesIsRefusedWithTheReason)
+{
+    const bool other = OtherUsersLinks::canPlayAnotherUser();
+    if (other)
+        ASSERT_TRUE(OtherUsersLinks::giveAway(path("card/DCIM/100CANON/IMG_2.JPG")));
+    const struct {
+        QList<QFileInfo> sources;
+        QString reason;
+    } cases[] = {
+        {{QFileInfo("/etc")}, "/etc is the system folder /etc"},
+        {{QFileInfo("/proc/self/net/raw")}, "the system folder /proc"},
+        {{QFileInfo(path("card/DCIM/100CANON"))},
+         other ? QDir::toNativeSeparators(path("card/DCIM/100CANON/IMG_2.JPG")) + " belongs to another user (nobody)"
+               : QString()},
+    };
+    for (const auto& c : cases) {
+        if (c.reason.isEmpty())
+            continue;
+        SCOPED_TRACE(c.reason.toStdString());
+        auto run = std::make_shared<FileBatch>(c.sources);
+        run->destinationSettings = batch->destinationSettings;
+        run->setIncremental(false);
+        run->deleteOriginals = true;
+        QStringList told;
+        const LvMessageBox::Answerer before = LvMessageBox::setAnswerer([&told](LvMessageBox& box) {
+            told << box.text();
+            // Were a question asked, No keeps every file where it is.
+            if (QAbstractButton* no = box.button(QMessageBox::No))
+                no->click();
+            else
+                box.button(QMessageBox::Ok)->click();
+        });
+        RecordingProgress progress;
+        FileBatchController controller(run, nullptr, &progress);
+        bool stopped = true;
+        EXPECT_FALSE(controller.copyFromCard(&stopped, nullptr));
+        LvMessageBox::setAnswerer(before);
+        EXPECT_TRUE(stopped) << "the dialog comes back";
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.first().contains(c.reason)) << told.first().toStdString();
+        EXPECT_TRUE(told.first().startsWith("The files will not be deleted after copying.")) << told.first().toStdString();
+        EXPECT_FALSE(FileManager::hasActiveOperations());
+        EXPECT_TRUE(progress.statuses.isEmpty());
+        EXPECT_TRUE(QDir(path("photos")).entryList(QDir::Files).isEmpty());
+    }
+    EXPECT_EQ(readFile(path("card/DCIM/100CANON/IMG_2.JPG")), "IMG_2.JPG");
 }
 
 TEST_F(CopyRun, ConfirmedDeletionRemovesOnlyTheCopiedFilesFromTheCard)

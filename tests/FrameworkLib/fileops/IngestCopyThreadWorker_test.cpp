@@ -132,6 +132,31 @@ TEST_F(CardCopyTest, TheCardLosesOnlyWhatWasCopied)
     EXPECT_EQ(readFile(path("photos/Trip_3.JPG")), "three");
 }
 
+// However the copy was planned, a file another user owns is copied and
+// stays where it was, in either way of deleting, and the user is told why.
+TEST_F(CardCopyTest, AnotherUsersOriginalIsCopiedButNotDeleted)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    for (int option : {1, 2}) {
+        SCOPED_TRACE(option);
+        writeFile(path("card/DCIM/IMG_1.CR2"), "raw one");
+        writeFile(path("card/DCIM/IMG_2.JPG"), "jpeg two");
+        ASSERT_TRUE(OtherUsersLinks::giveAway(path("card/DCIM/IMG_2.JPG")));
+        QFile::remove(path("photos/Trip_1.CR2"));
+        QFile::remove(path("photos/Trip_2.JPG"));
+        batch->deleteOriginals = true;
+        batch->deleteOption = option;
+        CardCopy copy;
+        copy.run(new IngestCopyThreadWorker(jobs(), QString(), batch, nullptr));
+        EXPECT_EQ(readFile(path("photos/Trip_2.JPG")), "jpeg two");
+        EXPECT_FALSE(QFileInfo::exists(path("card/DCIM/IMG_1.CR2")));
+        EXPECT_EQ(readFile(path("card/DCIM/IMG_2.JPG")), "jpeg two");
+        EXPECT_EQ(copy.fatal, QStringList{"1 photos were not deleted after copying. " + path("card/DCIM/IMG_2.JPG") +
+                                          " belongs to another user (nobody): only your own files are deleted."});
+    }
+}
+
 TEST_F(CardCopyTest, AStoppedRunRemovesOnlyTheFilesItCopied)
 {
     // The destination's folder cannot be made (a file stands in its place):

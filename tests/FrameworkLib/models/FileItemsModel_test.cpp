@@ -287,6 +287,34 @@ TEST_F(FileItemsModelTest, FoldersDifferingOnlyInCaseAreTwoFolders)
     EXPECT_EQ(model.numToCopy(), 0);
 }
 
+// A photograph is known by its extension and its content: a bare name such
+// as "raw" (the kernel's /proc/*/net/raw) is none, and an empty file holds
+// none, whatever its name.
+TEST_F(FileItemsModelTest, OnlyFilesWithAPhotosExtensionAndContentAreListed)
+{
+    makeJpeg(path("card/IMG_1.JPG"), 16);
+    for (const char* name : {"raw", "RAW", "cr2", "IMG_2.NEF", "notes.txt", "empty.jpg"}) {
+        QFile file(path(QStringLiteral("card/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        if (QByteArray(name) != "empty.jpg")
+            file.write("bytes a camera or someone wrote");
+    }
+    model.setRecursive(false);
+    model.addFolder(path("card"));
+    ASSERT_TRUE(settle(model));
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(fileNames(model, model.index(0, 0)), QStringList({"IMG_1.JPG", "IMG_2.NEF"}));
+    EXPECT_EQ(model.numToCopy(), 2);
+
+    // The kernel's own files: bare names and empty files all.
+    model.removeFolder(path("card"));
+    model.addFolder(QStringLiteral("/proc/self/net"));
+    ASSERT_TRUE(settle(model));
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);
+    EXPECT_EQ(model.numToCopy(), 0);
+}
+
 TEST_F(FileItemsModelTest, AnEjectedCardIsRemovedByItsOldPath)
 {
     makeJpeg(path("vol/DCIM/a.jpg"), 16);

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -128,7 +130,9 @@ TEST_F(CollectionTreeTest, MovedCollectionsCarryTheirSubCollections)
     EXPECT_EQ(rome->findChild(QStringLiteral("Day 1"), Qt::CaseSensitive)->virtualPath(), coll({ "Nowhere", "Rome", "Day 1" }));
 }
 
-TEST_F(CollectionTreeTest, QuickAndSmartCollectionsHaveTheirIcons)
+// Plain collections too have a picture, their own, so that they line up
+// with the quick and smart collections beside them.
+TEST_F(CollectionTreeTest, EveryKindOfCollectionHasItsIcon)
 {
     model.onCollectionAdded(coll({ "Quick" }));
     model.onCollectionAdded(coll({ "Plain" }));
@@ -137,8 +141,16 @@ TEST_F(CollectionTreeTest, QuickAndSmartCollectionsHaveTheirIcons)
     model.setQuickCollection(coll({ "Quick" }));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(at({ "Quick" }).data(Qt::DecorationRole).value<QIcon>().availableSizes().isEmpty());
-    EXPECT_FALSE(at({ "Plain" }).data(Qt::DecorationRole).isValid());
     EXPECT_FALSE(at({ "Smart" }).data(Qt::DecorationRole).value<QIcon>().availableSizes().isEmpty());
+    const QIcon plain = at({ "Plain" }).data(Qt::DecorationRole).value<QIcon>();
+    ASSERT_FALSE(plain.availableSizes().isEmpty());
+    const QImage plainImage = plain.pixmap(16).toImage();
+    EXPECT_EQ(plainImage, QIcon(QStringLiteral(":/res/collection.png")).pixmap(16).toImage());
+    for (const char* other : { "Quick", "Smart" })
+        EXPECT_NE(at({ other }).data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage(), plainImage) << other;
+    // Taken off as the quick collection, a collection is a plain one again.
+    model.setQuickCollection(coll({ "Plain" }));
+    EXPECT_EQ(at({ "Quick" }).data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage(), plainImage);
 }
 
 TEST_F(CollectionTreeTest, TheCollectionMenuListsPlainCollections)

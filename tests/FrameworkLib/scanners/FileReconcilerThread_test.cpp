@@ -3,6 +3,7 @@
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "ConsoleLines.h"
 #include "FileAccessOverride.h"
+#include "DBManager.h"
 #include "FileReconcilerThread.h"
 #include "ImageMediaItem.h"
 #include "MediaFileScannerThread.h"
@@ -460,6 +461,51 @@ TEST_F(FileReconcilerThreadTest, AScanWhoseCatalogFoldersCannotBeReadIsTriedAgai
     aside = false;
     EXPECT_TRUE(waitFor([&] { return wasReconciled(req) && filled(root + "a.jpg"); }, 20000))
         << log.text().toStdString();
+}
+
+// A copy of a photograph whose other files of that content the catalog
+// counts but cannot load (the rows a trashed photograph left, belonging to
+// no folder) is matched against them a few times, each try later than the
+// last, and then given up: not tried every half second for ever.
+TEST_F(FileReconcilerThreadTest, ACopyWhoseContentsOtherFilesNeverLoadIsNotTriedForEver)
+{
+    const QString folder = root + QStringLiteral("shoot/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(makeTestJpeg(folder + "IMG_1.jpg", "red"));
+    start();
+    ASSERT_TRUE(scan(folder));
+    ASSERT_TRUE(waitFor([&] { return filled(folder + "IMG_1.jpg"); }, 20000));
+    stop();
+    DBManager::shutdown();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("left-rows"));
+        db.setDatabaseName(QDir(ScannerTestCatalog::folder()).filePath("lumivane.db"));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral(
+            "INSERT INTO MediaFiles (FileName, FileType, LastModified, Hash, Validity, SidecarValidity) "
+            "SELECT 'IMG_0.jpg', FileType, LastModified, Hash, Validity, SidecarValidity FROM MediaFiles "
+            "WHERE FileName = 'IMG_1.jpg'")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("left-rows"));
+    ASSERT_TRUE(DBManager::initialize(DBManager::WaitForThreads));
+
+    ASSERT_TRUE(QFile::copy(folder + "IMG_1.jpg", folder + "IMG_1 (1).jpg"));
+    QSettings().setValue(QStringLiteral("Background Reconciling Speed"), 500);
+    ConsoleLines log;
+    start();
+    reconciler->enqueueRequest(FolderReconcileRequest(R::CauseScan, folder));
+    const QString tried = QStringLiteral("trying a request for %1 again").arg(folder);
+    const QString gaveUp = QStringLiteral("gave up a request for %1 after 4 tries").arg(folder);
+    // At one try every half second for ever, 24 tries would come in the
+    // window; a request tries 3 times, the last 1.5 s after the one before.
+    QElapsedTimer since;
+    since.start();
+    waitFor([&] { return since.elapsed() > 12000; }, 20000);
+    EXPECT_LE(log.count(tried), 3) << log.text().toStdString();
+    if (log.count(tried) == 3)
+        EXPECT_TRUE(waitFor([&] { return log.count(gaveUp) == 1; }, 10000)) << log.text().toStdString();
+    EXPECT_TRUE(known(folder + "IMG_1 (1).jpg"));
 }
 
 TEST_F(FileReconcilerThreadTest, AFileReportedRemovedThatIsStillThereIsKept)

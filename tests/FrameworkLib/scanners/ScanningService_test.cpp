@@ -13,9 +13,11 @@
 #include "MetaDataIO.h"
 #include "OnItsThread.h"
 #include "OtherUsersLinks.h"
+#include "PlatformHelpers.h"
 #include "ScannerTestApplication.h"
 #include "ScannerTestCatalog.h"
 #include "ScannerTestFiles.h"
+#include "SharedFolderLinks.h"
 #include "WaitFor.h"
 #include "ScanningTreadmill.h"
 #include "SidecarWriter.h"
@@ -527,6 +529,59 @@ TEST_F(ScanningServiceCatalogTest, ALinkThatAppearsInAWatchedSharedFolderIsLeftO
     // Told as a change, and at a rescan, it stays out.
     Scanner().onFileChanged(FilePathString(path("shared/IMG_0600.jpg")));
     EXPECT_TRUE(rescanUntil({"private/IMG_0600.jpg", "shared/a.jpg", "shared/b.jpg"}));
+}
+
+// A folder everyone may write in, shown in the window (watched) and scanned
+// once: another user (the stand-in 65534) then plants `privdir` there, a
+// link to the photographer's private folder (0700). The watcher enters no
+// folder through it, as the first scan did not: the catalog gets no folder
+// below the link and no file is read through it, also when the folder is
+// told as added or rescanned; Move to Trash of the photograph as seen
+// through the link leaves the real one, and its folder, as they are.
+TEST_F(ScanningServiceCatalogTest, AFolderLinkThatAppearsInAWatchedSharedFolderIsNeverEntered)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    ASSERT_TRUE(makeTestJpeg(path("private/private.jpg"), "red"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("private")).constData(), 0700), 0);
+    ASSERT_TRUE(makeTestJpeg(path("shared/a.jpg"), "green"));
+    ASSERT_TRUE(OtherUsersLinks::share(path("shared")));
+    start();
+    const QStringList names{"private/private.jpg", "shared/a.jpg"};
+    ASSERT_TRUE(rescanUntil(names));
+    const auto foldersBelowTheLink = [&] {
+        return catalogCount(catalogFile(), "SELECT COUNT(*) FROM Folders WHERE Path LIKE ?",
+                            {path("shared/privdir") + QLatin1Char('%')});
+    };
+
+    const auto watcher = watching({path("shared")});
+    ASSERT_TRUE(OtherUsersLinks::plant(path("shared/privdir"), path("private")));
+    ASSERT_TRUE(makeTestJpeg(path("shared/b.jpg"), "blue"));
+    EXPECT_TRUE(settledWith("shared/b.jpg"));
+    const auto throughTheLink = [&] {
+        QStringList found;
+        for (const QString& name : files().keys()) {
+            if (name.startsWith("shared/privdir"))
+                found << name;
+        }
+        return found;
+    };
+    EXPECT_EQ(throughTheLink(), QStringList());
+    EXPECT_EQ(foldersBelowTheLink(), 0);
+
+    // Told as added, and rescanned on its own and with its folder.
+    Scanner().onFolderAdded(path("shared/privdir"), true);
+    service->rescanFolder(path("shared/privdir"), true);
+    EXPECT_TRUE(rescanUntil({"private/private.jpg", "shared/a.jpg", "shared/b.jpg"}));
+    EXPECT_EQ(throughTheLink(), QStringList());
+    EXPECT_EQ(foldersBelowTheLink(), 0);
+
+    QString why;
+    EXPECT_FALSE(moveToTrash(QFileInfo(path("shared/privdir/private.jpg"))));
+    EXPECT_FALSE(moveToTrashOrRemove(QFileInfo(path("shared/privdir/private.jpg")), &why));
+    EXPECT_EQ(why, SharedFolderLinks::refusal(path("shared/privdir")));
+    EXPECT_TRUE(QFileInfo(path("private/private.jpg")).isFile());
+    EXPECT_EQ(OtherUsersLinks::modeOf(path("private")), 0700);
 }
 
 // Known photographs whose names become links while their folders are shown

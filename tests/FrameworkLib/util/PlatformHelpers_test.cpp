@@ -110,10 +110,14 @@ protected:
 
 TEST_F(FolderListing, FilesByExtensionFoldersWithoutLinksOrHidden)
 {
+    // A bare name is no file type: /proc/1/net/raw is no raw photograph.
+    writeFile(root + "/raw");
+    writeFile(root + "/cr2");
     bool ok = false;
-    const Listing l = list(root, FileExtensionFilter(false, extensions({"jpg", "readme"})), true, true, &ok);
+    const Listing l = list(root, FileExtensionFilter(false, extensions({"jpg", "readme", "raw", "cr2"})), true, true,
+                           &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(l.files, (QStringList{"README", "a.jpg", "b.JPG"}));
+    EXPECT_EQ(l.files, (QStringList{"a.jpg", "b.JPG"}));
     EXPECT_EQ(l.folders, QStringList{"sub"});
 }
 
@@ -189,6 +193,8 @@ TEST_F(FolderListing, MatchingFileSearch)
     const FileExtensionFilter png(false, extensions({"png"}));
     const FileExtensionFilter raw(false, extensions({"cr2"}));
     EXPECT_TRUE(folderHasMatchingFileNative(root, png, false));
+    // A file named after an extension has none.
+    writeFile(root + "/cr2");
     EXPECT_FALSE(folderHasMatchingFileNative(root, raw, true));
     // Only sub/deep.jpg matches below "sub"; only the recursive search finds it.
     EXPECT_FALSE(folderHasMatchingFileNative(root + "/sub/..", raw, false));

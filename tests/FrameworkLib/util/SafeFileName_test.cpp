@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 
 TEST(SafeFileName, NamesThatWouldLeaveTheirFolderAreMadePlain)
 {
@@ -58,4 +59,27 @@ TEST(SafeFileName, OnlyPathsDirectlyInTheFolderAreInside)
     EXPECT_FALSE(SafeFileName::isDirectlyInside("/out/sub/a.jpg", "/out"));
     EXPECT_FALSE(SafeFileName::isDirectlyInside("/out", "/out"));
     EXPECT_FALSE(SafeFileName::isDirectlyInside("/outside/a.jpg", "/out"));
+}
+
+// A name of a million characters (a preset's name, a caption) is cut in one
+// pass: the cut once took minutes, re-encoding the whole name for every
+// character it took away.
+TEST(SafeFileName, AMillionCharacterNameIsCutAtOnce)
+{
+    const QString names[] = {
+        QString(1000000, QLatin1Char('a')) + ".jpg",
+        QString(1000000, QChar(0x00e9)) + ".jpg",
+        QString::fromUtf8("\xF0\x9F\x98\x80").repeated(500000) + ".tif",
+    };
+    for (const QString& name : names) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString cut = SafeFileName::capped(name);
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_LE(cut.toUtf8().size(), 255);
+        EXPECT_GE(cut.toUtf8().size(), 255 - 3);
+        EXPECT_TRUE(cut.endsWith(name.right(4)));
+        EXPECT_EQ(QString::fromUtf8(cut.toUtf8()), cut);
+        EXPECT_TRUE(name.startsWith(cut.left(cut.size() - 4)));
+    }
 }

@@ -394,6 +394,10 @@ TEST(LumivaneWindowLaunchModes, TheButtonsToolTipsFollowARebindingOfTheirCommand
     window.actions()->action("pasteSettingsFromPrevious")->setShortcut(QKeySequence(Qt::Key_Backslash));
     EXPECT_EQ(buttons->resetButton()->toolTip(), "Reset controls to their default values (Ctrl+B)");
     EXPECT_EQ(buttons->previousButton()->toolTip(), "Paste Settings from Previous (\\)");
+    // A command without a key is named without empty brackets.
+    window.actions()->action("pasteSettingsFromPrevious")->setShortcut(QKeySequence());
+    EXPECT_EQ(buttons->previousButton()->toolTip(), "Paste Settings from Previous");
+    EXPECT_EQ(MainButtonBar::okToolTip(IHostAdapter::Standalone, false, QString()), "Export changes");
     // The edit bar's thumbnail-size buttons name their keys, as rebound.
     auto* bar = window.findChild<MetadataEditBar*>(QStringLiteral("metadataEditBar"));
     ASSERT_NE(bar, nullptr);

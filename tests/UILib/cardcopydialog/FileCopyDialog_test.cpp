@@ -8,6 +8,9 @@
 #include "FileBatchController.h"
 #include "FileCopyDialog.h"
 #include "FileCopySettings.h"
+#include "ClickableGraphicsWidget.h"
+#include "EditableGraphicsTextItem.h"
+#include "FileControlFrame.h"
 #include "FileGraphicsView.h"
 #include "FileItemsModel.h"
 #include "FileItemsProxyModel.h"
@@ -19,6 +22,7 @@
 #include "Preset.h"
 #include "StyleManager.h"
 #include "TestFiles.h"
+#include "VolumePaths.h"
 #include "WaitFor.h"
 #include "WhenModal.h"
 
@@ -26,6 +30,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QGraphicsScene>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -648,6 +654,107 @@ TEST_F(FileCopyDialogTest, ADroppedPhotoSelectsItsFolderAndRemotePlacesAreIgnore
     EXPECT_EQ(model.rowCount(), 1) << "only the photo's own folder";
     EXPECT_EQ(QFileInfo(model.index(0, 0).data(FileItemsModel::FilePathRole).toString()).canonicalFilePath(),
               QFileInfo(path("card/DCIM/100CANON")).canonicalFilePath());
+}
+
+// The folder tree opens where a card or the last source is, not at "/":
+// made current there without choosing it, and letters typed look into the
+// open folder or among the current one's neighbours, never in far folders of
+// the disk (/etc).
+TEST_F(FileCopyDialogTest, TheFolderTreeOpensAtTheLastSourceOrTheCardsAndTypedLettersStayAmongNeighbours)
+{
+    QDir().mkpath(path("card/DCIM/101CANON"));
+    QDir().mkpath(path("card/DCIM/200NIKON"));
+    QDir().mkpath(path("media/CARD/DCIM"));
+    const QString last = QFileInfo(path("card/DCIM/100CANON")).canonicalFilePath();
+    const QString mounts = QFileInfo(path("media")).canonicalFilePath();
+    VolumePaths::setPrefixes({mounts});
+    const struct {
+        QStringList recents;
+        QString start;
+    } cases[] = {{{last}, last}, {{}, mounts}, {{path("gone")}, mounts}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start.toStdString());
+        QSettings().setValue("FileCopyDialog/recents", c.recents);
+        FileItemsModel model;
+        FileItemsProxyModel proxy(&model);
+        FileCopySettings settings;
+        settings.load();
+        FileCopyDialog dialog(nullptr, nullptr, nullptr, &proxy, &settings);
+        dialog.resize(1100, 600);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* tree = dialog.findChild<QTreeView*>("dirTreeView");
+        const auto folderOfCurrent = [tree] {
+            return tree->currentIndex().data(QFileSystemModel::FilePathRole).toString();
+        };
+        ASSERT_TRUE(waitFor([&] { return folderOfCurrent() == c.start; })) << folderOfCurrent().toStdString();
+        EXPECT_FALSE(tree->selectionModel()->hasSelection()) << "opened at, not chosen";
+        EXPECT_EQ(model.rowCount(), 0);
+        ASSERT_TRUE(waitFor([&] { return tree->visualRect(tree->currentIndex()).intersects(tree->viewport()->rect()); }));
+        UiGrab::of(dialog, c.recents.isEmpty() ? QStringLiteral("cards") : QStringLiteral("last-source"));
+        if (c.start != last)
+            continue;
+
+        // The neighbours are listed in the background.
+        ASSERT_TRUE(waitFor([&] { return tree->model()->rowCount(tree->currentIndex().parent()) == 3; }));
+        tree->setFocus();
+        // "2" is the neighbour 200NIKON, chosen like a click would.
+        QTest::keyClicks(tree, QStringLiteral("2"));
+        EXPECT_EQ(folderOfCurrent(), QFileInfo(path("card/DCIM/200NIKON")).canonicalFilePath());
+        // "10" then "1": a word typed at once finds 101CANON from there.
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(tree, QStringLiteral("101"));
+        EXPECT_EQ(folderOfCurrent(), QFileInfo(path("card/DCIM/101CANON")).canonicalFilePath());
+        // No neighbour starts with "e": the tree stays, and /etc is not chosen.
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(tree, QStringLiteral("e"));
+        EXPECT_EQ(folderOfCurrent(), QFileInfo(path("card/DCIM/101CANON")).canonicalFilePath());
+        const QModelIndexList chosen = tree->selectionModel()->selectedIndexes();
+        ASSERT_EQ(chosen.size(), 1);
+        EXPECT_EQ(chosen.first().data(QFileSystemModel::FilePathRole).toString(),
+                  QFileInfo(path("card/DCIM/101CANON")).canonicalFilePath());
+        // Up to the open DCIM: letters now look into it first.
+        QTest::keyClick(tree, Qt::Key_Left);
+        EXPECT_EQ(folderOfCurrent(), QFileInfo(path("card/DCIM")).canonicalFilePath());
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(tree, QStringLiteral("2"));
+        EXPECT_EQ(folderOfCurrent(), QFileInfo(path("card/DCIM/200NIKON")).canonicalFilePath());
+    }
+    VolumePaths::setPrefixes({});
+}
+
+// The review grid's cells at the dialog's first size name each photograph by
+// what tells it from the others (the end of its name), not by the extension
+// all of a card's photographs share ("….JPG").
+TEST_F(FileCopyDialogTest, TheReviewGridsCellsTellThePhotographsApart)
+{
+    for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"})
+        writeFile(path(QStringLiteral("card/DCIM/101CANON/") + name), name);
+    FileItemsModel model;
+    FileItemsProxyModel proxy(&model);
+    FileCopySettings settings;
+    settings.load();
+    FileCopyDialog dialog(nullptr, nullptr, nullptr, &proxy, &settings);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.selectSourceFolder(path("card/DCIM/101CANON"));
+    ASSERT_TRUE(waitFor([&] { return model.numToCopy() == 3; }));
+    QStringList labels;
+    ASSERT_TRUE(waitFor([&] {
+        labels.clear();
+        for (QGraphicsItem* item : dialog.gridView()->scene()->items()) {
+            auto* cell = dynamic_cast<FileControlFrame*>(item);
+            if (cell && cell->isVisible() && !cell->path().isEmpty())
+                labels << cell->nameItem()->textItem()->toPlainText();
+        }
+        return labels.size() == 3;
+    }));
+    UiGrab::of(dialog, QStringLiteral("review"));
+    labels.sort();
+    ASSERT_EQ(labels.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(labels.at(i).contains(QStringLiteral("00%1").arg(i + 1))) << labels.at(i).toStdString();
+    EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), 3);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -95,6 +96,37 @@ TEST_F(ExportProgressTest, ALongFailureIsShownWhole)
     const QRect needed(label->mapTo(frame, QPoint(0, 0)), QSize(label->width(), label->heightForWidth(label->width())));
     EXPECT_TRUE(frame->rect().contains(needed)) << needed.bottom() << " below the frame's " << frame->rect().bottom();
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+}
+
+// An export while 150 of its 300 files vanish: the notice names the first
+// three and the count, gives the cause, and stays on the screen whole.
+TEST_F(ExportProgressTest, AFailureOfManyFilesNamesAFewWithTheCountAndFitsTheScreen)
+{
+    window.resize(1024, 700);
+    progress.reset(300);
+    progress.setStatus("Exporting 300 files...");
+    settle();
+    QStringList paths;
+    QStringList causes;
+    for (int i = 0; i < 150; ++i) {
+        paths << QStringLiteral("/out/vanished-photograph-number-%1-Lumivane.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        causes << QStringLiteral("its photograph is gone");
+    }
+    const QString failure = Exporter::failureNotice(paths, causes);
+    EXPECT_EQ(failure,
+              "Could not export 150 file(s): vanished-photograph-number-000-Lumivane.jpg, "
+              "vanished-photograph-number-001-Lumivane.jpg, vanished-photograph-number-002-Lumivane.jpg and 147 "
+              "more\nvanished-photograph-number-000-Lumivane.jpg: its photograph is gone, as for 149 other file(s).");
+    progress.showFailure(failure);
+    settle();
+    ProgressNotification* shown = progress.notification();
+    ASSERT_NE(shown, nullptr);
+    auto* frame = qobject_cast<Notification*>(shown->parentWidget()->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    const QRect onScreen(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    EXPECT_TRUE(window.screen()->availableGeometry().contains(onScreen))
+        << onScreen.height() << " high, from " << onScreen.top();
+    EXPECT_LT(frame->height(), window.height());
 }
 
 TEST_F(ExportProgressTest, TheEndComesOnceAndCancellingTwiceCancelsOnce)

@@ -249,6 +249,35 @@ TEST_F(MetadataPanelTest, TypedKeywordsGoToTheSelectionAndTheLineEmpties)
     QTRY_COMPARE(chips->keywords(), (QSet<VirtualPath>{ kw({ "Sky", "Blue" }) }));
 }
 
+// A keyword typed after another gets a chip of its own in its place in the
+// row, at once, not one drawn over the first until the panel is next
+// resized: "Sea" sorts before the "Sky" already there.
+TEST_F(MetadataPanelTest, ASecondKeywordsChipIsPlacedBesideTheFirstAtOnce)
+{
+    auto* chips = panel->findChild<KeywordFlowWidget*>(QStringLiteral("currentKeywords"));
+    ASSERT_NE(chips, nullptr);
+    const auto shown = [chips](const char* name) {
+        KeywordWidget* chip = chips->chipFor(kw({ name }));
+        return chip && chip->isVisible();
+    };
+    type(Roles::KeywordsRole, QStringLiteral("Sky"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("Sky"); }));
+    deliverQueuedEvents();
+    const QSize size = panel->size();
+    type(Roles::KeywordsRole, QStringLiteral("Sea"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("Sea"); }));
+    deliverQueuedEvents();
+    EXPECT_EQ(panel->size(), size);
+    const QRect sea = chips->chipFor(kw({ "Sea" }))->geometry();
+    const QRect sky = chips->chipFor(kw({ "Sky" }))->geometry();
+    UiGrab::of(*panel, QStringLiteral("two-keywords"));
+    EXPECT_FALSE(sea.intersects(sky)) << "Sea at " << sea.x() << "," << sea.y() << ", Sky at " << sky.x() << ","
+                                      << sky.y();
+    // One row, in the order of their names.
+    EXPECT_EQ(sky.top(), sea.top());
+    EXPECT_GT(sky.left(), sea.right());
+}
+
 TEST_F(MetadataPanelTest, ACollapsedPanelLetsGoOfTheModelAndCatchesUpWhenExpanded)
 {
     ASSERT_TRUE(panel->isAttached());

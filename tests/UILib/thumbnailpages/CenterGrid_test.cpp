@@ -226,6 +226,22 @@ TEST_F(CenterGridTest, AnEmptyFilteredResultOffersToResetTheFilter)
     ASSERT_NE(defaults->action(), nullptr);
     filters->setSearchText(QStringLiteral("nothing matches this"));
     deliverQueuedEvents();
+    // The link names the default filter's key, and no empty brackets when
+    // it has none.
+    const QKeySequence key = defaults->action()->shortcut();
+    const struct {
+        QKeySequence key;
+        const char* text;
+    } links[] = { { QKeySequence(), "Reset filter" }, { QKeySequence(QStringLiteral("Ctrl+Shift+0")), "Reset filter (Ctrl+Shift+0)" } };
+    for (const auto& l : links) {
+        defaults->action()->setShortcut(l.key);
+        CenterGrid page;
+        page.initialize(services());
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("clearFilterLabel"))->text(), QString::fromLatin1(l.text));
+    }
+    defaults->action()->setShortcut(key);
     CenterGrid page;
     page.initialize(services());
     page.resize(400, 300);
@@ -236,8 +252,6 @@ TEST_F(CenterGridTest, AnEmptyFilteredResultOffersToResetTheFilter)
     auto* link = page.findChild<QLabel*>(QStringLiteral("clearFilterLabel"));
     ASSERT_NE(link, nullptr);
     ASSERT_TRUE(link->isVisible());
-    EXPECT_EQ(link->text(), QStringLiteral("Reset filter (%1)")
-                                .arg(defaults->action()->shortcut().toString(QKeySequence::NativeText)));
 
     QSignalSpy reset(defaults->action(), &QAction::triggered);
     QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, link->rect().center());

@@ -63,7 +63,8 @@ TEST(LumivaneWindowCatalogUnavailableNamesItsFolder, TheNoticeNamesTheFolderTheC
         ASSERT_NE(notices, nullptr);
         ASSERT_TRUE(waitFor([&] { return !catalogNotices(*notices).isEmpty(); }, 5000));
         const QString shown = catalogNotices(*notices).first();
-        EXPECT_TRUE(shown.contains(QStringLiteral("the catalog in %1 could not be opened").arg(dataCatalog)))
+        // Held by another program: said so, with the folder.
+        EXPECT_TRUE(shown.contains(QStringLiteral("another process holds the catalog in %1 locked").arg(dataCatalog)))
             << shown.toStdString();
         EXPECT_FALSE(shown.contains(userCatalog)) << shown.toStdString();
         catalogWindow.window.close();
