@@ -3,6 +3,7 @@
 #include "FileTypeWidget.h"
 #include "ImageSaveOptions.h"
 #include "ImageSizingWidget.h"
+#include "KeywordManager.h"
 #include "CustomSlider.h"
 #include "IntSliderControl.h"
 #include "SliderEditBox.h"
@@ -10,11 +11,13 @@
 #include "UiTestApplication.h"
 #include "LvMessageBox.h"
 #include "MetadataExportPreset.h"
+#include "MetadataExportPresetManager.h"
 #include "MetadataExportWidget.h"
 #include "Picklist.h"
 #include "PicklistWidget.h"
 #include "ResolutionWidget.h"
 #include "Preset.h"
+#include "VirtualPathsPoolPrivate.h"
 #include "WatermarkPresetManager.h"
 
 #include <gtest/gtest.h>
@@ -470,6 +473,49 @@ void clickEntry(Picklist* picklist, const QString& text)
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     });
     QTest::mouseClick(picklist, Qt::LeftButton);
+}
+
+// A keyword set's own name in the sets menu: "Black & White" shows its
+// ampersand rather than taking "W" for an accelerator, and choosing it
+// strips that set, by its name.
+TEST(MetadataExportWidget, TheSetsMenuShowsASetsAmpersandAndStripsThatSet)
+{
+    VirtualPathsPoolPrivate::reset();
+    QTemporaryDir store;
+    KeywordManager keywords(store.path(), nullptr);
+    for (const char* name : { "Black & White", "Travel" })
+        keywords.addKeywordSet(QString::fromUtf8(name));
+    WatermarkPresets watermarks;
+    MetadataExportPresetManager presets(&watermarks.manager);
+    presets.setKeywordManager(&keywords);
+    MetadataExportWidget widget;
+    widget.setPresetManager(&presets);
+    ImageSaveOptions options;
+    options.keywordStrip = true;
+    options.keywordStripSets = QStringList{ QStringLiteral("Travel") };
+    widget.setSaveOptions(options);
+    widget.resize(500, 200);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    auto* field = widget.findChild<QLineEdit*>("setsLineEdit");
+    ASSERT_TRUE(field && field->isVisible());
+    QStringList shown;
+    UiTestApplication::answerNextPopup<QMenu>([&shown](QMenu* menu) {
+        QAction* mono = nullptr;
+        for (QAction* action : menu->actions()) {
+            shown << action->text() + " / " + action->iconText();
+            if (action->iconText() == QStringLiteral("Black & White"))
+                mono = action;
+        }
+        if (mono)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(mono).center());
+        else
+            menu->close();
+    });
+    QTest::mouseClick(widget.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      field->mapTo(&widget, QPoint(10, field->height() / 2)));
+    EXPECT_EQ(shown, (QStringList{ "Black && White / Black & White", "Travel / Travel" }));
+    EXPECT_EQ(widget.removeKeywordSets(), (QSet<QString>{ QStringLiteral("Travel"), QStringLiteral("Black & White") }));
 }
 
 // Watermark names are shown as typed: an ampersand is no mnemonic, in the
