@@ -4,6 +4,7 @@
 #include "ExportSectionParts.h"
 #include "GearButton.h"
 #include "ImageSaveOptions.h"
+#include "RoundingIntValidator.h"
 #include "ImageSizingPreset.h"
 #include "ImageSizingPresetManager.h"
 #include "LvMessageBox.h"
@@ -55,8 +56,10 @@ QLineEdit* box(QWidget* parent, const char* name, int width, const QString& tool
 ImageSizingWidget::ImageSizingWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ImageSizingWidget"));
-    pixelValidator_ = new QIntValidator(1, INT_MAX, this);
-    percentageValidator_ = new QIntValidator(0, 100, this);
+    // Whole numbers; a decimal typed into one ("1,5") is rounded, not read
+    // without its separator.
+    pixelValidator_ = new RoundingIntValidator(1, INT_MAX, this);
+    percentageValidator_ = new RoundingIntValidator(0, 100, this);
     // Lengths in the C locale; a comma typed for the point is the point.
     decimalValidator_ = new DecimalPointValidator(0.0, 1e9, 3, this);
 
@@ -361,7 +364,19 @@ double ImageSizingWidget::megapixels() const
 
 int ImageSizingWidget::percentage() const
 {
-    return std::clamp(percentageLineEdit_->text().toInt(), 1, 100);
+    return std::clamp(wholeNumber(percentageLineEdit_->text()), 1, 100);
+}
+
+int ImageSizingWidget::wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int whole = text.toInt(&ok);
+    if (ok)
+        return whole;
+    const double x = DecimalPointValidator::withDecimalPoint(text).toDouble(&ok);
+    if (!ok || !std::isfinite(x))
+        return 0;
+    return int(std::clamp(std::floor(x + 0.5), double(INT_MIN), double(INT_MAX)));
 }
 
 int ImageSizingWidget::resolution() const
@@ -387,10 +402,8 @@ double ImageSizingWidget::unitFactor() const
 int ImageSizingWidget::parseSize(const QString& text) const
 {
     bool ok = false;
-    if (sizeUnit_ == 0) {
-        const int pixels = text.toInt(&ok);
-        return ok ? pixels : 0;
-    }
+    if (sizeUnit_ == 0)
+        return wholeNumber(text);
     const double x = DecimalPointValidator::withDecimalPoint(text).toDouble(&ok);
     if (!ok || !std::isfinite(x))
         return 0;

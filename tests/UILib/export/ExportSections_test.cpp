@@ -152,21 +152,37 @@ TEST(ImageSizingWidget, SizesConvertBetweenPixelsAndLengths)
     }
 }
 
-// Under a comma locale (de_DE) a length typed as the desktop writes it is
-// the length: 2,54 cm at 300 ppi are 300 pixels, not 254 cm.
-TEST(ImageSizingWidget, ALengthTypedWithADecimalCommaIsTakenUnderACommaLocale)
+// Under a comma locale (de_DE) a size typed as the desktop writes it is
+// the size: 2,54 cm at 300 ppi are 300 pixels, not 254 cm; a decimal typed
+// into the pixels is rounded, not read as 6406 without its comma.
+TEST(ImageSizingWidget, ASizeTypedWithADecimalCommaIsTakenUnderACommaLocale)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    ImageSizingWidget widget;
-    widget.setSizeUnit(2);
-    ImageSaveOptions options = record(300, 0);
-    options.enableResize = true;
-    options.resizeWidth = 3000;
-    widget.setSettings(options);
-    retype(widget.widthLineEdit(), "2,54");
-    EXPECT_EQ(widget.widthLineEdit()->text(), QStringLiteral("2.54"));
-    EXPECT_EQ(widget.resizeWidth(), 300);
+    const struct
+    {
+        int sizeUnit;
+        const char* typed;
+        const char* shown;
+        int pixels;
+    } cases[] = {
+        { 2, "2,54", "2.54", 300 },
+        { 0, "640,6", "640.6", 641 },
+        { 0, "640,4", "640.4", 640 },
+        { 0, "640", "640", 640 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ImageSizingWidget widget;
+        widget.setSizeUnit(c.sizeUnit);
+        ImageSaveOptions options = record(300, 0);
+        options.enableResize = true;
+        options.resizeWidth = 3000;
+        widget.setSettings(options);
+        retype(widget.widthLineEdit(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(widget.widthLineEdit()->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(widget.resizeWidth(), c.pixels);
+    }
     QLocale::setDefault(before);
 }
 
