@@ -2,6 +2,10 @@
 
 #include "DecimalPointValidator.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 RoundingIntValidator::RoundingIntValidator(int bottom, int top, QObject* parent) : QIntValidator(bottom, top, parent)
 {
 }
@@ -24,4 +28,16 @@ QValidator::State RoundingIntValidator::validate(QString& input, int& position) 
         if (!c.isDigit())
             return Invalid;
     return Intermediate;
+}
+
+int RoundingIntValidator::wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int whole = text.toInt(&ok);
+    if (ok)
+        return whole;
+    const double x = DecimalPointValidator::withDecimalPoint(text).toDouble(&ok);
+    if (!ok || !std::isfinite(x))
+        return 0;
+    return int(std::clamp(std::floor(x + 0.5), double(INT_MIN), double(INT_MAX)));
 }

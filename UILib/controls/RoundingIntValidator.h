@@ -13,4 +13,8 @@ public:
     RoundingIntValidator(int bottom, int top, QObject* parent = nullptr);
 
     State validate(QString& input, int& position) const override;
+
+    // The number such a field holds: a whole one as typed, a decimal one
+    // (a comma taken for the point) rounded; 0 when there is none.
+    static int wholeNumber(const QString& text);
 };

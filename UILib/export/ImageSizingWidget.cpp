@@ -364,19 +364,7 @@ double ImageSizingWidget::megapixels() const
 
 int ImageSizingWidget::percentage() const
 {
-    return std::clamp(wholeNumber(percentageLineEdit_->text()), 1, 100);
-}
-
-int ImageSizingWidget::wholeNumber(const QString& text)
-{
-    bool ok = false;
-    const int whole = text.toInt(&ok);
-    if (ok)
-        return whole;
-    const double x = DecimalPointValidator::withDecimalPoint(text).toDouble(&ok);
-    if (!ok || !std::isfinite(x))
-        return 0;
-    return int(std::clamp(std::floor(x + 0.5), double(INT_MIN), double(INT_MAX)));
+    return std::clamp(RoundingIntValidator::wholeNumber(percentageLineEdit_->text()), 1, 100);
 }
 
 int ImageSizingWidget::resolution() const
@@ -403,7 +391,7 @@ int ImageSizingWidget::parseSize(const QString& text) const
 {
     bool ok = false;
     if (sizeUnit_ == 0)
-        return wholeNumber(text);
+        return RoundingIntValidator::wholeNumber(text);
     const double x = DecimalPointValidator::withDecimalPoint(text).toDouble(&ok);
     if (!ok || !std::isfinite(x))
         return 0;

@@ -65,8 +65,6 @@ public:
     // that is no number); computed in double precision, never beyond the int
     // range.
     int parseSize(const QString& text) const;
-    // A whole number as typed, a decimal one rounded; 0 when no number.
-    static int wholeNumber(const QString& text);
     // The text of a pixel size in the current units ("2.54", "3", "640").
     QString formatSize(int pixels) const;
 

@@ -120,6 +120,22 @@ TEST(ResolutionWidget, TypingEmitsOnlyForUsableNumbersAndLoadingEmitsNothing)
     EXPECT_EQ(widget.resolution(), 0);
 }
 
+// Under a comma locale a resolution typed with a decimal comma is rounded,
+// not read as 725 without its comma.
+TEST(ResolutionWidget, AResolutionTypedWithADecimalCommaIsRounded)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ResolutionWidget widget;
+    widget.setSettings(record(300, 0));
+    QSignalSpy changed(&widget, &ResolutionWidget::dataChanged);
+    retype(widget.lineEdit(), "72,5");
+    EXPECT_EQ(widget.lineEdit()->text(), QStringLiteral("72.5"));
+    EXPECT_EQ(widget.resolution(), 73);
+    EXPECT_GE(changed.count(), 1);
+    QLocale::setDefault(before);
+}
+
 TEST(ImageSizingWidget, SizesConvertBetweenPixelsAndLengths)
 {
     struct Case {
