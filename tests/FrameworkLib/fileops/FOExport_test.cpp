@@ -166,7 +166,7 @@ protected:
     QString out;
 };
 
-TEST_F(FOExportTest, CopiesRawOriginalsUnchangedWithASidecarOfTheirEdit)
+TEST_F(FOExportTest, CopiesRawOriginalsWithTheirPixelsTheUsersValuesAndASidecar)
 {
     ExportBatch batch;
     batch.copyJobs << OriginalCopyJob{rawItem("IMG_1.dng", 4), out + "deep/IMG_1.dng"};
