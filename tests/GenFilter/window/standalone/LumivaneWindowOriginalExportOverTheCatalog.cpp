@@ -130,14 +130,14 @@ TEST_F(LumivaneWindowOriginalExport, TheCopiesSayWhatTheUserSetInTheWindow)
         ASSERT_TRUE(QFileInfo::exists(copy) && QFileInfo::exists(sidecar))
             << QDir(folder).entryList(QDir::Files).join(", ").toStdString();
         const QJsonObject beside = tagsOf(sidecar);
-        EXPECT_EQ(valueOf(beside, "XMP-xmp:Rating"), QStringLiteral("5"));
-        EXPECT_EQ(valueOf(beside, "XMP-xmp:Label"), QStringLiteral("Yellow"));
+        EXPECT_EQ(valueOf(beside, "XMP-xmp:Rating").toStdString(), "5");
+        EXPECT_EQ(valueOf(beside, "XMP-xmp:Label").toStdString(), "Yellow");
         if (raw) {
             const QJsonObject own = tagsOf(copy);
-            EXPECT_EQ(valueOf(own, "XMP-xmp:Rating"), QStringLiteral("5"));
-            EXPECT_EQ(valueOf(own, "XMP-xmp:Label"), QStringLiteral("Yellow"));
-            EXPECT_EQ(valueOf(own, "IFD0:Rating"), QStringLiteral("5"));
-            EXPECT_EQ(ExternalTools::rawSamplesDiffering(original, copy), QStringLiteral("0"));
+            EXPECT_EQ(valueOf(own, "XMP-xmp:Rating").toStdString(), "5");
+            EXPECT_EQ(valueOf(own, "XMP-xmp:Label").toStdString(), "Yellow");
+            EXPECT_EQ(valueOf(own, "IFD0:Rating").toStdString(), "5");
+            EXPECT_EQ(ExternalTools::rawSamplesDiffering(original, copy).toStdString(), "0");
         } else {
             QFile a(original);
             QFile b(copy);
