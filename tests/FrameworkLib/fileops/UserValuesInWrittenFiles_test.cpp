@@ -335,7 +335,9 @@ protected:
         QString problem;
         QObject::connect(op, &FileOp::finished, [&finished] { finished = true; });
         QObject::connect(op, &FileOp::problem,
-                         [&problem](const BatchCopyErrorInfo& info) { problem = info.errorText + QLatin1Char(' '); });
+                         [&problem](const BatchCopyErrorInfo& info) {
+                             problem = info.errorText.isEmpty() ? QStringLiteral("failed") : info.errorText;
+                         });
         FileManager::startDetached(op);
         EXPECT_TRUE(waitFor([&finished] { return finished; }));
         EXPECT_TRUE(problem.isEmpty()) << name.toStdString() << ": " << problem.toStdString();
