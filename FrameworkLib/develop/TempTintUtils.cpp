@@ -10,7 +10,6 @@
 #include "DngNegative.h"
 #include "DngTemperature.h"
 #include "IsotemperatureTable.h"
-#include "RawImageIO.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -86,9 +85,10 @@ void matrixForColorSpace(int colorSpace, CameraColorModel::Matrix& m)
 
 // Rounds to the nearest multiple of 1e-6, so that the neutral does not carry
 // the noise of single-precision averaging into the colour model.
-float roundedNeutral(float value)
+// The nearest multiple of 10^-6, kept as a double.
+double roundedNeutral(float value)
 {
-    return float(std::round(double(value) * 1.0e6) / 1.0e6);
+    return std::round(double(value) * 1.0e6) / 1.0e6;
 }
 
 bool rawNeutralToSliders(float red, float green, float blue, const DngColorRender& render,
@@ -100,12 +100,15 @@ bool rawNeutralToSliders(float red, float green, float blue, const DngColorRende
     render.cameraProfile(profile);
     const DngColorSpec spec(negative, profile);
 
-    const float neutral[4] = {roundedNeutral(red), roundedNeutral(green), roundedNeutral(blue), 0.0f};
-    float xy[2] = {0.0f, 0.0f};
-    if (!RawImageIO::NeutralWhitePoint(spec, neutral, xy))
+    // One entry per camera channel; a fourth channel has no picked value.
+    const double picked[3] = {roundedNeutral(red), roundedNeutral(green), roundedNeutral(blue)};
+    DngVector neutral(size_t(std::max(0, std::min(spec.channels(), 4))), 0.0);
+    for (size_t i = 0; i < neutral.size() && i < 3; ++i)
+        neutral[i] = picked[i];
+    double x = 0.0;
+    double y = 0.0;
+    if (!spec.neutralToXY(neutral, x, y))
         return false;
-    const double x = xy[0];
-    const double y = xy[1];
     const QPointF white = render.whiteXY();
     if (!(white.x() > 0.0) || !(white.y() > 0.0))
         return false;

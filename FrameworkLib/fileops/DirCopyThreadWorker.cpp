@@ -101,6 +101,8 @@ void DirCopyThreadWorker::execute()
     bool renamed = false;
     if (move_ && folder >= 0 && !Util::pathExists(target)) {
         muteWatcher();
+        suspendWatching(source);
+        suspendWatching(target);
         renamed = renameInto(source, folder, QFileInfo(target).fileName());
         if (renamed) {
             scanner_.onFolderRenamed(source, target);

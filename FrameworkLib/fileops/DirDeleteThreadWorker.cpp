@@ -29,6 +29,8 @@ void DirDeleteThreadWorker::execute()
     if (renderJobsCancelled_)
         reportStatus(tr("Moving to %1").arg(trash));
 
+    // The trash's events of the folder are the program's own.
+    suspendWatching(path_);
     if (moveToTrash(QFileInfo(path_))) {
         scanner_.onFolderDeleted(path_);
         emit folderDeleted(path_);
@@ -54,6 +56,7 @@ void DirDeleteThreadWorker::trashRecursively(const QString& path)
     if (isCanceled())
         return;
     muteWatcher();
+    suspendWatching(path);
     const QFileInfo info(path);
     // A link is trashed as itself; what it points to is left alone.
     if (info.isDir() && !info.isSymLink()) {

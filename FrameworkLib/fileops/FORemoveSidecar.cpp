@@ -76,6 +76,8 @@ void FORemoveSidecar::removeSidecarsInFolder(const QString& folder, const MediaL
         PathLock lock(move.first);
         if (!lockPath(lock))
             break;
+        suspendWatching(move.first);
+        suspendWatching(move.second);
         // Without a backup folder the sidecar goes to the trash.
         QFileDevice::FileError error = QFileDevice::NoError;
         const bool gone = move.second.isEmpty() ? moveToTrash(QFileInfo(move.first))

@@ -116,6 +116,7 @@ void IngestCopyThreadWorker::execute()
         muteWatcher();
         const FileCopyEntry& job = jobs_.at(i);
         const QFileInfo destination(job.targetPath);
+        suspendWatching(destination.absoluteFilePath());
         PathLock pathLock(destination.absoluteFilePath());
         if (!lockPath(pathLock))
             break;

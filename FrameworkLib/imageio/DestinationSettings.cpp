@@ -1,5 +1,6 @@
 #include "DestinationSettings.h"
 
+#include "AppLauncher.h"
 #include "ChooseApplication.h"
 #include "FileNamingSettings.h"
 #include "LogToConsole.h"
@@ -490,7 +491,7 @@ void DestinationSettings::runCompletionAction(const QStringList& paths) const
         showInShell(paths);
         break;
     case DestinationOpenWithAction:
-        if (isValidCompletionApp(completionApp()) && !openFilesWithApplication(completionApp(), paths))
+        if (isValidCompletionApp(completionApp()) && !AppLauncher::openEach(completionApp(), paths))
             LogToConsole(QStringLiteral("Completion: %1 could not be started").arg(completionApp()));
         break;
     case DestinationOpenURLAction:

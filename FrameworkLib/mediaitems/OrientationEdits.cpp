@@ -60,28 +60,18 @@ MediaParamsHistory historyForOrientation(const MediaParamsHistory& history, int 
     if (!change.isTransform())
         return history;
 
-    const MediaParams current = transformed(history.params(), croppedSize, imageSize, change);
-    const MediaParamsHistoryEntries entries = history.entries();
+    MediaParamsHistory result = history;
+    result.applySettings(transformed(history.params(), croppedSize, imageSize, change),
+                         MediaParamsHistory::Replace);
 
-    if (entries.list.isEmpty()) {
-        // No steps, or steps whose stored form does not read: those stay as
-        // they are, rather than being replaced by none.
-        MediaParamsHistory result = history;
-        result.applySettings(current, MediaParamsHistory::Replace);
+    MediaParamsHistoryEntries entries = history.entries();
+    // Stored steps that do not read stay in their stored form, rather than
+    // being replaced by the few that read.
+    if (entries.packedUnreadable)
         return result;
-    }
-
-    // Rebuild the steps in order, then return to the same step and edit.
-    MediaParamsHistory result(transformed(entries.list.first().params, croppedSize, imageSize, change),
-                              entries.list.first().description);
-    for (int i = 1; i < entries.list.size(); ++i) {
-        const MediaParamsHistoryEntry& step = entries.list.at(i);
-        result.applySettings(transformed(step.params, croppedSize, imageSize, change),
-                             MediaParamsHistory::Replace);
-        result.addEntry(0, step.description);
-    }
-    result.setIndex(entries.index);
-    result.applySettings(current, MediaParamsHistory::Replace);
+    for (MediaParamsHistoryEntry& step : entries.list)
+        step.params = transformed(step.params, croppedSize, imageSize, change);
+    result.replaceSteps(entries.list);
     return result;
 }
 

@@ -191,12 +191,6 @@ MediaParams::~MediaParams() = default;
 
 bool MediaParams::operator==(const MediaParams &other) const
 {
-    return m_version == other.m_version && m_currentLayer == other.m_currentLayer
-        && m_global == other.m_global && m_layers == other.m_layers;
-}
-
-bool MediaParams::isIdentical(const MediaParams &other) const
-{
     if (m_version != other.m_version || m_currentLayer != other.m_currentLayer
         || !m_global.isIdentical(other.m_global) || m_layers.size() != other.m_layers.size())
         return false;
@@ -205,6 +199,11 @@ bool MediaParams::isIdentical(const MediaParams &other) const
             return false;
     }
     return true;
+}
+
+bool MediaParams::isIdentical(const MediaParams &other) const
+{
+    return *this == other;
 }
 
 bool MediaParams::hasSameEdits(const MediaParams &other) const
@@ -628,18 +627,10 @@ QDebug operator<<(QDebug debug, const MediaParams::Layer &layer)
 
 QDebug operator<<(QDebug debug, const MediaParams &edit)
 {
-    const auto writeLayer = [&debug](const MediaParams::Layer &layer) { debug << layer; };
     debug << "MediaParams. Version:" << edit.version() << " CurrentLayer:" << edit.currentLayerIndex()
           << "\n"
-          << "Base layer: \n";
-    writeLayer(edit.global());
-    debug << "Layers:" << edit.layerCount() << "\n"
-          << "(";
-    for (int i = 0; i < edit.layerCount(); ++i) {
-        if (i > 0)
-            debug << ", ";
-        writeLayer(edit.layers().at(i));
-    }
-    debug << ")";
+          << "Base layer: \n"
+          << edit.global() << "Layers:" << edit.layerCount() << "\n"
+          << edit.layers();
     return debug;
 }

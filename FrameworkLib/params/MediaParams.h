@@ -76,12 +76,14 @@ public:
     MediaParams &operator=(const MediaParams &other);
     ~MediaParams();
 
-    // Layers compared as layers compare (defaults standing in for missing
-    // keys), with the version and the current layer.
+    // The version, the current layer and every field of the global record
+    // and of each layer as it is held (values, name, automatic-name flag,
+    // identifier); the set and filter names, the validity and the display
+    // parameters take no part.
     bool operator==(const MediaParams &other) const;
     bool operator!=(const MediaParams &other) const { return !(*this == other); }
-    // Every layer field as it is held: for deciding whether the stored edit
-    // must be written again or an undo step exists.
+    // The same as ==; the name says so where a write or an undo step
+    // depends on it.
     bool isIdentical(const MediaParams &other) const;
     bool hasSameEdits(const MediaParams &other) const;
 

@@ -46,15 +46,14 @@ bool innerDocument(const QByteArray &packed, bool packedCompressed, QByteArray *
         const QJsonObject object = outer.object();
         const int compression = object.value(kCompressedKey).toInt(0);
         const QByteArray text = object.value(kHistoryKey).toString().toUtf8();
-        const auto decoded = QByteArray::fromBase64Encoding(
-            text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            return fail(error, QStringLiteral("the history text is not base64"));
+        // Characters outside the alphabet (line breaks of a wrapped text)
+        // are skipped; what does not decode fails the reads that follow.
+        const QByteArray decoded = QByteArray::fromBase64(text);
         if (compression == 0) {
-            *inner = *decoded;
+            *inner = decoded;
             return true;
         }
-        return BoundedDecompressor::uncompress(*decoded, MediaParamsHistory::kMaxExpandedBytes, inner,
+        return BoundedDecompressor::uncompress(decoded, MediaParamsHistory::kMaxExpandedBytes, inner,
                                                error);
     }
     if (!packedCompressed) {
@@ -283,6 +282,17 @@ void MediaParamsHistory::revertToEntry()
     }
 }
 
+void MediaParamsHistory::replaceSteps(const QVector<MediaParamsHistoryEntry> &steps)
+{
+    expand();
+    MediaParamsHistoryEntries &entries = d->entries;
+    entries.packed = QByteArray();
+    entries.packedCompressed = false;
+    entries.packedUnreadable = false;
+    entries.list = steps;
+    entries.index = clampedIndex(entries.index, steps.size());
+}
+
 QVariant MediaParamsHistory::setValue(int key, const QVariant &value)
 {
     MediaParams &params = d->params;
@@ -446,6 +456,14 @@ MediaParamsHistoryRecord MediaParamsHistory::serializeOwn(bool compress) const
     return record;
 }
 
+void MediaParamsHistory::adoptStepsAfterFailedRead(const MediaParamsHistoryEntries &entries)
+{
+    d->entries = entries;
+    const bool atStep = entries.index >= 0 && entries.index < entries.list.size();
+    d->params = atStep ? entries.list.at(entries.index).params : MediaParams();
+    d->description = atStep ? entries.list.at(entries.index).description : QString();
+}
+
 bool MediaParamsHistory::deserialize(const MediaParamsHistoryRecord &record)
 {
     MediaParamsHistoryEntries entries;
@@ -473,14 +491,16 @@ bool MediaParamsHistory::deserialize(const MediaParamsHistoryRecord &record)
             qWarning().noquote() << "Edit history read in part:" << error;
         }
     }
-    // A failed read leaves the history as it was.
-    if (stepsFailed && record.params.isNull())
+    if (stepsFailed && record.params.isNull()) {
+        adoptStepsAfterFailedRead(entries);
         return false;
+    }
     if (!record.params.isNull()) {
         QString error;
         MediaParams current;
         if (!MediaParams::fromXmlString(record.params, current, record.paramsFormat, &error)) {
             qWarning().noquote() << "Current edit of a history not read:" << error;
+            adoptStepsAfterFailedRead(entries);
             return false;
         }
         params = current;

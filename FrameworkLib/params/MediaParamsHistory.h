@@ -61,6 +61,10 @@ public:
     MediaParamsHistory &addEntry(int maxEntries, const QString &description);
     // Drops the uncommitted changes.
     void revertToEntry();
+    // Puts `steps` in place of the committed steps and keeps the current
+    // index (brought into the new list); a stored form is expanded first and
+    // then dropped. The current edit and its description stay.
+    void replaceSteps(const QVector<MediaParamsHistoryEntry> &steps);
 
     // Returns the previous value when the key was set in the current layer or
     // the global values, else an invalid QVariant.
@@ -74,7 +78,8 @@ public:
     // that do not read are left out (the stored form is kept for saving
     // back); the record's current edit still makes the read a success. A
     // record whose current edit does not read, or that has none beside
-    // unreadable steps, leaves this history as it was and gives false.
+    // unreadable steps, gives false and leaves the steps that read, with the
+    // edit of the step at the index.
     bool deserialize(const MediaParamsHistoryRecord &record);
 
     static void registerMetaType();
@@ -87,6 +92,7 @@ private:
     MediaParamsHistoryRecord serializeOwn(bool compress) const;
     void expand() const;
     QByteArray pack(bool compress) const;
+    void adoptStepsAfterFailedRead(const MediaParamsHistoryEntries &entries);
 
     QSharedDataPointer<MediaParamsHistoryData> d;
 };

@@ -97,8 +97,8 @@ bool MediaParams::isNeutralTransformLayer(int index) const
     if (!record.values.contains(EditKey::Transform) && !m_global.values.contains(EditKey::Transform))
         return false;
     const ParameterRegistry &registry = ParameterRegistry::instance();
-    // The registered default stored explicitly is no transform at all: the
-    // layer hashes like one that does not store it.
+    // The registered default stored explicitly hashes as if it were not
+    // stored: a new edit and one storing every default give one number.
     const QVariant transform = value(EditKey::Transform, index);
     if (transform == registry.defaultValue(EditKey::Transform))
         return false;
@@ -124,13 +124,10 @@ void MediaParams::writeHashValue(QDataStream &stream, const QVariant &value)
         stream << qint32(value.toInt());
         return;
     case QMetaType::Double:
-    case QMetaType::Float: {
-        // -0 renders as 0: written as 0, so both find the same render. A
-        // float is read as the double it widens to.
-        const double number = value.toDouble();
-        stream << (number == 0.0 ? 0.0 : number);
+    case QMetaType::Float:
+        // A float is written as the double it widens to.
+        stream << value.toDouble();
         return;
-    }
     case QMetaType::QVariantMap:
         if (holdsHashTable(value))
             writeOrdered(stream, value);

@@ -58,8 +58,8 @@ bool MediaParamsServices::transformLeavesRenderUnchanged(const QString &transfor
     if (services().transformCheck)
         return services().transformCheck(transformText);
     // Without the transform type: a text that holds no settings object reads
-    // as the identity; any settings count as a real transform, so that the
-    // render hash never hides a change.
+    // as the identity, as the transform reader leaves it; any settings count
+    // as a real transform, so that the render hash never hides a change.
     const QJsonDocument document = QJsonDocument::fromJson(transformText.toUtf8());
     return !document.isObject() || document.object().isEmpty();
 }

@@ -831,9 +831,10 @@ void TransformParameters::constrainOffset(int orientation, const QSize& w, const
 
 bool TransformParameters::leavesRenderUnchanged(const QString& text)
 {
+    // A text that does not read leaves the default transform, as it does
+    // for the renderer.
     TransformParameters parameters;
-    if (!parameters.fromJsonString(text))
-        return false;
+    parameters.fromJsonString(text);
     return parameters.isPreviewOnly() || parameters == defaults();
 }
 

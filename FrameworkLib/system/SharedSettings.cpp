@@ -111,7 +111,7 @@ void SharedSettings::removeIgnoredKeys(QStringList& keys)
 void SharedSettings::backUpSettingsFiles(const QString& folder)
 {
     const QFileInfoList entries =
-        QDir(folder).entryInfoList({QStringLiteral("*.ini"), QStringLiteral("*.presets")}, QDir::Files | QDir::Hidden);
+        QDir(folder).entryInfoList({QStringLiteral("*.ini"), QStringLiteral("*.presets")}, QDir::NoFilter, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         if (entry.exists())
             moveToBackup(entry.absoluteFilePath());
@@ -210,7 +210,7 @@ void SharedSettings::migrateFromEarlierVersion()
         }
 
         const QFileInfoList jsonFiles =
-            QDir(oldProductFolder).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden);
+            QDir(oldProductFolder).entryInfoList({QStringLiteral("*.json")}, QDir::NoFilter, QDir::Unsorted);
         for (const QFileInfo& source : jsonFiles) {
             const QString target = productFolder + QLatin1Char('/') + source.fileName();
             const bool hadTarget = QFileInfo::exists(target);

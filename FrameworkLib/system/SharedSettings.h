@@ -18,10 +18,8 @@ inline constexpr char OutputOnNewLayer[] = "Output On New Layer";               
 inline constexpr char UserFolder[] = "User Folder";                                  // native, path
 inline constexpr char TooltipsEnabled[] = "TooltipsEnabled";                         // bool, true
 inline constexpr char HoverWholePreviewEnabled[] = "hoverWholePreviewEnabled";       // bool, true
-inline constexpr char HoverSliderToAdjustEnabled[] = "hoverSliderToAdjustEnabled";   // bool, false
-// Off unless asked for: on, a wheel turn meant for the panel could land on a
-// slider that the pointer happened to rest on.
-inline constexpr bool HoverSliderToAdjustDefault = false;
+inline constexpr char HoverSliderToAdjustEnabled[] = "hoverSliderToAdjustEnabled";   // bool, true
+inline constexpr bool HoverSliderToAdjustDefault = true;
 inline constexpr char HoverCornersToNavigateEnabled[] = "hoverCornersToNavigateEnabled"; // bool, true
 inline constexpr char ScrollForBrushSizingEnabled[] = "scrollForBrushSizingEnabled"; // bool
 inline constexpr char AnalyticsEnabled[] = "AnalyticsEnabled";                       // bool; absent = never asked

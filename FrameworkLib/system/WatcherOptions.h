@@ -16,8 +16,6 @@ struct WatcherOptions {
     int quietTimeMs = 1000;
     // Interval of the pass over held-back file events.
     int delayIntervalMs = 1501;
-    // A held-back change of a file that stays missing is dropped after this.
-    int staleRecordLimitMs = 60000;
     // How long the stream waits for the second half of a rename.
     int renamePairingMs = 50;
     // Local time; empty means QDateTime::currentDateTime.

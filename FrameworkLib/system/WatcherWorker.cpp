@@ -140,8 +140,7 @@ void WatcherWorker::ignorePath(const QString& path)
 
 QStringList WatcherWorker::details() const
 {
-    QStringList ignored = ignoredPaths.values();
-    ignored.sort();
+    const QStringList ignored = ignoredPaths.values();
     QStringList lines;
     lines << QStringLiteral("Quiet time: %1").arg(created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss[:zzz]t")))
           << QStringLiteral("Pending events: %1").arg(pending.size())
@@ -383,13 +382,9 @@ void WatcherWorker::emitDelayedEvent()
             }
         } else if (it->kind == 3) {
             drop = oldEnough; // created and gone again: nothing to report
-        } else if (age >= options.staleRecordLimitMs) {
-            // A change of a file that stays missing would otherwise keep the
-            // timer running for ever.
-            LogToConsoleIfDebug(QStringLiteral("WatcherWorker::emitDelayedEvent: dropped the change of missing file %1")
-                                    .arg(it->path));
-            drop = true;
         }
+        // A change of a file that is missing waits for the file to return or
+        // for a later event of its path.
         it = drop ? pending.erase(it) : it + 1;
     }
 

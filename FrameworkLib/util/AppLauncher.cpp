@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "PlatformHelpers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -20,6 +21,22 @@ void AppLauncher::launch(const QString& app, const QStringList& files)
     application = app;
     pendingFiles = files;
     QTimer::singleShot(0, this, &AppLauncher::launchNext);
+}
+
+bool AppLauncher::openEach(const QString& app, const QStringList& files)
+{
+    if (files.isEmpty())
+        return false;
+    // What cannot start at all is told now, while the caller can still say so.
+    const QString resolved = resolveApplication(app);
+    if (resolved.isEmpty() || PlatformDetail::openWithCommand(resolved, files.mid(0, 1)).program.isEmpty())
+        return false;
+    // Its timers run on the application's thread; it deletes itself.
+    auto* launcher = new AppLauncher;
+    if (QCoreApplication::instance() && launcher->thread() != QCoreApplication::instance()->thread())
+        launcher->moveToThread(QCoreApplication::instance()->thread());
+    launcher->launch(app, files);
+    return true;
 }
 
 QString AppLauncher::resolveApplication(const QString& app)
@@ -48,7 +65,7 @@ void AppLauncher::startFile(const QString& file)
 {
     const QString resolved = resolveApplication(application);
     // Detached, so the opened application outlives this program.
-    const bool started = !resolved.isEmpty() && startApplicationWithFiles(resolved, QStringList{file});
+    const bool started = !resolved.isEmpty() && openFilesWithApplication(resolved, QStringList{file});
     emit fileLaunched(file, started);
     if (started) {
         // The next file follows after the delay.

@@ -25,6 +25,10 @@ public:
     // Milliseconds between two starts (1000 by default).
     void setLaunchDelay(int milliseconds) { launchDelay = milliseconds; }
 
+    // A new launcher, on the main thread, for the files; returns at once.
+    // False when there are no files or the application is missing.
+    static bool openEach(const QString& application, const QStringList& files);
+
     // The absolute path of the application; empty when it cannot be found.
     static QString resolveApplication(const QString& application);
 

@@ -1,5 +1,4 @@
 #include "PlatformHelpers.h"
-#include "AppLauncher.h"
 #include "ChildProcess.h"
 #include "SharedFolderLinks.h"
 #include "UDisksDriveQuery.h"
@@ -261,25 +260,11 @@ void revealInFileViewer(const QStringList& paths)
 
 bool openFilesWithApplication(const QString& application, const QStringList& files)
 {
-    if (files.isEmpty())
-        return false;
-    // What cannot start at all is told now, while the caller can still say so.
-    const QString resolved = AppLauncher::resolveApplication(application);
-    if (resolved.isEmpty() || PlatformDetail::openWithCommand(resolved, files.mid(0, 1)).program.isEmpty())
-        return false;
-    // The launcher hands the files over one at a time, a second apart, and
-    // deletes itself; its timers run on the application's thread.
-    auto* launcher = new AppLauncher;
-    if (QCoreApplication::instance() && launcher->thread() != QCoreApplication::instance()->thread())
-        launcher->moveToThread(QCoreApplication::instance()->thread());
-    launcher->launch(application, files);
-    return true;
-}
-
-bool startApplicationWithFiles(const QString& application, const QStringList& files)
-{
     QList<PlatformDetail::Command> commands;
-    const QFileInfo app(application);
+    // A bare program name is looked up on PATH, as the desktop finds it.
+    const bool bareName = !application.isEmpty() && !application.contains(QLatin1Char('/'))
+        && !QFileInfo(application).isFile();
+    const QFileInfo app(bareName ? QStandardPaths::findExecutable(application) : application);
     if (app.isFile() && app.suffix() == QLatin1String("desktop")) {
         QStringList absoluteFiles;
         for (const QString& file : files)
@@ -287,7 +272,7 @@ bool startApplicationWithFiles(const QString& application, const QStringList& fi
         commands = PlatformDetail::desktopEntryCommands(readTextFile(app.absoluteFilePath()), app.absoluteFilePath(),
                                                         absoluteFiles);
     } else {
-        commands.append(PlatformDetail::openWithCommand(application, files));
+        commands.append(PlatformDetail::openWithCommand(app.filePath(), files));
     }
     bool started = !commands.isEmpty();
     for (const PlatformDetail::Command& command : qAsConst(commands))

@@ -56,16 +56,13 @@ bool isNaturalScrollDirection();
 // lists only.
 void revealInFileViewer(const QStringList& paths);
 
-// Opens the files in the application one after the other, a second apart
-// (AppLauncher); returns at once. False when there are no files or the
-// application is missing.
+// Starts the application once with all the files as arguments: one launch
+// request. `application` is an executable (a bare name is found on PATH) or
+// a ".desktop" file, whose Exec line is expanded here and started as an
+// argument list, never through a shell. False when the application is
+// missing or could not be started.
+// (AppLauncher opens files one after another instead.)
 bool openFilesWithApplication(const QString& application, const QStringList& files);
-
-// Starts the application once with the files as arguments. `application` is
-// an executable or a ".desktop" file, whose Exec line is expanded here and
-// started as an argument list, never through a shell. False when the
-// application is missing or could not be started.
-bool startApplicationWithFiles(const QString& application, const QStringList& files);
 
 // Opens the address (a web page, a mail, a local file or folder) in the
 // desktop's application for it: starts "xdg-open", found on PATH, with the

@@ -1,5 +1,6 @@
 #include "MetadataEditBar.h"
 
+#include "AppLauncher.h"
 #include "BeforeAfterWidget.h"
 #include "LogToConsole.h"
 #include "MainWidget.h"
@@ -357,7 +358,7 @@ bool MetadataEditBar::openInExternalEditor()
     if (path.isEmpty())
         if (const MediaItemPtr item = current.data(VideoPlayer::kMediaItemRole).value<MediaItemPtr>())
             path = QDir(item->filePath().folder()).filePath(item->filePath().fileName());
-    if (!openFilesWithApplication(player_->editorPath(), {path}))
+    if (!AppLauncher::openEach(player_->editorPath(), {path}))
         LogToConsole(QStringLiteral("MetadataEditBar: unable to open %1 with %2").arg(path, player_->editorPath()));
     return true;
 }

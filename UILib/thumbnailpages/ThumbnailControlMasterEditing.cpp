@@ -2,6 +2,7 @@
 #include "ThumbnailControlMaster.h"
 
 #include "Analytics.h"
+#include "AppLauncher.h"
 #include "ClickableGraphicsWidget.h"
 #include "EditableGraphicsTextItem.h"
 #include "Exporter.h"
@@ -90,7 +91,7 @@ bool openInOneOrEach(const QString& editor, const QStringList& files, bool batch
         return true;
     const auto say = [](const char* text) { return QCoreApplication::translate("ThumbnailControlMaster", text); };
     if (isOwnApplication(editor) || batch) {
-        if (startApplicationWithFiles(editor, files))
+        if (openFilesWithApplication(editor, files))
             return true;
         warnUnableToOpen((isOwnApplication(editor) ? say("Unable to open image(s) with '%1'")
                                                    : say("Unable to open with '%1'")).arg(editor));
@@ -98,7 +99,7 @@ bool openInOneOrEach(const QString& editor, const QStringList& files, bool batch
     }
     bool started = true;
     for (auto file = files.crbegin(); file != files.crend(); ++file) {
-        if (openFilesWithApplication(editor, {*file}))
+        if (AppLauncher::openEach(editor, {*file}))
             continue;
         warnUnableToOpen(say("Unable to open '%1' with '%2'").arg(*file, editor));
         started = false;

@@ -126,28 +126,64 @@ TEST_F(AppLauncherTest, ASecondLaunchWhileRunningIsIgnored)
     EXPECT_EQ(launched.at(0).at(0).toString(), QStringLiteral("first.jpg"));
 }
 
-// What the play button, the external-editor commands and an export's
+// A script that writes one line, its arguments, per start.
+QString writeRecorder(const QString& path, const QByteArray& firstLine = "#!/bin/sh")
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return QString();
+    script.write(firstLine + "\necho \"$*\" >> \"$LV_RECORD_FILE\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
+// What the play button, the per-image editor launches and an export's
 // completion action ask for: the application is started once per file (one
 // record line per start), and nothing has started when the call returns.
-TEST_F(AppLauncherTest, OpeningSeveralFilesStartsTheApplicationOncePerFile)
+TEST_F(AppLauncherTest, OpeningSeveralFilesOneAfterAnotherStartsTheApplicationOncePerFile)
 {
-    const QString recorder = dir.filePath("one-line-per-start");
-    {
-        QFile script(recorder);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$*\" >> \"$LV_RECORD_FILE\"\n");
-        script.close();
-        ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
-    }
+    const QString recorder = writeRecorder(dir.filePath("one-line-per-start"));
+    ASSERT_FALSE(recorder.isEmpty());
     const QStringList files{dir.filePath("a.jpg"), dir.filePath("b.jpg"), dir.filePath("c.jpg")};
-    ASSERT_TRUE(openFilesWithApplication(recorder, files));
+    ASSERT_TRUE(AppLauncher::openEach(recorder, files));
     EXPECT_TRUE(opened().isEmpty());
     ASSERT_TRUE(waitForOpened(3));
     QStringList starts = opened();
     starts.sort();
     EXPECT_EQ(starts, files);
 
-    EXPECT_FALSE(openFilesWithApplication(recorder, {}));
+    EXPECT_FALSE(AppLauncher::openEach(recorder, {}));
+    EXPECT_FALSE(AppLauncher::openEach(dir.filePath("missing"), files));
+}
+
+// Opening files with an application is one launch request holding every
+// file, and its result says whether that launch started.
+TEST_F(AppLauncherTest, OpeningFilesWithAnApplicationIsOneLaunchOfAllTheFiles)
+{
+    const QString recorder = writeRecorder(dir.filePath("one-line-per-start"));
+    ASSERT_FALSE(recorder.isEmpty());
+    const QStringList files{dir.filePath("a.jpg"), dir.filePath("b.jpg"), dir.filePath("c.jpg")};
+    ASSERT_TRUE(openFilesWithApplication(recorder, files));
+    ASSERT_TRUE(waitForOpened(1));
+    // Time for a second start, were there one.
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(opened(), QStringList{files.join(' ')});
+
+    // A bare name is found on PATH.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ":" + path);
+    const bool byName = openFilesWithApplication(QStringLiteral("one-line-per-start"), files.mid(0, 1));
+    qputenv("PATH", path);
+    ASSERT_TRUE(byName);
+    ASSERT_TRUE(waitForOpened(2));
+
+    // An application that is there but cannot start is a failed launch.
+    const QString broken = writeRecorder(dir.filePath("no-interpreter"), "#!/nonexistent/interpreter");
+    ASSERT_FALSE(broken.isEmpty());
+    EXPECT_FALSE(openFilesWithApplication(broken, files));
     EXPECT_FALSE(openFilesWithApplication(dir.filePath("missing"), files));
 }
 

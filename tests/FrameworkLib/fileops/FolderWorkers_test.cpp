@@ -7,11 +7,14 @@
 #include "DirRenameThreadWorker.h"
 #include "FileManager.h"
 #include "FilePathString.h"
+#include "FileSystemWatcher.h"
 #include "OtherUsersLinks.h"
+#include "OwnWriteRegistry.h"
 #include "SidecarHold.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -241,6 +244,30 @@ TEST(DirDeleteThreadWorker, TheTrashTakesTheFolderAsAWhole)
     EXPECT_EQ(run.progress, QList<double>{1.0});
     EXPECT_EQ(run.statuses, (QStringList{"Cancelling render jobs...", "Moving to Trash"}));
     EXPECT_TRUE(QFileInfo::exists(f.path("outside/keep.jpg")));
+}
+
+// The watcher hears the changes of a folder move and a folder delete as the
+// program's own: the scanner is told of them by the workers themselves.
+TEST(FolderWorkers, TheirOwnChangesAreKnownToTheWatcher)
+{
+    Folders f;
+    writeFile(f.path("src/Trip/a.jpg"), "a");
+    QDir().mkpath(f.path("dst"));
+    writeFile(f.path("Gone/day1/c.jpg"), "c");
+    const auto watcher = std::make_shared<Brackenfold::FileSystemWatcher>();
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    {
+        FileManager manager(FileOpAllKinds, watcher);
+        Recorder moving;
+        moving.runDetached(FileManager::createDirCopy(f.path("src/Trip"), f.path("dst"), true));
+        ASSERT_EQ(moving.moved.size(), 1);
+        Recorder deleting;
+        deleting.runDetached(FileManager::createDirDelete(f.path("Gone"), true));
+        ASSERT_FALSE(QFileInfo::exists(f.path("Gone")));
+    }
+    OwnWriteRegistry& own = OwnWriteRegistry::instance();
+    for (const char* path : {"src/Trip", "dst/Trip", "Gone"})
+        EXPECT_TRUE(own.contains(QFileInfo(f.path(path)).absoluteFilePath(), before)) << path;
 }
 
 TEST(DeleteListThreadWorker, FilesGoWithTheirSidecarsAndMissingOnesFail)

@@ -278,6 +278,33 @@ TEST_F(OrientationTransformsTest, HistoryWithoutStepsTransformsTheCurrentEdit)
     EXPECT_EQ(result.params().global().values.value(EditKey::CropAndRotation).toString(), QStringLiteral("+"));
 }
 
+TEST_F(OrientationTransformsTest, StepsAreTransformedInPlaceAndKeepTheirLayerAndValues)
+{
+    // Steps whose current layer is not the first and that hold a value equal
+    // to its default, as a stored history may.
+    MediaParams firstStep = markedEdit(1);
+    MediaParams laterStep = markedEdit(2);
+    laterStep.appendLayer();
+    laterStep.setValue(1, kLayerMarker, 0);
+    laterStep.setCurrentLayer(1);
+    MediaParamsHistory history(markedEdit(9), QStringLiteral("current"));
+    history.replaceSteps({{firstStep, "a"}, {laterStep, "b"}, {laterStep, "c"}});
+
+    const MediaParamsHistory result = historyForOrientation(history, 1, 6, kCropped, kImage);
+
+    ASSERT_EQ(result.stepCount(), 3);
+    EXPECT_EQ(result.index(), 0);
+    EXPECT_EQ(result.description(), QStringLiteral("current"));
+    const QVector<MediaParams> originals{firstStep, laterStep, laterStep};
+    for (int i = 0; i < 3; ++i) {
+        MediaParams expected = originals.at(i);
+        transformParamsForOrientation(expected, kCropped, kImage, false, true, false, false);
+        EXPECT_TRUE(result.stepParams(i).isIdentical(expected)) << i;
+        EXPECT_EQ(result.stepParams(i).currentLayerIndex(), originals.at(i).currentLayerIndex()) << i;
+    }
+    EXPECT_TRUE(result.stepParams(1).layers().at(1).values.contains(kLayerMarker));
+}
+
 TEST_F(OrientationTransformsTest, UnregisteredTransformsAreSkipped)
 {
     OrientationTransforms::instance() = OrientationTransforms();

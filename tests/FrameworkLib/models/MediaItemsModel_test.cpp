@@ -332,8 +332,8 @@ TEST(MediaItemsModel, AnEditMatchingItsStepIsResetToTheStep)
     browser.model.setItemsRenderParams({ item }, "First", true);
     const int steps = item->history().stepCount();
     item->params().setValue(EditKey::CropEnable, item->params().value(EditKey::CropEnable));
-    ASSERT_TRUE(item->params() == item->history().entryParams());
-    ASSERT_FALSE(item->params().isIdentical(item->history().entryParams()));
+    ASSERT_TRUE(item->params().hasSameEdits(item->history().entryParams()));
+    ASSERT_FALSE(item->params() == item->history().entryParams());
     browser.model.setItemsRenderParams({ item }, "Default", false);
     EXPECT_EQ(item->history().stepCount(), steps);
     EXPECT_TRUE(item->params().isIdentical(item->history().entryParams()));

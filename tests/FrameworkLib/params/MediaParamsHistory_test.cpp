@@ -654,8 +654,11 @@ std::vector<Hostile> hostileDocuments()
     QJsonObject textIndex = innerDocument(2, 3);
     textIndex.insert(QStringLiteral("index"), QStringLiteral("2"));
 
-    QByteArray badBase64 = storedDocument(innerDocument(2, 3), true);
-    badBase64.replace("\"history\":\"", "\"history\":\"*!");
+    QJsonObject notBase64;
+    notBase64.insert(QStringLiteral("bfmphver"), QStringLiteral("2"));
+    notBase64.insert(QStringLiteral("comppresed"), 8);
+    notBase64.insert(QStringLiteral("history"), QStringLiteral("this is *no* base64!"));
+    const QByteArray badBase64 = QJsonDocument(notBase64).toJson(QJsonDocument::Compact);
     return {
         {"NotJson", QByteArray("this is no history"), 0},
         {"LegacyWithoutIndex", QJsonDocument(noIndex).toJson(QJsonDocument::Compact), 0},
@@ -684,27 +687,48 @@ MediaParamsHistory knownHistory()
     return history;
 }
 
-void expectKnown(const MediaParamsHistory &history)
-{
-    const MediaParamsHistory known = knownHistory();
-    const MediaParamsHistoryEntries entries = history.entries();
-    ASSERT_EQ(entries.list.size(), 3);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(entries.list.at(i).params, known.entries().list.at(i).params);
-    EXPECT_EQ(entries.index, 1);
-    EXPECT_EQ(history.params(), known.params());
-    EXPECT_EQ(history.description(), known.description());
-}
-
-// Without a current edit of its own, a record whose steps do not read is no
-// history at all.
-TEST(MediaParamsHistoryStorage, HostileDocumentsAloneLeaveTheHistoryAsItWas)
+// Without a current edit of its own, a record whose steps do not read fails;
+// the history then holds the steps that read, at the edit of its index.
+TEST(MediaParamsHistoryStorage, HostileDocumentsAloneFailWithTheStepsThatRead)
 {
     for (const Hostile &hostile : hostileDocuments()) {
         SCOPED_TRACE(hostile.name);
         MediaParamsHistory history = knownHistory();
         EXPECT_FALSE(history.deserialize(MediaParamsHistoryRecord(hostile.history, QVariant(), false)));
-        expectKnown(history);
+        const MediaParamsHistoryEntries entries = history.entries();
+        ASSERT_EQ(entries.list.size(), hostile.readableSteps);
+        for (int i = 0; i < hostile.readableSteps; ++i)
+            EXPECT_EQ(amount(entries.list.at(i).params), i + 1);
+        if (hostile.readableSteps > 0) {
+            EXPECT_EQ(entries.index, hostile.readableSteps - 1);
+            EXPECT_EQ(amount(history.params()), hostile.readableSteps);
+        } else {
+            EXPECT_EQ(history.params(), MediaParams());
+        }
+    }
+}
+
+// A stored text wrapped into lines, as editors and older writers leave it,
+// reads as the unwrapped one.
+TEST(MediaParamsHistoryStorage, WrappedHistoryTextReadsAsUnwrapped)
+{
+    for (bool compress : {false, true}) {
+        SCOPED_TRACE(compress);
+        QJsonObject outer = QJsonDocument::fromJson(storedDocument(innerDocument(1, 3), compress)).object();
+        QString text = outer.value(QStringLiteral("history")).toString();
+        ASSERT_GT(text.size(), 76);
+        for (int at = 76; at < text.size(); at += 77)
+            text.insert(at, QLatin1Char('\n'));
+        outer.insert(QStringLiteral("history"), text);
+        MediaParamsHistory history;
+        ASSERT_TRUE(history.deserialize(
+            uncompressedRecord(QJsonDocument(outer).toJson(QJsonDocument::Compact))));
+        const MediaParamsHistoryEntries entries = history.entries();
+        ASSERT_EQ(entries.list.size(), 3);
+        EXPECT_EQ(entries.index, 1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(amount(entries.list.at(i).params), i + 1);
+        EXPECT_EQ(amount(history.params()), 2);
     }
 }
 
@@ -749,12 +773,18 @@ TEST(MediaParamsHistoryStorage, LazilyFoundDamageKeepsTheStoredBytes)
     expectDamageKeepsWhatReads(true);
 }
 
-TEST(MediaParamsHistoryStorage, UnreadableCurrentEditLeavesTheHistoryAsItWas)
+// The read fails, and the history holds the steps, at the edit of the step
+// its index names.
+TEST(MediaParamsHistoryStorage, UnreadableCurrentEditFailsWithTheStoredSteps)
 {
     MediaParamsHistory history = knownHistory();
-    const QByteArray good = storedDocument(innerDocument(0, 2), false);
+    const QByteArray good = storedDocument(innerDocument(1, 3), false);
     EXPECT_FALSE(history.deserialize(MediaParamsHistoryRecord(good, QStringLiteral("{broken"), false)));
-    expectKnown(history);
+    const MediaParamsHistoryEntries entries = history.entries();
+    ASSERT_EQ(entries.list.size(), 3);
+    EXPECT_EQ(entries.index, 1);
+    EXPECT_EQ(amount(history.params()), 2);
+    EXPECT_EQ(history.description(), QStringLiteral("step 1"));
 }
 
 TEST(MediaParamsHistoryStorage, CopiesExpandOnOtherThreadsSafely)

@@ -307,18 +307,43 @@ TEST(MediaParams, LayersAreEqualWhenTheirNamesAndEffectiveValuesAre)
     EXPECT_TRUE(plain.isIdentical(plain));
 }
 
-TEST(MediaParams, EditsCompareThroughTheirLayersButIdenticalIsStrict)
+// Edits compare every layer field as it is held; only the set and filter
+// names, the validity and the display state take no part.
+TEST(MediaParams, EditsCompareTheirLayersAsTheyAreHeld)
 {
-    MediaParams a;
-    MediaParams b;
-    b.setValue(EXva, a.value(EXva));
-    EXPECT_EQ(a, b);
-    EXPECT_FALSE(a.isIdentical(b));
-    MediaParams c;
-    c.setValue(fourCharCode("pLUU"), QStringLiteral("{c}"));
-    EXPECT_EQ(a, c);
-    EXPECT_FALSE(a.isIdentical(c));
-    EXPECT_TRUE(a.isIdentical(MediaParams(a)));
+    struct Case
+    {
+        const char* name;
+        std::function<void(MediaParams&)> change;
+        bool equal;
+    };
+    const std::vector<Case> cases {
+        { "another uuid", [](MediaParams& e) { e.setValue(fourCharCode("pLUU"), QStringLiteral("{c}")); }, false },
+        { "another automatic-name flag", [](MediaParams& e) {
+              MediaParams::Layer layer = e.currentLayer();
+              layer.autoName = !layer.autoName;
+              e.replaceCurrentLayer(layer);
+          }, false },
+        { "a default stored against the key missing", [](MediaParams& e) { e.setValue(EXva, e.value(EXva)); }, false },
+        { "a global default stored", [](MediaParams& e) { e.setValue(OvIn, e.value(OvIn)); }, false },
+        { "a further layer", [](MediaParams& e) { e.appendLayer(); }, false },
+        { "another set name", [](MediaParams& e) { e.setSetName(QStringLiteral("Other")); }, true },
+        { "another filter name", [](MediaParams& e) { e.setFilterName(QStringLiteral("Other")); }, true },
+        { "another display mode", [](MediaParams& e) { e.displayParams().setDisplayMode(3); }, true },
+    };
+    for (const Case& c : cases) {
+        const MediaParams plain;
+        MediaParams changed;
+        c.change(changed);
+        EXPECT_EQ(changed == plain, c.equal) << c.name;
+        EXPECT_EQ(plain == changed, c.equal) << c.name;
+        EXPECT_EQ(changed != plain, !c.equal) << c.name;
+        EXPECT_EQ(changed.isIdentical(plain), c.equal) << c.name;
+    }
+    // The looser comparison of the items model lets the first three pass.
+    MediaParams withDefault;
+    withDefault.setValue(EXva, withDefault.value(EXva));
+    EXPECT_TRUE(withDefault.hasSameEdits(MediaParams()));
 }
 
 TEST(MediaParams, WholeLayerOperations)

@@ -142,7 +142,9 @@ TEST(TransformParameters, RenderCheckTellsIdentityAndPreviewOnlyApart)
     EXPECT_FALSE(TransformParameters::leavesRenderUnchanged(p.toJsonString()));
     p.setPreviewOnly(true);
     EXPECT_TRUE(TransformParameters::leavesRenderUnchanged(p.toJsonString()));
-    EXPECT_FALSE(TransformParameters::leavesRenderUnchanged(QStringLiteral("not json")));
+    // Texts that do not read leave the default transform.
+    EXPECT_TRUE(TransformParameters::leavesRenderUnchanged(QStringLiteral("not json")));
+    EXPECT_TRUE(TransformParameters::leavesRenderUnchanged(QStringLiteral("None")));
 }
 
 } // namespace

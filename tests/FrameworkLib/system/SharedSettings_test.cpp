@@ -354,6 +354,10 @@ TEST_F(SharedSettingsTest, ForcedResetBacksUpFilesClearsStoreAndMigratesAgain)
     writeFile(custom + "/SharedSettings.ini.bak", "stale");
     writeFile(custom + "/Keywords.json", "kept");
     writeFile(byDefault + "/Other.ini", "other");
+    // The listing is the folder's plain one: hidden files are not in it,
+    // folders with a matching name are.
+    writeFile(custom + "/.hidden.ini", "hidden");
+    ASSERT_TRUE(QDir().mkpath(custom + "/Looks.presets"));
     {
         QSettings native;
         native.setValue("User Folder", folder("custom"));
@@ -371,6 +375,10 @@ TEST_F(SharedSettingsTest, ForcedResetBacksUpFilesClearsStoreAndMigratesAgain)
     EXPECT_EQ(readFile(custom + "/Keywords.json"), "kept");
     EXPECT_EQ(readFile(byDefault + "/Other.ini.bak"), "other");
     EXPECT_FALSE(QFileInfo::exists(byDefault + "/Other.ini"));
+    EXPECT_EQ(readFile(custom + "/.hidden.ini"), "hidden");
+    EXPECT_FALSE(QFileInfo::exists(custom + "/.hidden.ini.bak"));
+    EXPECT_TRUE(QFileInfo(custom + "/Looks.presets.bak").isDir());
+    EXPECT_FALSE(QFileInfo::exists(custom + "/Looks.presets"));
 
     // The store was emptied, then filled again from the earlier version.
     QSettings native;

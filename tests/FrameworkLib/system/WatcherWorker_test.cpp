@@ -200,20 +200,26 @@ TEST_F(WatcherWorkerTest, MustScanEventGivesAmbiguousChangeAndMetadataChangesNot
     EXPECT_TRUE(worker->pendingPaths().isEmpty());
 }
 
-TEST_F(WatcherWorkerTest, ChangeOfAFileThatStaysMissingExpires)
+TEST_F(WatcherWorkerTest, ChangeOfAMissingFileWaitsForTheFile)
 {
     QSignalSpy changed(worker.get(), &WatcherWorker::fileChanged);
     send({event("vanished.jpg", Flag::ItemModified | Flag::ItemIsFile)});
-    clock.advance(1000);
-    runDelayedPass();
-    EXPECT_EQ(worker->pendingPaths().size(), 1);
-    EXPECT_TRUE(worker->isDelayTimerActive());
+    // Kept, with the pass still running, however long the file stays away.
+    for (int ms : {1000, 61000, 600000}) {
+        clock.advance(ms);
+        runDelayedPass();
+        EXPECT_EQ(worker->pendingPaths(), QStringList{path("vanished.jpg")}) << ms;
+        EXPECT_TRUE(worker->isDelayTimerActive()) << ms;
+    }
+    EXPECT_EQ(changed.count(), 0);
 
-    clock.advance(60000);
+    // Once it is back it is reported as modified.
+    touch("vanished.jpg");
     runDelayedPass();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(1).toInt(), 1);
     EXPECT_TRUE(worker->pendingPaths().isEmpty());
     EXPECT_FALSE(worker->isDelayTimerActive());
-    EXPECT_EQ(changed.count(), 0);
 }
 
 TEST_F(WatcherWorkerTest, SidecarRenamedIntoTheSidecarFolderIsAChange)

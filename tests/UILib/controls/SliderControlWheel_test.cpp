@@ -106,8 +106,20 @@ protected:
 
 } // namespace
 
-TEST_F(SliderControlWheel, ANewUserRestingOnASliderScrollsThePanel)
+// Hover-to-adjust is on for a new user: a rested slider takes the wheel.
+TEST_F(SliderControlWheel, ANewUserRestingOnASliderAdjustsIt)
 {
+    const QPoint at = onGroove(1);
+    bringPointer(at);
+    ASSERT_TRUE(UiTestApplication::waitUntil([this] { return sliders_.at(1)->isHighlighted(); }, 2000));
+    turn(at);
+    EXPECT_DOUBLE_EQ(sliders_.at(1)->sliderValue(), -5.0);
+    EXPECT_EQ(scrolled(), 0);
+}
+
+TEST_F(SliderControlWheel, WithoutHoverToAdjustRestingOnASliderScrollsThePanel)
+{
+    setHoverToAdjust(false);
     const QPoint at = onGroove(1);
     bringPointer(at);
     QTest::qWait(Rest);

@@ -75,8 +75,8 @@ protected:
 
     void TearDown() override { SharedSettings().remove(QStringLiteral("FilterDialog/hoverSliderToAdjustEnabled")); }
 
-    // The preference "Hover sliders to adjust with scroll wheel" (off unless
-    // chosen).
+    // The preference "Hover sliders to adjust with scroll wheel" (on unless
+    // turned off).
     static void setHoverToAdjust(bool on)
     {
         SharedSettings settings;
@@ -306,7 +306,7 @@ TEST_F(SliderControlTest, WheelTurnsWaitForTheHoverAndCoalesceIntoSteps)
 
 TEST_F(SliderControlTest, WithoutHoverToAdjustOnlyAPressEnablesTheWheel)
 {
-    // Off is also what a new user has.
+    setHoverToAdjust(false);
     auto* control = place(new IntSliderControl(Amount, "Amount", "", -100, 100, -1));
     control->setHoverDelay(1);
     UiInput::enter(control->slider());

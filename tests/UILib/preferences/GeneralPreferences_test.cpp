@@ -54,7 +54,7 @@ TEST_F(GeneralPage, WithNothingStoredAHideWritesOnlyTheAlwaysWrittenKeys)
     };
     const Shown shown[] = {
         {"appAnalyticsEnabledCheckBox", false}, {"tooltipsEnabledCheckBox", true},
-        {"wholePreviewHoverEnabledCheckBox", true}, {"hoverSliderToAdjustEnabled", false},
+        {"wholePreviewHoverEnabledCheckBox", true}, {"hoverSliderToAdjustEnabled", true},
         {"hoverCornersToNavigateEnabled", true}, {"scrollToZoomEnabled", true},
         {"scrollForBrushSizingEnabledCheckBox", true}, {"grainDisabledCheckBox", false},
         {"cancelWarningEnabledCheckBox", true}, {"quickSidecarFlushEnabledCheckBox", false},
