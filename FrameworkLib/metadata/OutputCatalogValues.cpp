@@ -1,6 +1,7 @@
 #include "OutputCatalogValues.h"
 
 #include "CatalogFieldWriters.h"
+#include "ExifIptcValues.h"
 #include "ImageMediaItem.h"
 #include "MediaItem.h"
 #include "MediaParamsHistory.h"
@@ -24,20 +25,6 @@ namespace {
 // A rating a reader takes in place of the stars.
 const char* const kRatingPercent = "Exif.Image.RatingPercent";
 
-void eraseExif(Exiv2::ExifData& exif, const char* key)
-{
-    const Exiv2::ExifKey wanted(key);
-    for (auto it = exif.findKey(wanted); it != exif.end(); it = exif.findKey(wanted))
-        exif.erase(it);
-}
-
-void eraseIptc(Exiv2::IptcData& iptc, const char* key)
-{
-    const Exiv2::IptcKey wanted(key);
-    for (auto it = iptc.findKey(wanted); it != iptc.end(); it = iptc.findKey(wanted))
-        iptc.erase(it);
-}
-
 // The property with its items, fields and qualifiers.
 void eraseProperty(Exiv2::XmpData& xmp, const std::string& key)
 {
@@ -58,7 +45,7 @@ void keepXpTagIf(Exiv2::ExifData& exif, const char* key, const QString& text)
     if (!held || text.isEmpty())
         return;
     if (QString::fromStdString(held->print(&exif)).trimmed() != text)
-        eraseExif(exif, key);
+        EraseExifKey(exif, key);
 }
 
 // The text in every key of the row, or none of them when it is empty.
@@ -72,9 +59,9 @@ void writeText(Exiv2::Image& image, StandardAttribute row, const QString& text)
     if (keys.xmp)
         eraseProperty(image.xmpData(), keys.xmp);
     if (keys.exif)
-        eraseExif(image.exifData(), keys.exif);
+        EraseExifKey(image.exifData(), keys.exif);
     if (keys.iptc)
-        eraseIptc(image.iptcData(), keys.iptc);
+        EraseIptcKey(image.iptcData(), keys.iptc);
 }
 
 void writeCopyright(Exiv2::Image& image, const QString& copyright)
@@ -83,8 +70,8 @@ void writeCopyright(Exiv2::Image& image, const QString& copyright)
         WriteCopyright(image.xmpData(), image.exifData(), image.iptcData(), copyright);
         return;
     }
-    eraseExif(image.exifData(), "Exif.Image.Copyright");
-    eraseIptc(image.iptcData(), "Iptc.Application2.Copyright");
+    EraseExifKey(image.exifData(), "Exif.Image.Copyright");
+    EraseIptcKey(image.iptcData(), "Iptc.Application2.Copyright");
     eraseProperty(image.xmpData(), "Xmp.dc.rights");
     eraseProperty(image.xmpData(), "Xmp.iptcExt.AOCopyrightNotice");
 }
@@ -100,7 +87,7 @@ void writeContact(Exiv2::Image& image, const ImageMediaItemMetadata& values)
         eraseProperty(xmp, "Xmp.dc.creator");
         for (const char* key : {"Iptc.Application2.Byline", "Iptc.Application2.Source", "Iptc.Application2.Credit",
                                 "Iptc.Application2.Contact"})
-            eraseIptc(image.iptcData(), key);
+            EraseIptcKey(image.iptcData(), key);
     }
     const char* const email = "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork";
     const char* const address = "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiAdrExtadr";
@@ -136,7 +123,7 @@ void writeKeywords(Exiv2::Image& image, const MediaItem& item)
         if (!word.trimmed().isEmpty())
             held.insert(word.trimmed());
     if (held != leaves)
-        eraseExif(image.exifData(), "Exif.Image.XPKeywords");
+        EraseExifKey(image.exifData(), "Exif.Image.XPKeywords");
 }
 
 } // namespace
@@ -158,7 +145,7 @@ void OutputCatalogValues::write(Exiv2::Image& image, const MediaItem& item)
     // No stars is no rating where the catalog reads one.
     if (item.starRating() > 0) {
         WriteRating(xmp, exif, iptc, item.starRating());
-        eraseExif(exif, kRatingPercent);
+        EraseExifKey(exif, kRatingPercent);
     } else {
         EraseXmpKey(xmp, "Xmp.xmp.Rating");
         EraseXmpKey(xmp, "Xmp.MicrosoftPhoto.Rating");

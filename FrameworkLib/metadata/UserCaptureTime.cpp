@@ -1,6 +1,7 @@
 #include "UserCaptureTime.h"
 
 #include "CaptureClockText.h"
+#include "ExifIptcValues.h"
 #include "ImageMediaItemMetadata.h"
 #include "UtcOffsetText.h"
 #include "XmpValues.h"
@@ -19,23 +20,9 @@ const char* const kExifOffset = "Exif.Photo.OffsetTimeOriginal";
 const char* const kIptcDate = "Iptc.Application2.DateCreated";
 const char* const kIptcTime = "Iptc.Application2.TimeCreated";
 
-void eraseExif(Exiv2::ExifData& exif, const char* key)
-{
-    const Exiv2::ExifKey wanted(key);
-    for (auto it = exif.findKey(wanted); it != exif.end(); it = exif.findKey(wanted))
-        exif.erase(it);
-}
-
-void eraseIptc(Exiv2::IptcData& iptc, const char* key)
-{
-    const Exiv2::IptcKey wanted(key);
-    for (auto it = iptc.findKey(wanted); it != iptc.end(); it = iptc.findKey(wanted))
-        iptc.erase(it);
-}
-
 void setIptc(Exiv2::IptcData& iptc, const char* key, const std::string& text)
 {
-    eraseIptc(iptc, key);
+    EraseIptcKey(iptc, key);
     iptc[key] = text;
 }
 
@@ -54,16 +41,16 @@ void UserCaptureTime::apply(Exiv2::ExifData& exif, Exiv2::XmpData& xmp, Exiv2::I
         ReplaceXmpText(xmp, key, text);
     // Exif's date is the wall time with the offset beside it; the camera's
     // sub-seconds belonged to its own time.
-    eraseExif(exif, kExifDate);
+    EraseExifKey(exif, kExifDate);
     exif[kExifDate] = CaptureClockText::exifForm(time, offset).toStdString();
-    eraseExif(exif, kExifSubSeconds);
-    eraseExif(exif, kExifOffset);
+    EraseExifKey(exif, kExifSubSeconds);
+    EraseExifKey(exif, kExifOffset);
     if (offset.isValid())
         exif[kExifOffset] = UtcOffsetText::of(offset.toInt()).toStdString();
     // IPTC's time carries a zone: without the camera's, it is left out
     // rather than made up.
-    eraseIptc(iptc, kIptcDate);
-    eraseIptc(iptc, kIptcTime);
+    EraseIptcKey(iptc, kIptcDate);
+    EraseIptcKey(iptc, kIptcTime);
     if (offset.isValid()) {
         const QDateTime clock = time.toOffsetFromUtc(offset.toInt());
         setIptc(iptc, kIptcDate, clock.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
