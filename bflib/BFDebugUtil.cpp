@@ -146,25 +146,27 @@ bool DebugUtil::HasConsoleLogFile() const
 void DebugUtil::OpenConsoleLogIfExists()
 {
     std::lock_guard<std::mutex> lock(fileMutex_);
-    std::string const path = ConsoleLogFilePath();
-    // A log found under a home that has changed since (a test's own) gives
-    // way to the one under the home now.
-    if (file_ != nullptr && path != openedLogPath())
-    {
-        if (std::FILE* moved = OpenExistingLogFile(path))
-        {
-            std::fclose(file_);
-            file_ = moved;
-            openedLogPath() = path;
-        }
+    if (file_ != nullptr)
         return;
-    }
-    if (file_ == nullptr)
-    {
-        file_ = OpenExistingLogFile(path);
-        if (file_ != nullptr)
-            openedLogPath() = path;
-    }
+    std::string const path = ConsoleLogFilePath();
+    file_ = OpenExistingLogFile(path);
+    if (file_ != nullptr)
+        openedLogPath() = path;
+}
+
+void DebugUtil::FollowHomeConsoleLog()
+{
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    std::string const path = ConsoleLogFilePath();
+    if (file_ != nullptr && path == openedLogPath())
+        return;
+    std::FILE* const found = OpenExistingLogFile(path);
+    if (found == nullptr)
+        return;
+    if (file_ != nullptr)
+        std::fclose(file_);
+    file_ = found;
+    openedLogPath() = path;
 }
 
 ConsoleClock DebugUtil::setConsoleClock(ConsoleClock clock)
