@@ -170,7 +170,10 @@ extern "C" LV_PROGRAM_MODULE_EXPORT int lumivaneProgramMain(int argc, char** arg
     // the window is gone: a box of their own tells the user. A run without a
     // window has nobody to dismiss one and writes them out.
     if (options.withUserInterface && !options.cameraProfileImportMode)
+    {
         AlertHook::SetHandler(&SystemAlert::show);
+        AlertHook::SetQuestionHandler(&SystemAlert::ask);
+    }
     // The window's video player needs the media framework, whose first start
     // on a machine takes seconds: begun now, it runs beside the start-up.
     if (options.withUserInterface && !options.cameraProfileImportMode)

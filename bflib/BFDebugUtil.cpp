@@ -1,10 +1,12 @@
 #include "BFDebugUtil.h"
 
+#include "AlertHook.h"
 #include "DebuggerDetect.h"
 #include "LogLineText.h"
 #include "SystemLog.h"
 #include "UserHome.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -146,25 +148,27 @@ bool DebugUtil::HasConsoleLogFile() const
 void DebugUtil::OpenConsoleLogIfExists()
 {
     std::lock_guard<std::mutex> lock(fileMutex_);
-    std::string const path = ConsoleLogFilePath();
-    // A log found under a home that has changed since (a test's own) gives
-    // way to the one under the home now.
-    if (file_ != nullptr && path != openedLogPath())
-    {
-        if (std::FILE* moved = OpenExistingLogFile(path))
-        {
-            std::fclose(file_);
-            file_ = moved;
-            openedLogPath() = path;
-        }
+    if (file_ != nullptr)
         return;
-    }
-    if (file_ == nullptr)
-    {
-        file_ = OpenExistingLogFile(path);
-        if (file_ != nullptr)
-            openedLogPath() = path;
-    }
+    std::string const path = ConsoleLogFilePath();
+    file_ = OpenExistingLogFile(path);
+    if (file_ != nullptr)
+        openedLogPath() = path;
+}
+
+void DebugUtil::FollowHomeConsoleLog()
+{
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    std::string const path = ConsoleLogFilePath();
+    if (file_ != nullptr && path == openedLogPath())
+        return;
+    std::FILE* const found = OpenExistingLogFile(path);
+    if (found == nullptr)
+        return;
+    if (file_ != nullptr)
+        std::fclose(file_);
+    file_ = found;
+    openedLogPath() = path;
 }
 
 ConsoleClock DebugUtil::setConsoleClock(ConsoleClock clock)
@@ -346,9 +350,41 @@ std::string FormatAssertionWithMessage(const char* file, uint32_t line, const ch
     return FormatAssertion(file, line, function) + "\n\nMessage:\n" + OrEmpty(message) + "\n";
 }
 
+namespace
+{
+// Once set by "No", a default dialog stays away for the rest of the process;
+// the dialogs with and without a message each keep their own.
+std::atomic<bool> plainDialogOff{false};
+std::atomic<bool> messageDialogOff{false};
+
+// The default assertion dialog. Where none can be shown (no display, a
+// worker thread, no program to show it) the report goes to the console.
+void AskAboutAssertion(std::atomic<bool>& off, const std::string& informative)
+{
+    if (off.load())
+        return;
+    int const answer =
+        AlertHook::Ask("Assertion failed. Continue displaying assertions?", informative, {"Yes", "No", "Debug"});
+    switch (answer)
+    {
+    case 0:
+        return;
+    case 1:
+        off.store(true);
+        return;
+    case 2:
+        InvokeDebugger();
+        return;
+    default:
+        // The console line ends with its own line feed.
+        WriteConsoleEntry(TrimTrailingNewline(informative).c_str(), true);
+    }
+}
+} // namespace
+
 void BasicAssert(const char* file, uint32_t line, const char* function, int32_t* /*answer*/)
 {
-    WriteConsoleEntry(FormatAssertion(file, line, function).c_str(), true);
+    AskAboutAssertion(plainDialogOff, FormatAssertion(file, line, function));
 }
 
 void BasicAssertWithMessage(const char* file, uint32_t line, const char* function, const char* message,
@@ -359,6 +395,5 @@ void BasicAssertWithMessage(const char* file, uint32_t line, const char* functio
         BasicAssert(file, line, function, answer);
         return;
     }
-    // The console line ends with its own line feed.
-    WriteConsoleEntry(TrimTrailingNewline(FormatAssertionWithMessage(file, line, function, message)).c_str(), true);
+    AskAboutAssertion(messageDialogOff, FormatAssertionWithMessage(file, line, function, message));
 }

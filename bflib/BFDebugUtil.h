@@ -60,8 +60,14 @@ public:
     void WriteEntry(const std::string& line);
 
     bool HasConsoleLogFile() const;
-    // Opens the console log for appending when none is open and the file exists.
+    // Opens the console log for appending when none is open and the file
+    // exists; an open log stays, whatever home it was found under.
     void OpenConsoleLogIfExists();
+    // For a process whose home changes (a test program that gives each test
+    // a home of its own): moves the console log to the log under the home now
+    // when one exists there; otherwise the open log, or none, stays. A run of
+    // the program keeps one home and never calls it.
+    void FollowHomeConsoleLog();
 
     // The wall clock used for console time stamps; replaceable for tests.
     // Returns the clock installed before.

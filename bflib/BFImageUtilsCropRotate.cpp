@@ -366,13 +366,15 @@ void ScaleTurnedCrop(Image<T>& destination, Image<T> const& source, IntRect cons
         FillEmpty(destination);
         return;
     }
-    // The grid is laid over the whole final frame, so that a frame pixel is
-    // read at the same source position whichever tile asks for it.
-    SourceGrid const grid(g, g.frame);
+    // The turned grid over the input area: its corners' source positions and
+    // the steps of one column and one row.
+    SourceGrid const grid(g, in);
 
     int const wf = g.frame.Width(), hf = g.frame.Height();
     // Tap counts follow the final frame, the image being scaled, as the input
-    // area does: the source a tile is given may be far smaller than the frame.
+    // area does: the source a tile is given may be only the few edge cells it
+    // extrapolates from, or narrower than the taps, and taps limited by it
+    // would filter the tile unlike its neighbours (seams of whole levels).
     int const tx = NumberOfTaps(_numberOfLobes, g.scale.x, wf);
     int const ty = NumberOfTaps(_numberOfLobes, g.scale.y, hf);
     // Kernel table widths, and the taps actually read: the kernels fold every
@@ -381,32 +383,44 @@ void ScaleTurnedCrop(Image<T>& destination, Image<T> const& source, IntRect cons
     int const kx = std::max(tx, 1), ky = std::max(ty, 1);
     int const readX = std::min(kx, wf), readY = std::min(ky, hf);
     int const width = tile.Width(), height = tile.Height();
-    float const* lut = SharedLanczosLUT();
+    // The call's own Lanczos table, released when the call ends.
+    std::shared_ptr<float[]> const table = GetLanczosLUT(_numberOfLobes);
+    float* const lut = table.get();
 
-    // Each column's and row's position comes from its own index, so a tile's
-    // kernels equal the whole image's there.
+    // The intermediate image: the frame rows the vertical windows read,
+    // filtered onto the tile's columns, in a ring of readY rows.
+    Image<float> intermediate(IntermediateOrganization(source, destination, channels),
+                              IntRect(tile.left, in.top, tile.right, in.top + readY));
+    SingleChannelImage<float> xKernels(IntRect(0, 0, kx, width));
+    SingleChannelImage<float> yKernels(IntRect(0, 0, ky, height));
+    GenerateXAndYKernels(intermediate, destination, xKernels, g.frame, Vector2<int>(tx, ty), lut, yKernels, lut,
+                         g.scale, g.destinationCentre, g.frameCentre);
+
+    // Window starts, anchored on the frame's edges as their kernels are; for
+    // windows inside the input area these are its own anchors.
     std::vector<float> positions(static_cast<size_t>(std::max(width, height)));
-    std::vector<float> xKernels(size_t(width) * size_t(kx));
     std::vector<int> xAnchors(static_cast<size_t>(width));
     LanczosColumnPositions(tile.left, width, g.scale.x, g.destinationCentre.x, g.frameCentre.x, positions.data());
-    BuildLanczosAxisKernels(positions.data(), width, tx, 0, wf, lut, xKernels.data(), kx, xAnchors.data());
-    std::vector<float> yKernels(size_t(height) * size_t(ky));
+    for (int i = 0; i < width; ++i)
+        xAnchors[size_t(i)] = LanczosWindowAnchor(positions[size_t(i)], tx, 0, wf);
     std::vector<int> yAnchors(static_cast<size_t>(height));
     LanczosRowPositions(tile.top, height, g.scale.y, g.destinationCentre.y, g.frameCentre.y, positions.data());
-    BuildLanczosAxisKernels(positions.data(), height, ty, 0, hf, lut, yKernels.data(), ky, yAnchors.data());
+    for (int j = 0; j < height; ++j)
+        yAnchors[size_t(j)] = LanczosWindowAnchor(positions[size_t(j)], ty, 0, hf);
 
-    // Final-frame columns the windows read; rows are read as the vertical
-    // windows move down, each once, through a ring of readY filtered rows.
-    int const colMin = *std::min_element(xAnchors.begin(), xAnchors.end());
-    int const colMax = *std::max_element(xAnchors.begin(), xAnchors.end()) + readX;
+    // The row buffer holds the input area's columns, and any a window reads
+    // beyond them.
+    int const colMin = std::min(in.left, *std::min_element(xAnchors.begin(), xAnchors.end()));
+    int const colMax = std::max(in.right, *std::max_element(xAnchors.begin(), xAnchors.end()) + readX);
     std::vector<int> starts(static_cast<size_t>(width));
     for (int i = 0; i < width; ++i)
         starts[size_t(i)] = (xAnchors[size_t(i)] - colMin) * channels;
+    // The grid steps from the row buffer's first column.
+    Vector2<float> const firstColumn = GridPosition(grid.p00, grid.column, in.left, colMin);
 
     int64_t const rowLength = int64_t(width) * channels;
     // One spare sample: the vector reads of three-channel pixels store four lanes.
     std::vector<float> frameRow(size_t(colMax - colMin) * size_t(channels) + 1);
-    std::vector<float> ring(size_t(rowLength) * size_t(readY));
     std::vector<int> slotRow(size_t(readY), INT_MIN);
     std::vector<float> summed(static_cast<size_t>(rowLength));
     std::vector<float const*> rows(static_cast<size_t>(readY));
@@ -419,25 +433,25 @@ void ScaleTurnedCrop(Image<T>& destination, Image<T> const& source, IntRect cons
         {
             int const v = yAnchors[size_t(j)] + k;
             int const slot = v % readY;  // v >= 0: anchors lie in the frame
-            float* filtered = ring.data() + int64_t(slot) * rowLength;
+            float* filtered = intermediate.Values(0) + int64_t(slot) * intermediate.rowStep;
             if (slotRow[size_t(slot)] != v)
             {
-                // Row v's positions, from the frame's first column.
-                float const dv = float(v - g.frame.top);
-                Vector2<float> const origin(grid.p00.x + dv * grid.row.x, grid.p00.y + dv * grid.row.y);
-                auto const position = [&](int x) { return GridPosition(origin, grid.column, g.frame.left, x); };
+                // Row v's origin, then the split of its columns into the part
+                // read without clamping and the clamped ends.
+                float const dv = float(v - in.top);
+                Vector2<float> const origin(firstColumn.x + dv * grid.row.x, firstColumn.y + dv * grid.row.y);
                 int safeFrom = colMin, safeTo = colMax;
-                SplitRow(colMin, colMax, InsideWithoutClamping(position(colMin), src),
-                         InsideWithoutClamping(position(colMax), src), src, position, safeFrom, safeTo);
-                reader.SampleRow(origin, grid.column, g.frame.left, colMin, colMax, safeFrom, safeTo,
-                                 frameRow.data());
-                LanczosFilterRow(frameRow.data(), int64_t(frameRow.size()) - 1, channels, starts.data(), xKernels.data(),
-                                 kx, readX, width, filtered);
+                splitIntoSections(colMin, colMax, origin, GridPosition(origin, grid.column, colMin, colMax), src,
+                                  safeFrom, safeTo, grid.column);
+                reader.SampleRow(origin, grid.column, colMin, colMin, colMax, safeFrom, safeTo, frameRow.data());
+                LanczosFilterRow(frameRow.data(), int64_t(frameRow.size()) - 1, channels, starts.data(),
+                                 xKernels.Values(0), xKernels.rowStep, readX, width, filtered);
                 slotRow[size_t(slot)] = v;
             }
             rows[size_t(k)] = filtered;
         }
-        LanczosFilterColumns(rows.data(), yKernels.data() + int64_t(j) * ky, readY, rowLength, summed.data());
+        LanczosFilterColumns(rows.data(), yKernels.Values(0) + int64_t(j) * yKernels.rowStep, readY, rowLength,
+                             summed.data());
         StoreRow(destination, tile.top + j, summed.data(), rowLength, scratch);
     }
 }

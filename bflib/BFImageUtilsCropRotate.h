@@ -24,12 +24,13 @@ namespace BFImageUtils
 //
 // An upright crop (angle 0) is ScaleImage with the crop as source rectangle and
 // the given interpolation. A turned crop always reads the final frame
-// bilinearly along the turned grid and scales it with adaptive Lanczos kernels;
-// the interpolation value does not change it. Every final-frame pixel is read
-// at the same source position and every column and row gets the same kernel
-// whichever tile asks for it, so a tile rendered from its input area equals
-// that part of the whole result exactly. All channels, alpha included, are
-// filtered alike.
+// bilinearly along the turned grid laid over the tile's input area and scales
+// it with adaptive Lanczos kernels (tap counts from the final frame's size);
+// the interpolation value does not change it. Every column and row gets the
+// kernel of its own position whichever tile asks for it; the grid starts at
+// the tile's input area, so a tile matches that part of the whole result up to
+// the rounding of the grid's steps. All channels, alpha included, are filtered
+// alike.
 //
 // Crops that describe no picture (non-finite values, corners more than one
 // reference size outside the reference, a crop or final frame of zero area or

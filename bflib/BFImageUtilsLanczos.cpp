@@ -770,7 +770,25 @@ int PositiveMod(int v, int m)
     return r < 0 ? r + m : r;
 }
 
+// Zeroes every sample of a kernel table.
+void ClearTable(SingleChannelImage<float>& table)
+{
+    for (int y = table.area.top; y < table.area.bottom; ++y)
+        std::fill(table.SampleAt(table.area.left, y), table.SampleAt(table.area.left, y) + table.Width(), 0.0f);
+}
+
 }  // namespace
+
+PixelOrganization IntermediateOrganization(BFImageBuffer const& source, BFImageBuffer const& destination,
+                                           int channels)
+{
+    PixelOrganization const& org =
+        source.organization.totalChannels == channels ? source.organization : destination.organization;
+    // The filtered rows are always interleaved.
+    if (org.IsPlanar())
+        return PixelOrganization(org, org.colorChannels, ColorModelRGB);
+    return org;
+}
 
 template <typename T>
 void ScaleLanczosAdapt(Image<T>& destination, Image<T> const& source, IntRect const& sourceRect,
@@ -806,21 +824,30 @@ void ScaleLanczosAdapt(Image<T>& destination, Image<T> const& source, IntRect co
 
     int const width = dst.Width();
     int const height = dst.Height();
-    float const* lut = SharedLanczosLUT();
+    // The call's own Lanczos table, released when the call ends.
+    std::shared_ptr<float[]> const table = GetLanczosLUT(_numberOfLobes);
+    float* const lut = table.get();
 
-    // Every position comes from its own column or row, not from its
-    // neighbour's, so that a tile gets exactly the kernels of the whole image.
+    // The intermediate image: the filtered source rows the vertical windows
+    // read, kept in a ring of readY rows, each filtered once while the window
+    // moves over it.
+    Image<float> intermediate(IntermediateOrganization(source, destination, channels),
+                              IntRect(dst.left, src.top, dst.right, src.top + readY));
+    SingleChannelImage<float> xKernels(IntRect(0, 0, kx, width));
+    SingleChannelImage<float> yKernels(IntRect(0, 0, ky, height));
+    GenerateXAndYKernels(intermediate, destination, xKernels, src, Vector2<int>(nx, ny), lut, yKernels, lut,
+                         Vector2<float>(sx, sy), Vector2<float>(cDx, cDy), Vector2<float>(cSx, cSy));
+
+    // Window starts: the anchors of the kernels' own positions on the source's edges.
     std::vector<float> positions(static_cast<size_t>(std::max(width, height)));
-    std::vector<float> xKernels(static_cast<size_t>(width) * kx);
     std::vector<int> xAnchors(static_cast<size_t>(width));
     LanczosColumnPositions(dst.left, width, sx, cDx, cSx, positions.data());
-    BuildLanczosAxisKernels(positions.data(), width, nx, src.left, src.right, lut, xKernels.data(), kx,
-                            xAnchors.data());
-    std::vector<float> yKernels(static_cast<size_t>(height) * ky);
+    for (int i = 0; i < width; ++i)
+        xAnchors[size_t(i)] = LanczosWindowAnchor(positions[size_t(i)], nx, src.left, src.right);
     std::vector<int> yAnchors(static_cast<size_t>(height));
     LanczosRowPositions(dst.top, height, sy, cDy, cSy, positions.data());
-    BuildLanczosAxisKernels(positions.data(), height, ny, src.top, src.bottom, lut, yKernels.data(), ky,
-                            yAnchors.data());
+    for (int j = 0; j < height; ++j)
+        yAnchors[size_t(j)] = LanczosWindowAnchor(positions[size_t(j)], ny, src.top, src.bottom);
 
     int const colMin = *std::min_element(xAnchors.begin(), xAnchors.end());
     int const colMax = *std::max_element(xAnchors.begin(), xAnchors.end()) + readX;
@@ -828,10 +855,7 @@ void ScaleLanczosAdapt(Image<T>& destination, Image<T> const& source, IntRect co
     for (int i = 0; i < width; ++i)
         starts[i] = (xAnchors[i] - colMin) * channels;
 
-    // Horizontally filtered source rows, kept in a ring of readY slots: a row
-    // is filtered once while the vertical window moves over it.
     int64_t const rowLength = static_cast<int64_t>(width) * channels;
-    std::vector<float> ring(static_cast<size_t>(rowLength) * readY);
     std::vector<int> slotRow(static_cast<size_t>(readY), INT_MIN);
     bool const direct = std::is_same<T, float>::value && IsPacked(source, channels);
     size_t const spanSamples = static_cast<size_t>(colMax - colMin) * channels;
@@ -865,8 +889,8 @@ void ScaleLanczosAdapt(Image<T>& destination, Image<T> const& source, IntRect co
             LoadPixels(source, pixels, channels, colMax - colMin, converted);
             batchIn[b] = converted;
         }
-        LanczosFilterRows(batchIn, pending, available, channels, starts.data(), xKernels.data(), kx, readX, width,
-                          batchOut);
+        LanczosFilterRows(batchIn, pending, available, channels, starts.data(), xKernels.Values(0), xKernels.rowStep,
+                          readX, width, batchOut);
         pending = 0;
     };
     for (int j = 0; j < height; ++j)
@@ -876,7 +900,7 @@ void ScaleLanczosAdapt(Image<T>& destination, Image<T> const& source, IntRect co
         {
             int const r = first + k;
             int const slot = PositiveMod(r - src.top, readY);
-            float* filtered = ring.data() + slot * rowLength;
+            float* filtered = intermediate.Values(0) + slot * intermediate.rowStep;
             rows[k] = filtered;
             if (slotRow[slot] == r)
                 continue;
@@ -888,8 +912,8 @@ void ScaleLanczosAdapt(Image<T>& destination, Image<T> const& source, IntRect co
         }
         if (pending > 0)
             flush();
-        LanczosFilterColumns(rows.data(), yKernels.data() + static_cast<int64_t>(j) * ky, readY, rowLength,
-                             summed.data());
+        LanczosFilterColumns(rows.data(), yKernels.Values(0) + static_cast<int64_t>(j) * yKernels.rowStep, readY,
+                             rowLength, summed.data());
         StorePixels(destination, destination.PixelAt(dst.left, dst.top + j), channels, width, summed.data(), max,
                     scratch);
     }
@@ -906,6 +930,8 @@ void GenerateXAndYKernels(Image<float>& intermediate, Image<T>& destination, Sin
     if (xKernels.Width() < std::max(taps.x, 1) || xKernels.Height() < columns ||
         yKernels.Width() < std::max(taps.y, 1) || yKernels.Height() < rows)
         throw std::invalid_argument("GenerateXAndYKernels: kernel table too small");
+    ClearTable(xKernels);
+    ClearTable(yKernels);
     std::vector<float> positions(static_cast<size_t>(std::max(columns, rows)));
     if (columns > 0)
     {

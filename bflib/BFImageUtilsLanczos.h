@@ -32,7 +32,7 @@ int NumberOfTaps(int lobes, float scale, int size);
 std::shared_ptr<float[]> GetLanczosLUT(int a);
 
 // The table of GetLanczosLUT(_numberOfLobes), built once per process and never
-// changed; safe to read from any thread.
+// changed; safe to read from any thread. For the GPU scaler's upload.
 float const* SharedLanczosLUT();
 
 // Resamples sourceRect of source onto destinationRect with a separable Lanczos
@@ -51,12 +51,13 @@ template <typename T>
 void ScaleLanczosAdapt(Image<T>& destination, Image<T> const& source, IntRect const& sourceRect,
                        IntRect const& destinationRect);
 
-// Fills the kernel tables of a two-pass adaptive Lanczos resampling: row i of
-// xKernels holds the taps.x weights of the intermediate's column (left + i),
-// row j of yKernels the taps.y weights of the destination's row (top + j),
-// each relative to LanczosWindowAnchor of its position on edgeRect, whose edges
-// mirror the taps. Positions are LanczosColumnPosition and LanczosRowPosition
-// of each column and row with scale, dstCentre and srcCentre. Each table must
+// Fills the kernel tables of a two-pass adaptive Lanczos resampling, zeroing
+// them whole first: row i of xKernels holds the taps.x weights of the
+// intermediate's column (left + i), row j of yKernels the taps.y weights of
+// the destination's row (top + j), each relative to LanczosWindowAnchor of its
+// position on edgeRect, whose edges mirror the taps. Positions are
+// LanczosColumnPosition and LanczosRowPosition of each column and row with
+// scale, dstCentre and srcCentre. Each table must
 // be at least max(taps, 1) wide and as high as its count of columns or rows
 // (std::invalid_argument otherwise).
 template <typename T>
@@ -72,8 +73,9 @@ float LanczosColumnPosition(int x, float scale, float dstCentre, float srcCentre
 // Position of destination row y: (y - dstCentre) * scale + srcCentre.
 float LanczosRowPosition(int y, float scale, float dstCentre, float srcCentre);
 // The same for count consecutive columns or rows from x0 or y0. Each position
-// is computed from its own index, so a tile's positions equal the whole
-// image's there.
+// is computed from its own index, not summed from its neighbour's: summed
+// positions drift, and tiles starting their sums at different columns would
+// meet at visible seams.
 void LanczosColumnPositions(int x0, int count, float scale, float dstCentre, float srcCentre, float* positions);
 void LanczosRowPositions(int y0, int count, float scale, float dstCentre, float srcCentre, float* positions);
 // Former names of the two position formulas.
@@ -96,6 +98,11 @@ int LanczosWindowAnchor(float p, int taps, int lo, int hi);
 // 2 make every kernel a single weight 1 at the pixel nearest to the position.
 void BuildLanczosAxisKernels(float const* positions, int count, int taps, int lo, int hi, float const* lut,
                              float* weights, int64_t rowStride, int* anchors);
+
+// The organisation of an adaptive scaler's intermediate image of channels
+// float samples a pixel: that of whichever image has that many, interleaved.
+PixelOrganization IntermediateOrganization(BFImageBuffer const& source, BFImageBuffer const& destination,
+                                           int channels);
 
 // ---- Row kernels shared by the adaptive scalers. Results are those of the
 // plain loops in the stated order (no fused multiply-adds).

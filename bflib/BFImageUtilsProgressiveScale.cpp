@@ -250,26 +250,20 @@ BFResult Scale(Image<T> const& source, Image<T>& destination, AbortTester* teste
     IntRect const between = horizontalFirst ? IntRect(d.left, s.top, d.right, s.bottom)
                                             : IntRect(s.left, d.top, s.right, d.bottom);
     double const mid = start + (end - start) * 0.5;
-    Image<T> intermediate(PixelOrganization(source.organization), between);
-    // Cleared so that no sample of the result ever comes from stale memory.
-    intermediate.Fill(T(0), between);
-
-    BFResult const first = horizontalFirst ? Horizontal(source, intermediate, tester, sink, start, mid)
-                                           : Vertical(source, intermediate, tester, sink, start, mid);
-    if (first.code != BFResult::kSuccess)
-        return first;
-    return horizontalFirst ? Vertical(intermediate, destination, tester, sink, mid, end)
-                           : Horizontal(intermediate, destination, tester, sink, mid, end);
-}
-
-// Out-of-memory on any path becomes -108; layouts too large to address are
-// refused as unusable.
-template <typename F>
-BFResult Guarded(F&& run)
-{
+    // Only the two passes report running out of memory as a result; a layout
+    // too large to address is memory that cannot be had as well.
     try
     {
-        return run();
+        Image<T> intermediate(PixelOrganization(source.organization), between);
+        // Cleared so that no sample of the result ever comes from stale memory.
+        intermediate.Fill(T(0), between);
+
+        BFResult const first = horizontalFirst ? Horizontal(source, intermediate, tester, sink, start, mid)
+                                               : Vertical(source, intermediate, tester, sink, start, mid);
+        if (first.code != BFResult::kSuccess)
+            return first;
+        return horizontalFirst ? Vertical(intermediate, destination, tester, sink, mid, end)
+                               : Horizontal(intermediate, destination, tester, sink, mid, end);
     }
     catch (std::bad_alloc const&)
     {
@@ -277,7 +271,7 @@ BFResult Guarded(F&& run)
     }
     catch (std::length_error const&)
     {
-        return kUnusable;
+        return kOutOfMemory;
     }
 }
 
@@ -290,35 +284,35 @@ template <typename T>
 BFResult ScaleImage(Image<T> const& source, Image<T>& destination, AbortTester* tester, ProgressUpdateSink* sink,
                     double start, double end)
 {
-    return Guarded([&] { return Scale(source, destination, tester, sink, start, end); });
+    return Scale(source, destination, tester, sink, start, end);
 }
 
 template <typename T>
 BFResult StretchImage(Image<T> const& source, Image<T>& destination, AbortTester* tester, ProgressUpdateSink* sink,
                       double start, double end)
 {
-    return Guarded([&] { return Stretch(source, destination, tester, sink, start, end); });
+    return Stretch(source, destination, tester, sink, start, end);
 }
 
 template <typename T>
 BFResult ScaleImageVertical(Image<T> const& source, Image<T>& destination, AbortTester* tester,
                             ProgressUpdateSink* sink, double start, double end)
 {
-    return Guarded([&] { return Vertical(source, destination, tester, sink, start, end); });
+    return Vertical(source, destination, tester, sink, start, end);
 }
 
 template <typename T>
 BFResult ScaleImageHorizontal(Image<T> const& source, Image<T>& destination, AbortTester* tester,
                               ProgressUpdateSink* sink, double start, double end)
 {
-    return Guarded([&] { return Horizontal(source, destination, tester, sink, start, end); });
+    return Horizontal(source, destination, tester, sink, start, end);
 }
 
 template <typename T>
 BFResult ShrinkImageInOneDimension(Image<T> const& source, Image<T>& destination, bool reduceWidth,
                                    AbortTester* tester, ProgressUpdateSink* sink, double start, double end)
 {
-    return Guarded([&] { return Shrink(source, destination, reduceWidth, tester, sink, start, end); });
+    return Shrink(source, destination, reduceWidth, tester, sink, start, end);
 }
 
 #define LV_PROGRESSIVE_SCALE_INSTANCES(T)                                                                          \

@@ -14,10 +14,11 @@
 // reported) and the progress range start .. end.
 //
 // Results: 0 done; 1 aborted (the destination holds the rows or lines finished
-// before the abort test); -108 out of memory (std::bad_alloc on any path);
-// -1 for images that cannot be scaled into each other (different channel
-// counts, planar layouts, extents that do not match, a source without pixels
-// for a destination with pixels, a layout too large to address).
+// before the abort test); -108 out of memory in the two-pass path of
+// ScaleImage (its intermediate image or either pass); -1 for images that
+// cannot be scaled into each other (different channel counts, planar layouts,
+// extents that do not match, a source without pixels for a destination with
+// pixels). Running out of memory on any other path leaves as std::bad_alloc.
 
 #include "AbortTester.h"
 #include "BFResult.h"

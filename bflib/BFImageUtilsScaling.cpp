@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <mutex>
 
 #include "BFMath.h"
 #include "BFImageUtilsLanczos.h"
@@ -20,62 +18,6 @@ namespace
 float TableDistance(int i, float span)
 {
     return (static_cast<float>(i) * span) / 9999.0f;
-}
-
-using TablePtr = std::shared_ptr<std::vector<float> const>;
-
-// The tables are pure functions of their factor and cost thousands of sines to
-// build, so recent ones are kept for the tiles that follow.
-class KernelTableCache
-{
-public:
-    enum Kind
-    {
-        Tent,
-        LanczosLobe
-    };
-
-    static KernelTableCache& instance()
-    {
-        static KernelTableCache cache;
-        return cache;
-    }
-
-    TablePtr Get(Kind kind, float s)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &s, sizeof bits);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            for (Entry const& e : entries)
-                if (e.kind == kind && e.bits == bits)
-                    return e.table;
-        }
-        TablePtr table =
-            std::make_shared<std::vector<float> const>(kind == Tent ? TentKernelTable(s) : LanczosKernelTable(s));
-        std::lock_guard<std::mutex> lock(mutex);
-        if (entries.size() >= kCapacity)
-            entries.erase(entries.begin());
-        entries.push_back({kind, bits, table});
-        return table;
-    }
-
-private:
-    struct Entry
-    {
-        Kind kind;
-        uint32_t bits;
-        TablePtr table;
-    };
-    static constexpr size_t kCapacity = 16;
-    std::mutex mutex;
-    std::vector<Entry> entries;
-};
-
-std::vector<float> const& SharedCubicTable()
-{
-    static std::vector<float> const table = CubicKernelTable();
-    return table;
 }
 
 }  // namespace
@@ -196,9 +138,6 @@ template <typename T>
 void ScaleImage(Image<T>& destination, Image<T> const& source, IntRect const& sourceRect,
                 IntRect const& destinationRect, Interpolation interpolation)
 {
-    if (destinationRect.IsEmpty())
-        return;
-
     if (sourceRect.Width() == destinationRect.Width() && sourceRect.Height() == destinationRect.Height())
     {
         // A shift: a second header on the destination's pixels named in source
@@ -209,9 +148,13 @@ void ScaleImage(Image<T>& destination, Image<T> const& source, IntRect const& so
         return;
     }
 
+    // No scale maps onto an empty rectangle of another size.
+    if (destinationRect.IsEmpty())
+        return;
+
     if (sourceRect.Width() < 2 || sourceRect.Height() < 2)
     {
-        ScaleImage4tap(destination, source, sourceRect, destinationRect, SharedCubicTable());
+        ScaleImage4tap(destination, source, sourceRect, destinationRect, CubicKernelTable());
         return;
     }
 
@@ -227,20 +170,18 @@ void ScaleImage(Image<T>& destination, Image<T> const& source, IntRect const& so
             return;
         }
         ScaleImage4tap(destination, source, sourceRect, destinationRect,
-                       *KernelTableCache::instance().Get(KernelTableCache::Tent,
-                                                         AntiAliasFactor(sourceRect, destinationRect)));
+                       TentKernelTable(AntiAliasFactor(sourceRect, destinationRect)));
         return;
     case Bicubic:
-        ScaleImage4tap(destination, source, sourceRect, destinationRect, SharedCubicTable());
+        ScaleImage4tap(destination, source, sourceRect, destinationRect, CubicKernelTable());
         return;
     case Lanczos:
         ScaleImage8tap(destination, source, sourceRect, destinationRect,
-                       *KernelTableCache::instance().Get(KernelTableCache::LanczosLobe,
-                                                         AntiAliasFactor(sourceRect, destinationRect)));
+                       LanczosKernelTable(AntiAliasFactor(sourceRect, destinationRect)));
         return;
     case LanczosSharp:
         ScaleImage8tap(destination, source, sourceRect, destinationRect,
-                       *KernelTableCache::instance().Get(KernelTableCache::LanczosLobe, 1.0f));
+                       LanczosKernelTable(1.0f));
         return;
     case NearestNeighborShift:
         ScaleImageNearestNeighborShift(destination, source, sourceRect, destinationRect);

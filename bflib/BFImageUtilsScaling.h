@@ -33,7 +33,8 @@ constexpr int kKernelTableSize = 10000;
 // ScaleImageInputAreaDesired of that tile). Rectangles of equal size copy with
 // a shift, whatever the method; source rectangles under 2 x 2 use the cubic
 // four-tap scaler; otherwise the method decides, and undefined methods leave
-// the destination untouched. An empty destination rectangle writes nothing.
+// the destination untouched. An empty destination rectangle of another size
+// than the source rectangle writes nothing.
 // T = unsigned char, unsigned short, float.
 template <typename T>
 void ScaleImage(Image<T>& destination, Image<T> const& source, IntRect const& sourceRect,

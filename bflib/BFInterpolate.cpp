@@ -116,14 +116,11 @@ void Interpolate(Image<TImage> const& image, Vector2<TCoord> const& position, Pi
     double const px = static_cast<double>(position.x);
     double const py = static_cast<double>(position.y);
 
-    auto transparent = [&]() {
-        out.values[alphaIndex] = TPixel(0);
-        for (int i = 0; i < colors; ++i)
-            out.values[colorStart + i] = TPixel(0);
-    };
+    // No alpha weight around the position: alpha 0, and the colour samples
+    // keep what they held, there being no colour to give them.
     if (!CellNearRect(px, py, r))
     {
-        transparent();
+        out.values[alphaIndex] = TPixel(0);
         return;
     }
 
@@ -144,12 +141,9 @@ void Interpolate(Image<TImage> const& image, Vector2<TCoord> const& position, Pi
     double const a11 = sample(p11, alphaIndex) * w.w11;
     double const s = ((a00 + a01) + a10) + a11;
 
+    out.values[alphaIndex] = FromDouble<TPixel>(s);
     if (s == 0.0)
-    {
-        // No alpha weight: the colour would be undefined, so it is black.
-        transparent();
         return;
-    }
 
     double const m = 1.0 / s;
     double const k00 = a00 * m;
@@ -163,7 +157,6 @@ void Interpolate(Image<TImage> const& image, Vector2<TCoord> const& position, Pi
             ((sample(p00, c) * k00 + sample(p01, c) * k01) + sample(p10, c) * k10) + sample(p11, c) * k11;
         out.values[c] = FromDouble<TPixel>(v);
     }
-    out.values[alphaIndex] = FromDouble<TPixel>(s);
 }
 
 template <typename T, typename TCoord>

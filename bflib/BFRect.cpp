@@ -143,13 +143,16 @@ void DivideIntoSquaresInto(IntRect const& rect, unsigned int count, std::vector<
 std::vector<IntRect> IntRect::DivideIntoBlocks(int size) const
 {
     std::vector<IntRect> blocks;
-    if (size <= 0 || IsEmpty())
+    if (size <= 0)
         return blocks;
     int const half = std::min(size / 2, 100);
     int64_t const width = static_cast<int64_t>(right) - left;
     int64_t const height = static_cast<int64_t>(bottom) - top;
     int64_t columns = (width + half) / size;
     int64_t rows = (height + half) / size;
+    // Negative by more than half a block: no block can be made of it.
+    if (columns < 0 || rows < 0)
+        return blocks;
     if (columns == 0)
         columns = 1;
     if (rows == 0)

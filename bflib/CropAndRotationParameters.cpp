@@ -105,7 +105,8 @@ IntRect CropAndRotationParameters::getFinalRect(IntRect reference) const
     float const w = std::floor((edges.top.tMax - edges.top.tMin) + 0.5f);
     float const h = std::floor((edges.left.tMax - edges.left.tMin) + 0.5f);
     // Checked before converting: NaN or huge floats must never reach an int.
-    if (!(w >= 1.0f && h >= 1.0f && w <= kMaxFinalSide && h <= kMaxFinalSide))
+    // A side that rounds to 0 stays 0 beside the other (a collapsed crop).
+    if (!(w >= 0.0f && h >= 0.0f && w <= kMaxFinalSide && h <= kMaxFinalSide))
         return IntRect();
     return IntRect(0, 0, static_cast<int>(w), static_cast<int>(h));
 }

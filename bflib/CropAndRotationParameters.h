@@ -31,8 +31,9 @@ struct CropAndRotationParameters
     CroppedAndRotatedEdges getCroppedAndRotatedEdges(IntRect reference) const;
 
     // (0, 0, width, height) of the straightened crop in whole pixels, halves
-    // rounding up. The empty rectangle when the values are not within limits,
-    // either side rounds to 0, or either side exceeds kMaxFinalSide.
+    // rounding up; a side may round to 0 (a collapsed crop, itself empty).
+    // (0, 0, 0, 0) when the values are not within limits or either side
+    // exceeds kMaxFinalSide.
     IntRect getFinalRect(IntRect reference) const;
 
     // (width, height) in pixels, unrounded.

@@ -116,7 +116,9 @@ struct IntRect
     void RotateAndBound(double angle, Vector2<int> const& centre);
 
     // ---- Division and coverage (BFRect.cpp)
-    // Blocks of about size x size, row-major. Empty list for size <= 0 or an empty rectangle.
+    // Blocks of about size x size, row-major. A rectangle narrower or lower than
+    // half a block (an empty one included) is one block, itself. Empty list for
+    // size <= 0 or a side negative by more than half a block.
     std::vector<IntRect> DivideIntoBlocks(int size) const;
     // At most count full-width strips, top to bottom. Empty list for count 0 or no rows.
     std::vector<IntRect> DivideIntoHorizontalStrips(unsigned int count) const;

@@ -153,9 +153,10 @@ double MinimalStandardRandom::NextGaussian(double mean, double standardDeviation
 
 int MinimalStandardRandom::NextPoisson(double mean)
 {
-    if (mean > kPoissonExactLimit) {
-        // e^-mean would underflow and the product loop never end: use the
-        // normal approximation, rounded and kept in the int range.
+    double const limit = std::exp(-mean);
+    if (mean > 0.0 && !(limit > 0.0)) {
+        // e^-mean underflows to 0 and the product loop would never end: use
+        // the normal approximation, rounded and kept in the int range.
         double const v = std::floor(mean + std::sqrt(mean) * NextGaussian() + 0.5);
         if (v <= 0.0)
             return 0;
@@ -163,7 +164,6 @@ int MinimalStandardRandom::NextPoisson(double mean)
             return 2147483647;
         return static_cast<int>(v);
     }
-    double const limit = std::exp(-mean);
     double product = 1.0;
     int count = -1;
     do {

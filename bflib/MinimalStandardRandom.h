@@ -14,10 +14,6 @@ public:
     static constexpr int32_t kModulus = 2147483647;
     static constexpr int32_t kQuotient = 127773; // kModulus / kMultiplier
     static constexpr int32_t kRemainder = 2836;  // kModulus % kMultiplier
-    // Above this mean NextPoisson uses a normal approximation; below it the
-    // exact product-of-uniforms method, whose threshold e^-mean stays well
-    // inside the range of double.
-    static constexpr double kPoissonExactLimit = 500.0;
 
     // Seeded from the clock.
     MinimalStandardRandom();
@@ -57,7 +53,10 @@ public:
     double NextGaussian();
     double NextGaussian(double mean, double standardDeviation);
 
-    // Poisson-distributed count with the given mean; 0 for a mean <= 0 or NaN.
+    // Poisson-distributed count with the given mean, by multiplying uniforms
+    // until the product falls below e^-mean; 0 for a mean <= 0 or NaN. Means
+    // whose e^-mean underflows to 0 (above about 745) take the rounded normal
+    // approximation instead.
     int NextPoisson(double mean);
 
     int32_t State() const { return state_; }

@@ -35,7 +35,8 @@ bool BFThread::requestAbortAndWait()
         if (check < kPauses)
             sleep(kPauseMs);
     }
-    return !isRunning();
+    // Still running at the last of the 201 checks.
+    return false;
 }
 
 bool BFThread::isRunning() const

@@ -54,7 +54,7 @@ void ApplicationAssertHandler(const char* file, uint32_t line, const char* funct
 
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
-        BasicAssertWithMessage(file, line, function, (message && message[0] != '\0') ? message : nullptr, result);
+        BasicAssertWithMessage(file, line, function, message, result);
         return;
     }
 

@@ -56,7 +56,10 @@ int main(int argc, char** argv)
     // A start that fails has no window left to say so in: a box of its own
     // does, where there is a display to show it on.
     if (display)
+    {
         AlertHook::SetHandler(&SystemAlert::show);
+        AlertHook::SetQuestionHandler(&SystemAlert::ask);
+    }
     try
     {
         amplon::StandaloneHostApplication app(argc, argv, display);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <memory>
 #include <thread>
@@ -38,7 +39,13 @@ bool displayReachable()
 
 } // namespace
 
-bool SystemAlert::show(const std::string& header, const std::string& message)
+namespace {
+
+// Runs a box modally where it can be seen: on the main thread, over the
+// program's widget application or one of its own made for the box. False
+// when nothing could show.
+template <typename Box>
+bool runVisibly(Box&& runBox)
 {
     // Widgets live on one thread; a worker's alert goes to the log.
     if (std::this_thread::get_id() != kMainThread)
@@ -57,10 +64,38 @@ bool SystemAlert::show(const std::string& header, const std::string& message)
     }
     if (isInvisiblePlatform(QGuiApplication::platformName()))
         return false;
-
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(header.c_str()), QString::fromUtf8(message.c_str()),
-                    QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    runBox();
     return true;
+}
+
+} // namespace
+
+bool SystemAlert::show(const std::string& header, const std::string& message)
+{
+    return runVisibly([&] {
+        QMessageBox box(QMessageBox::Critical, QString::fromUtf8(header.c_str()), QString::fromUtf8(message.c_str()),
+                        QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+    });
+}
+
+int SystemAlert::ask(const std::string& text, const std::string& informative, const std::vector<std::string>& buttons)
+{
+    int chosen = -1;
+    const bool shown = runVisibly([&] {
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(text.c_str()), QString::fromUtf8(text.c_str()),
+                        QMessageBox::NoButton);
+        box.setInformativeText(QString::fromUtf8(informative.c_str()));
+        std::vector<QAbstractButton*> made;
+        for (const std::string& title : buttons)
+            made.push_back(box.addButton(QString::fromUtf8(title.c_str()), QMessageBox::ActionRole));
+        if (!made.empty())
+            box.setDefaultButton(static_cast<QPushButton*>(made.front()));
+        box.exec();
+        for (size_t i = 0; i < made.size(); ++i)
+            if (box.clickedButton() == made[i])
+                chosen = int(i);
+    });
+    return shown ? chosen : -1;
 }

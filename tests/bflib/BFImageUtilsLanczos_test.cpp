@@ -239,6 +239,7 @@ static ScaleCase const kScaleCases[] = {
     {IntRect(3, 5, 203, 105), IntRect(10, 20, 53, 41)},  // about 4.7, offset rectangles
     {IntRect(0, 0, 37, 29), IntRect(-4, 7, 90, 100)},    // odd enlargement
     {IntRect(0, 0, 300, 40), IntRect(0, 0, 31, 13)},     // strong reduction, taps capped by the height
+    {IntRect(0, 0, 1229, 6), IntRect(0, 0, 4096, 5)},    // many columns: each position from its own index
 };
 
 TYPED_TEST(LanczosAdaptTest, MatchesTheReferenceTranscription)

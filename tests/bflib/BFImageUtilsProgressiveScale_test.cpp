@@ -235,16 +235,20 @@ TEST(ProgressiveScale, EmptyLinesReturnAtOnceWithoutProgress)
     EXPECT_TRUE(sink.values.empty());
 }
 
-TEST(ProgressiveScale, OutOfMemoryBecomesMinus108OnEveryPath)
+TEST(ProgressiveScale, OutOfMemoryIsMinus108InTheTwoPassScaleAndLeavesEveryOtherPath)
 {
-    // A pass whose work fails to allocate, in a single-pass and in a two-pass scale.
+    // A pass whose work fails to allocate: the two-pass scale catches it, the
+    // one-pass scale and the operations called directly let it leave.
     ThrowingTester failing;
     Image<unsigned char> source = GrayImage<unsigned char>(2, 2, {1, 2, 3, 4});
     Image<unsigned char> big = Filled<unsigned char>(Gray(), IntRect(0, 0, 4, 4), 0);
-    EXPECT_EQ(ScaleImage(source, big, &failing, nullptr, 0, 1).code, -108);
-    EXPECT_EQ(BFImageUtils::StretchImage(source, big, &failing, nullptr, 0, 1).code, -108);
+    EXPECT_THROW(ScaleImage(source, big, &failing, nullptr, 0, 1), std::bad_alloc);
+    EXPECT_THROW(BFImageUtils::StretchImage(source, big, &failing, nullptr, 0, 1), std::bad_alloc);
     Image<unsigned char> line = Filled<unsigned char>(Gray(), IntRect(0, 0, 1, 2), 0);
-    EXPECT_EQ(BFImageUtils::ScaleImageHorizontal(source, line, &failing, nullptr, 0, 1).code, -108);
+    EXPECT_THROW(BFImageUtils::ScaleImageHorizontal(source, line, &failing, nullptr, 0, 1), std::bad_alloc);
+    EXPECT_THROW(BFImageUtils::ShrinkImageInOneDimension(source, line, true, &failing, nullptr, 0, 1),
+                 std::bad_alloc);
+    EXPECT_THROW(ScaleImage(source, line, &failing, nullptr, 0, 1), std::bad_alloc);
     Image<unsigned char> mixed = Filled<unsigned char>(Gray(), IntRect(0, 0, 4, 1), 0);
     EXPECT_EQ(ScaleImage(source, mixed, &failing, nullptr, 0, 1).code, -108);
 

@@ -247,9 +247,26 @@ TYPED_TEST(ScaleImageTest, EmptyDestinationRectangleWritesNothing)
     for (int value : {0, 1, 2, 3, 4, 5, 7})
     {
         ScaleImage(dst, src, src.area, IntRect(0, 0, 0, 10), Interpolation(value));
-        ScaleImage(dst, src, IntRect(0, 0, 0, 0), IntRect(3, 3, 3, 3), Interpolation(value));
+        ScaleImage(dst, src, src.area, IntRect(4, 4, 4, 2), Interpolation(value));
     }
     EXPECT_TRUE(SamePixels(dst, scaling_test::ConstantImage<TypeParam>(dst.area, 3, marker)));
+}
+
+TYPED_TEST(ScaleImageTest, EqualEmptyRectanglesStillShift)
+{
+    // Rectangles of equal size copy, empty ones too: the whole source image
+    // lands moved by the offset between the rectangles.
+    Image<TypeParam> const src = scaling_test::NoiseImage<TypeParam>(IntRect(0, 0, 20, 20), 3, 6);
+    for (int value : {2, 6, 7})
+    {
+        Image<TypeParam> dst =
+            scaling_test::ConstantImage<TypeParam>(IntRect(0, 0, 10, 10), 3, scaling_test::FromUnit<TypeParam>(0.5));
+        ScaleImage(dst, src, IntRect(5, 6, 5, 6), IntRect(3, 3, 3, 3), Interpolation(value));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(dst.PixelAt(x, y)[c], src.PixelAt(x + 2, y + 3)[c]) << value;
+    }
 }
 
 // ---- Tiling: a tile scaled from its input area equals that part of the

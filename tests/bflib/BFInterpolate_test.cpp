@@ -166,15 +166,17 @@ TEST(BFInterpolateAlpha, OutsideNeighboursCountAsTransparent)
     EXPECT_EQ(quarter.values[3], 63);
 }
 
-TEST(BFInterpolateAlpha, NoAlphaWeightGivesTransparentBlackNotStaleColour)
+TEST(BFInterpolateAlpha, NoAlphaWeightGivesAlphaZeroAndKeepsTheEarlierColour)
 {
+    // The output pixel is pre-filled with 77: its colour stays, its alpha is 0.
     Image<unsigned char> image = MakeImage<unsigned char>(Rgba(), IntRect(0, 0, 2, 1), {9, 9, 9, 0, 8, 8, 8, 0});
     for (Vector2<double> const pos : {Vector2<double>(0.5, 0), Vector2<double>(100, 100), Vector2<double>(-1e300, 0),
                                       Vector2<double>(kNaN, 0), Vector2<double>(0, 1e12)})
     {
         Pixel<unsigned char> p = At(image, pos.x, pos.y);
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(p.values[c], 0) << pos.x << "," << pos.y << " channel " << c;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(p.values[c], 77) << pos.x << "," << pos.y << " channel " << c;
+        EXPECT_EQ(p.values[3], 0) << pos.x << "," << pos.y;
     }
 }
 

@@ -70,6 +70,14 @@ TEST(DivideIntoBlocks, RemainderRule)
     EXPECT_EQ(widths(IntRect(0, 0, 499, 10), 300), (std::vector<int>{499}));
 }
 
+TEST(DivideIntoBlocks, SidesShorterThanHalfABlockGiveTheRectangleItself)
+{
+    // A count of 0 becomes 1: an empty or slightly turned-over side is one block.
+    for (IntRect const& r : {IntRect(0, 0, 0, 10), IntRect(5, 5, 5, 5), IntRect(0, 0, 30, 0), IntRect(0, 0, -40, 10),
+                             IntRect(20, 30, 60, -10)})
+        ExpectRects(r.DivideIntoBlocks(100), {r});
+}
+
 TEST(DivideIntoBlocks, RowMajorOrder)
 {
     ExpectRects(IntRect(10, 20, 210, 180).DivideIntoBlocks(100),

@@ -76,15 +76,18 @@ TEST(CropAndRotationParameters, TurnedByMinusTenDegrees)
     EXPECT_EQ(p.getFinalRect(ref), IntRect(0, 0, 714, 362));
 }
 
-TEST(CropAndRotationParameters, CollapsedCropHasEmptyFinalRect)
+TEST(CropAndRotationParameters, CollapsedCropKeepsItsHeightBesideNoWidth)
 {
-    // The diagonal runs along the left side's direction: no width left.
+    // The diagonal runs along the left side's direction: no width left, and
+    // the final rectangle, empty, still says the height.
     CropAndRotationParameters const p = Crop(45, 0.25f, 0.25f, 0.75f, 0.75f);
     IntRect const ref(0, 0, 1000, 1000);
     Vector2<float> const size = p.getWidthAndHeightinImageCoordinates(ref);
     EXPECT_NEAR(size.x, 0, 0.01);
     EXPECT_NEAR(size.y, 707.107, 0.01);
-    EXPECT_EQ(p.getFinalRect(ref), IntRect());
+    IntRect const final = p.getFinalRect(ref);
+    EXPECT_EQ(final, IntRect(0, 0, 0, 707));
+    EXPECT_TRUE(final.IsEmpty());
 }
 
 TEST(CropAndRotationParameters, HalfPixelRoundsUp)

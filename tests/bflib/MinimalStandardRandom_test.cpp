@@ -154,10 +154,31 @@ TEST(MinimalStandardRandom, Poisson)
     EXPECT_NEAR(sum / 100000, 4.0, 0.05);
 }
 
+TEST(MinimalStandardRandom, PoissonMultipliesUniformsWhileItsLimitIsAboveZero)
+{
+    // The product of uniforms, step by step, for every mean whose e^-mean is
+    // not 0: large means too, so seeded sequences stay those of the method.
+    for (double mean : {4.0, 600.0, 708.0, 740.0}) {
+        MinimalStandardRandom r(31);
+        MinimalStandardRandom reference(r);
+        for (int i = 0; i < 50; ++i) {
+            double const limit = std::exp(-mean);
+            double product = 1.0;
+            int count = -1;
+            do {
+                product *= reference.Next() / 2147483647.0;
+                ++count;
+            } while (limit <= product);
+            ASSERT_EQ(r.NextPoisson(mean), count) << mean << " draw " << i;
+            ASSERT_EQ(r.State(), reference.State()) << mean << " draw " << i;
+        }
+    }
+}
+
 TEST(MinimalStandardRandom, PoissonWithHugeMeansTerminates)
 {
     MinimalStandardRandom r(8);
-    for (double mean : {745.0, 800.0, 1e4, 1e6}) {
+    for (double mean : {746.0, 800.0, 1e4, 1e6}) {
         double sum = 0;
         for (int i = 0; i < 2000; ++i) {
             int const k = r.NextPoisson(mean);

@@ -17,7 +17,7 @@ public:
         file.open(QIODevice::Append);
         m_offset = file.size();
         file.close();
-        DebugUtil::instance().OpenConsoleLogIfExists();
+        DebugUtil::instance().FollowHomeConsoleLog();
     }
 
     QString text() const

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
@@ -84,6 +88,32 @@ TEST_F(DebugFrontEndTest, BreakOnAssertWithoutDebuggerStillReports)
     ApplicationAssertHandler("a.cpp", 1, "f", "m", nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(app()->takeAssertReports().size(), 1);
+}
+
+TEST_F(DebugFrontEndTest, WithoutAnApplicationTheMessageReachesTheLibrarysAlertAsGiven)
+{
+    // An empty message is still a message there: its alert is the one with a
+    // message; only a missing one takes the alert without.
+    QTemporaryDir home(TestApplication::testHome() + "/assert-home-XXXXXX");
+    ASSERT_TRUE(home.isValid());
+    QFile log(home.filePath("lumivane.log"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    program.setProcessEnvironment(environment);
+    program.start(QDir(QCoreApplication::applicationDirPath()).filePath("FrameworkSystem_AssertWithoutApplication"),
+                  QStringList());
+    ASSERT_TRUE(program.waitForFinished(30000));
+    ASSERT_EQ(program.exitCode(), 0);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("] Assertion failed on line 8 in file empty.cpp (function withEmptyMessage)\n\nMessage:\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("] Assertion failed on line 7 in file none.cpp (function withoutMessage)\n"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("(function withoutMessage)\n\nMessage:")) << text.toStdString();
 }
 
 TEST_F(DebugFrontEndTest, SwitchesDefaultAndPersistInTheNativeStore)

@@ -118,7 +118,7 @@ TEST(FilterWindowLaunchModes, FilesHeldThroughACloseThatGoesThroughAreLoggedByNa
     ASSERT_TRUE(log.open(QIODevice::Append));
     const qint64 before = log.size();
     log.close();
-    DebugUtil::instance().OpenConsoleLogIfExists();
+    DebugUtil::instance().FollowHomeConsoleLog();
     ASSERT_TRUE(DebugUtil::instance().HasConsoleLogFile());
 
     LaunchModeHost host(IHostAdapter::Standalone);

@@ -302,10 +302,10 @@ TEST_F(ConsoleLog, TheLogIsReadableByItsUserAlone)
     ::umask(oldMask);
 }
 
-// A log found under one home gives way to the one under the home set since,
-// when the process asks for an existing log again; without a log there the
-// open one stays.
-TEST_F(ConsoleLog, AnExistingLogUnderANewHomeTakesOver)
+// An open log stays open whatever the home says when an existing log is asked
+// for again; only following the home (test programs that change it) moves it,
+// and without a log there the open one stays.
+TEST_F(ConsoleLog, AnOpenLogStaysUnlessTheHomeIsFollowed)
 {
     DebugUtil::instance().RaiseDebugLevel(2);
     char otherHome[] = "/tmp/lumivane-consolelog-other-XXXXXX";
@@ -313,13 +313,17 @@ TEST_F(ConsoleLog, AnExistingLogUnderANewHomeTakesOver)
     std::string const otherLog = std::string(otherHome) + "/lumivane.log";
 
     setenv("HOME", otherHome, 1);
-    DebugUtil::instance().OpenConsoleLogIfExists();
+    DebugUtil::instance().FollowHomeConsoleLog();
     BF_WriteToConsole("no log here yet");
     std::ofstream(otherLog).close();
     DebugUtil::instance().OpenConsoleLogIfExists();
+    BF_WriteToConsole("asked again");
+    DebugUtil::instance().FollowHomeConsoleLog();
     BF_WriteToConsole("under the new home");
     setenv("HOME", TestHome().c_str(), 1);
     DebugUtil::instance().OpenConsoleLogIfExists();
+    BF_WriteToConsole("asked again at home");
+    DebugUtil::instance().FollowHomeConsoleLog();
     BF_WriteToConsole("back home");
 
     std::ifstream file(otherLog);
@@ -329,9 +333,13 @@ TEST_F(ConsoleLog, AnExistingLogUnderANewHomeTakesOver)
     rmdir(otherHome);
     std::string const first = ReadLog();
     EXPECT_NE(first.find("no log here yet"), std::string::npos);
+    EXPECT_NE(first.find("] asked again\n"), std::string::npos);
     EXPECT_EQ(first.find("under the new home"), std::string::npos);
+    EXPECT_EQ(first.find("asked again at home"), std::string::npos);
     EXPECT_NE(first.find("back home"), std::string::npos);
+    EXPECT_EQ(other.str().find("] asked again\n"), std::string::npos);
     EXPECT_NE(other.str().find("under the new home"), std::string::npos);
+    EXPECT_NE(other.str().find("asked again at home"), std::string::npos);
     EXPECT_EQ(other.str().find("back home"), std::string::npos);
 }
 } // namespace

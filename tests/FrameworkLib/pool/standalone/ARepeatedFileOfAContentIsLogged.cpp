@@ -17,7 +17,7 @@ TEST(MediaFilesPoolLog, AFileLoadedTwiceUnderOneHashAndPathIsLoggedOnce)
         QFile file(log);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    OpenConsoleLogIfExists();
+    DebugUtil::instance().FollowHomeConsoleLog();
     ASSERT_TRUE(DebugUtil::instance().HasConsoleLogFile());
 
     MediaFilesPoolPrivate files;

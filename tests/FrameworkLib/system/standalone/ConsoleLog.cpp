@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::Append));
         offset_ = file.size();
         file.close();
-        OpenConsoleLogIfExists();
+        DebugUtil::instance().FollowHomeConsoleLog();
         ASSERT_TRUE(DebugUtil::instance().HasConsoleLogFile());
         QThread::currentThread()->setObjectName(QString());
     }

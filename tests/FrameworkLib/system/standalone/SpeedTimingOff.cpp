@@ -20,7 +20,7 @@ TEST(SpeedTimingOff, NegativeValueCountsAsOff)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    OpenConsoleLogIfExists();
+    DebugUtil::instance().FollowHomeConsoleLog();
     ASSERT_TRUE(DebugUtil::instance().HasConsoleLogFile());
 
     QSettings().setValue("User Folder", TestApplication::testHome() + "/user");

@@ -16,18 +16,21 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 // Waits for the window titled `title`, keeps a picture of the screen beside
-// the test program, and presses Return in it; the command's exit status.
-std::future<int> answerAlert(const std::string& title, const std::string& picture)
+// the test program, and presses the keys (Return unless told) in it; the
+// command's exit status.
+std::future<int> answerAlert(const std::string& title, const std::string& picture,
+                             const std::string& keys = "Return")
 {
     const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ui-grabs";
     std::filesystem::create_directories(folder);
     const std::string command = "timeout 20 sh -c \"xdotool search --sync --name '^" + title +
                                 "\\$' windowfocus --sync && sleep 0.5 && import -window root '" +
-                                (folder / (picture + ".png")).string() + "' && xdotool key Return\"";
+                                (folder / (picture + ".png")).string() + "' && xdotool key " + keys + "\"";
     return std::async(std::launch::async, [command] { return std::system(command.c_str()); });
 }
 
@@ -120,6 +123,34 @@ TEST_F(SystemAlertOnXvfb, WhereNobodyCouldSeeItNothingShows)
     std::thread worker([&] { shown = SystemAlert::show("Lumivane Software", "not shown"); });
     worker.join();
     EXPECT_FALSE(shown);
+}
+
+TEST_F(SystemAlertOnXvfb, AQuestionAnswersTheIndexOfTheButtonPressed)
+{
+    XvfbServer server({{640, 480}});
+    LV_REQUIRE_XVFB(server);
+    ASSERT_TRUE(server.becomeTheDisplay());
+    const std::string text = "Assertion failed. Continue displaying assertions?";
+    const std::vector<std::string> buttons = {"Yes", "No", "Debug"};
+    struct Case
+    {
+        const char* keys;
+        int chosen;
+    };
+    // Return takes the default, the first button; Tab walks on to the others.
+    for (const Case& c : {Case{"Return", 0}, Case{"Tab space", 1}, Case{"Tab Tab space", 2}}) {
+        SCOPED_TRACE(c.keys);
+        // The title is the question; its "?" is literal in the window search.
+        std::future<int> answered = answerAlert("Assertion failed. Continue displaying assertions[?]",
+                                                "SystemAlertOnXvfb-Question-" + std::to_string(c.chosen), c.keys);
+        EXPECT_EQ(SystemAlert::ask(text, "Assertion failed on line 8 in file Tile.cpp (function Render)", buttons),
+                  c.chosen);
+        EXPECT_EQ(answered.get(), 0);
+    }
+
+    // Where nobody could see it, nothing shows.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    EXPECT_EQ(SystemAlert::ask(text, "not shown", buttons), -1);
 }
 
 } // namespace
