@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1576,6 +1578,56 @@ TEST_F(LumivaneBatch, AFullOutputDiskIsNamedAsSuch)
     EXPECT_TRUE(text.contains("lumivane: Batch: 0 files written, 0 skipped, 1 failed")) << text.toStdString();
     EXPECT_TRUE(log().contains(QRegularExpression("Writing .*a - Tests__Plain\\.r1o 1\\.jpg failed: the disk is full")))
         << log().toStdString();
+}
+
+// A render that fails is no failed write, and says why in its own words:
+// the batch's temporary folder is a small tmpfs of its own mount namespace
+// (root only), too small for the scratch files of an 80-megapixel render.
+// That image fails as "could not be rendered" with the folder and its full
+// disk on the terminal and in the log; the small one beside it is written.
+TEST_F(LumivaneBatch, ARenderThatFailsIsNamedWithItsOwnCauseAndNeverAsAFailedWrite)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a disk of its own (mount) needs root";
+    // One colour compresses to little on disk; decoded, its working copies
+    // are far above what stays in memory. Made here: ImageMagick's resource
+    // limits refuse a picture this large.
+    {
+        QImage large(10000, 8000, QImage::Format_RGB888);
+        ASSERT_FALSE(large.isNull());
+        large.fill(QColor(128, 128, 128));
+        ASSERT_TRUE(large.save(in("large.png"), "PNG"));
+    }
+    makePhoto(in("small.jpg"), "200x150", 2);
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    const QString scratch = base().filePath("scratch");
+    ASSERT_TRUE(base().mkpath("scratch"));
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("TMPDIR", scratch);
+    process.setProcessEnvironment(env);
+    const QString script = "mount --make-rprivate / && mount -t tmpfs -o size=1m tmpfs \"$1\" || exit 97; "
+                           "shift; exec \"$@\"";
+    process.start("unshare", {"-m", "sh", "-c", script, "sh", scratch, program, "-no-ui", bulk(in(), out, "jpg")});
+    ASSERT_TRUE(process.waitForFinished(int(SanitizerTiming::scaled(240000))));
+    if (process.exitCode() == 97)
+        GTEST_SKIP() << "no tmpfs could be mounted: " << error().toStdString();
+    const QString text = error();
+    EXPECT_EQ(process.exitCode(), 5) << text.toStdString();
+    const QString cause = "no room for a temporary image file of \\d+ MB in " + QRegularExpression::escape(scratch)
+        + ": the disk is full";
+    EXPECT_TRUE(text.contains(QRegularExpression("lumivane: failed " + QRegularExpression::escape(in("large.png"))
+                                                 + ": large - Tests__Same\\.r1o \\d\\.jpg could not be rendered: "
+                                                 + cause + "\n")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("could not be written")) << text.toStdString();
+    EXPECT_FALSE(text.contains("the log tells why")) << text.toStdString();
+    EXPECT_TRUE(log().contains(QRegularExpression("Export: " + QRegularExpression::escape(in("large.png"))
+                                                  + " could not be rendered: " + cause)))
+        << log().right(4000).toStdString();
+    EXPECT_TRUE(text.contains("lumivane: Batch: 1 files written, 0 skipped, 1 failed")) << text.toStdString();
+    ASSERT_EQ(everything(out).size(), 1) << everything(out).join(", ").toStdString();
+    EXPECT_TRUE(everything(out).first().startsWith("small - Tests__Same.r1o "));
 }
 
 // A batch writes only into its output folder: a DNG whose edit the window's
