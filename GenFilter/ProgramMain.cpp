@@ -20,6 +20,7 @@
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
 #include "MediaCache.h"
+#include "MediaFrameworkWarmUp.h"
 #include "OwnFile.h"
 #include "PlatformHelpers.h"
 #include "PrivateFiles.h"
@@ -170,6 +171,10 @@ extern "C" LV_PROGRAM_MODULE_EXPORT int lumivaneProgramMain(int argc, char** arg
     // window has nobody to dismiss one and writes them out.
     if (options.withUserInterface && !options.cameraProfileImportMode)
         AlertHook::SetHandler(&SystemAlert::show);
+    // The window's video player needs the media framework, whose first start
+    // on a machine takes seconds: begun now, it runs beside the start-up.
+    if (options.withUserInterface && !options.cameraProfileImportMode)
+        MediaFrameworkWarmUp::start();
 
     // One copy per user: a second would share the catalog, the caches and
     // the crash sentinels of the first, and its clean end would remove the

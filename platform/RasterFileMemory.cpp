@@ -1,5 +1,6 @@
 #include "RasterFileMemory.h"
 
+#include "MemoryHeadroom.h"
 #include "RasterResidencyTrimmer.h"
 
 #include <fcntl.h>
@@ -21,7 +22,10 @@
 namespace {
 
 std::atomic<uint64_t> smallestBytes{RasterFileMemory::kSmallestBytes};
-std::atomic<uint64_t> anonymousBudget{RasterFileMemory::kAnonymousBudgetBytes};
+std::atomic<uint64_t> defaultBudget{RasterFileMemory::kUnknownBudgetBytes};
+std::atomic<uint64_t> anonymousBudget{RasterFileMemory::kUnknownBudgetBytes};
+// Tests' fixed policies skip the look at the machine's memory.
+std::atomic<bool> fixedPolicy{false};
 std::atomic<uint64_t> anonymousHeld{0};
 std::atomic<bool> processEnabled{false};
 std::atomic<bool> enabled{false};
@@ -74,17 +78,38 @@ std::string megabytes(uint64_t size)
 
 }  // namespace
 
+uint64_t RasterFileMemory::budgetFor(uint64_t headroom)
+{
+    if (headroom == UINT64_MAX)
+        return kUnknownBudgetBytes;
+    return headroom / 2;
+}
+
 void RasterFileMemory::enable()
 {
+    defaultBudget = budgetFor(MemoryHeadroom::bytes()) + anonymousHeld.load();
+    if (!fixedPolicy.load())
+        anonymousBudget = defaultBudget.load();
     processEnabled = true;
     enabled = true;
+}
+
+uint64_t RasterFileMemory::anonymousBudgetBytes()
+{
+    return anonymousBudget.load();
 }
 
 bool RasterFileMemory::wanted(uint64_t size)
 {
     if (!enabled.load() || size < smallestBytes.load())
         return false;
-    return anonymousHeld.load() + size > anonymousBudget.load();
+    if (anonymousHeld.load() + size > anonymousBudget.load())
+        return true;
+    if (fixedPolicy.load())
+        return false;
+    // Other programs may have taken memory since the budget was set.
+    const uint64_t left = MemoryHeadroom::bytes();
+    return left != UINT64_MAX && size > left / 2;
 }
 
 void RasterFileMemory::noteAnonymous(uint64_t size, bool taken)
@@ -195,12 +220,14 @@ void RasterFileMemory::setPolicy(uint64_t smallest, uint64_t budget)
 {
     smallestBytes = smallest;
     anonymousBudget = budget;
+    fixedPolicy = true;
     enabled = true;
 }
 
 void RasterFileMemory::restorePolicy()
 {
     smallestBytes = kSmallestBytes;
-    anonymousBudget = kAnonymousBudgetBytes;
+    anonymousBudget = defaultBudget.load();
+    fixedPolicy = false;
     enabled = processEnabled.load();
 }

@@ -17,20 +17,29 @@
 // /var/tmp, else /tmp; the file's blocks are reserved before it is mapped, so
 // a full disk shows at once and never as a fault on a later write.
 //
-// Which blocks go to files, once enable() was called: those of kSmallestBytes or more that do not fit
-// the budget of anonymous memory beside the large blocks already held in it.
-// Ordinary images (a 24-megapixel render holds about 500 MB) never reach it.
+// Which blocks go to files, once enable() was called: those of kSmallestBytes
+// or more that do not fit the budget of anonymous memory beside the large
+// blocks already held in it, or that would take more than half of what the
+// machine and the process's limits leave at that moment (MemoryHeadroom).
+// The budget is half of what was left when enable() was called, as the image
+// RAM cache takes a share of the memory: while the renders fit it, their
+// buffers stay in ordinary memory, where they cost nothing to write.
 class RasterFileMemory
 {
 public:
     static constexpr uint64_t kSmallestBytes = 64ull << 20;
-    static constexpr uint64_t kAnonymousBudgetBytes = 768ull << 20;
+    // The budget where the system tells nothing of its memory.
+    static constexpr uint64_t kUnknownBudgetBytes = 768ull << 20;
 
     // Turns file-mapped rasters on for this process. Only a run whose memory
     // must stay bounded whatever it reads (the batch) asks for it: in the
     // window the media cache holds many large images at once by design, and
     // mapping them from files would slow every render of a large image.
     static void enable();
+    // The budget of anonymous memory now in force.
+    static uint64_t anonymousBudgetBytes();
+    // The budget for headroom bytes left (UINT64_MAX: unknown).
+    static uint64_t budgetFor(uint64_t headroom);
     // Whether a block of size bytes should come from a file now.
     static bool wanted(uint64_t size);
     // Accounts a large anonymous block taken or given back (size >= kSmallestBytes).

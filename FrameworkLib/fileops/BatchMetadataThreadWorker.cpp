@@ -1,6 +1,7 @@
 #include "BatchMetadataThreadWorker.h"
 
 #include "BFXmpPathInfo.h"
+#include "CaptureDateTexts.h"
 #include "CatalogFieldWriters.h"
 #include "EditParameterKeys.h"
 #include "FilePathString.h"
@@ -28,6 +29,7 @@ namespace {
 
 const char* const kHierarchicalSubjectKey = "Xmp.lr.hierarchicalSubject";
 const char* const kVirtualPathsKey = "Xmp.brackenfoldlumivane.virtualpaths";
+const char* const kSubjectKey = "Xmp.dc.subject";
 
 // The keyword paths as "level|level" entries, beside those already there.
 void addHierarchicalSubjects(Exiv2::XmpData& xmp, const QSet<VirtualPath>& keywords)
@@ -45,6 +47,27 @@ void addHierarchicalSubjects(Exiv2::XmpData& xmp, const QSet<VirtualPath>& keywo
             entries << entry;
     }
     ReplaceXmpBag(xmp, kHierarchicalSubjectKey, entries);
+}
+
+// The last level of each keyword path among the flat keywords (dc:subject),
+// beside the file's own: readers that look there find the keywords given
+// on copy too.
+void addKeywordLeaves(Exiv2::XmpData& xmp, const QSet<VirtualPath>& keywords)
+{
+    QStringList entries;
+    const auto existing = xmp.findKey(Exiv2::XmpKey(kSubjectKey));
+    if (existing != xmp.end())
+        entries = XmpArrayItems(*existing);
+    QStringList added;
+    for (const VirtualPath& keyword : keywords) {
+        const QStringList fragments = keyword.fragments();
+        if (!fragments.isEmpty() && !entries.contains(fragments.last()) && !added.contains(fragments.last()))
+            added << fragments.last();
+    }
+    if (added.isEmpty())
+        return;
+    added.sort();
+    ReplaceXmpBag(xmp, kSubjectKey, entries + added);
 }
 
 } // namespace
@@ -119,6 +142,9 @@ bool BatchMetadataThreadWorker::writeSidecar(const FileCopyEntry& job)
         const bool alter = m.alterMetadata;
         // Read before any change, from the source's own values.
         const PixelSizeAndOrientation size = ReadPixelSizeAndOrientation(*image, sourcePath, nullptr);
+        // The sidecar's XMP dates are the photograph's own, with the offset
+        // its camera recorded beside each.
+        CaptureDateTexts(exif, xmp).apply(exif, xmp);
         if (alter) {
             if (presetHistories_.size() == 1) {
                 const MediaParamsHistoryRecord record = presetHistories_.first().serialize(false);
@@ -146,6 +172,7 @@ bool BatchMetadataThreadWorker::writeSidecar(const FileCopyEntry& job)
             }
             WriteIptcContact(iptc, m.email);
             addHierarchicalSubjects(xmp, m.keywords);
+            addKeywordLeaves(xmp, m.keywords);
         }
         QSet<VirtualPath> paths = alter ? m.collections : QSet<VirtualPath>();
         if (!copyCollection_.isNull())

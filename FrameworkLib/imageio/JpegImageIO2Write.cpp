@@ -202,10 +202,7 @@ void stampImageFacts(Exiv2::Image& metadata, const BFImageBuffer& image, const I
     exif["Exif.Image.Orientation"] = uint16_t(1);
     ExifTagsForFormat::fitForJpeg(exif, image.Width(), image.Height());
     WrittenImageXmp::describe(xmp, image.Width(), image.Height());
-    const std::string resolution = std::to_string(options.resolution);
-    xmp["Xmp.tiff.XResolution"] = resolution;
-    xmp["Xmp.tiff.YResolution"] = resolution;
-    xmp["Xmp.tiff.ResolutionUnit"] = std::string(options.resolutionUnit == 0 ? "2" : "3");
+    WrittenImageXmp::describeResolution(xmp, options.resolution, options.resolutionUnit == 0 ? 2 : 3);
     exif["Exif.Image.ResolutionUnit"] = uint16_t(options.resolutionUnit == 0 ? 2 : 3);
     exif["Exif.Image.XResolution"] = Exiv2::URational(options.resolution, 1);
     exif["Exif.Image.YResolution"] = Exiv2::URational(options.resolution, 1);

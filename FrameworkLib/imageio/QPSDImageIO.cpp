@@ -514,22 +514,38 @@ ReadImageResult QPSDImageIO::readImageSize(QSize& size, bool)
 }
 
 WriteImageResult QPSDImageIO::writeImageWithItemMetadata(BFImageBufferPtr image, const MediaItem& source,
-                                                         const ThumbnailDataList& thumbnails,
-                                                         const QString& destination,
+                                                         const ThumbnailDataList&, const QString& destination,
                                                          std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    return writeImageWithFileMetadata(image, IImageMetadata::installed()->sourceFileOfItem(source), thumbnails, destination, progress);
+    const ImageSaveOptions& options = saveOptions_;
+    return writeDocument(
+        std::move(image), [&source, &options] { return TiffMetadataCarrier::openForExport(source, options, ThumbnailDataList()); },
+        destination, progress);
 }
 
 WriteImageResult QPSDImageIO::writeImage(BFImageBufferPtr image, const QString& destination,
                                          std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    return writeImageWithFileMetadata(image, FilePathString(), ThumbnailDataList(), destination, progress);
+    return writeDocument(std::move(image), nullptr, destination, progress);
 }
 
 WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image, const FilePathString& source,
                                                          const ThumbnailDataList&, const QString& destination,
                                                          std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    if (source.isEmpty())
+        return writeDocument(std::move(image), nullptr, destination, progress);
+    const QString path = source.toString();
+    const ImageSaveOptions& options = saveOptions_;
+    return writeDocument(
+        std::move(image), [&path, &options] { return TiffMetadataCarrier::openForExport(path, options, ThumbnailDataList()); },
+        destination, progress);
+}
+
+WriteImageResult QPSDImageIO::writeDocument(BFImageBufferPtr image,
+                                            const std::function<std::shared_ptr<Exiv2::Image>()>& metadataOf,
+                                            const QString& destination,
+                                            const std::shared_ptr<ProgressAbortDelegate>& progress)
 {
     WriteImageResult result;
     if (!image || !isWritableLayout(*image)) {
@@ -576,9 +592,8 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
             return result;
         }
         report(progress, 0.7);
-        if (!source.isEmpty()) {
-            std::shared_ptr<Exiv2::Image> metadata =
-                TiffMetadataCarrier::openForExport(source.toString(), saveOptions_, ThumbnailDataList());
+        if (metadataOf) {
+            std::shared_ptr<Exiv2::Image> metadata = metadataOf();
             if (TiffMetadataCarrier::isGood(metadata.get())) {
                 const bool stamping = saveOptions_.metadataStripping == 0;
                 TiffMetadataCarrier::stamp(metadata.get(), image->Width(), image->Height(), saveOptions_.resolution,

@@ -9,6 +9,10 @@
 #include "ImageIO2.h"
 #include "ImageSaveOptions.h"
 
+namespace Exiv2 {
+class Image;
+}
+
 struct PsdDocument;
 
 // The reader and writer of layered-image documents (".psd").
@@ -29,7 +33,8 @@ struct PsdDocument;
 // space's ICC profile and a JPEG thumbnail. Samples are scaled from the
 // buffer's maximum to the full range of the written depth. With a source
 // file, its IPTC, Exif and XMP data are carried over (GPS removed when the
-// save options say so) and stamped with orientation 1, the written size, the
+// save options say so), with a catalog item's what the user set in the
+// program over them, and stamped with orientation 1, the written size, the
 // resolution and, unless metadata stripping is chosen, the program's name.
 // The destination is replaced only by a finished file; failures and aborts
 // leave it as it was.
@@ -81,5 +86,9 @@ public:
     static IntRect thumbnailRectFor(const IntRect& image);
 
 private:
+    // The document with the metadata of its source, when there is one.
+    WriteImageResult writeDocument(BFImageBufferPtr image, const std::function<std::shared_ptr<Exiv2::Image>()>& metadataOf,
+                                   const QString& destination, const std::shared_ptr<ProgressAbortDelegate>& progress);
+
     ImageSaveOptions saveOptions_;
 };

@@ -88,6 +88,31 @@ void abandon(const std::shared_ptr<Exiv2::Image>& image)
 }
 }  // namespace
 
+namespace {
+
+// The prepared metadata with the source's thumbnails replaced by these.
+std::shared_ptr<Exiv2::Image> withThumbnails(std::shared_ptr<Exiv2::Image> image, const ThumbnailDataList& thumbnails)
+{
+    if (!image)
+        return nullptr;
+    Exiv2::ExifData& exif = image->exifData();
+    Exiv2::ExifThumb(exif).erase();
+
+    const Exiv2::ExifKey resources("Exif.Image.ImageResources");
+    eraseKey(exif, resources);
+    QByteArray blocks;
+    for (const ThumbnailData& thumbnail : thumbnails)
+        ImageIO2::encode8BIM(thumbnail.jpegData, thumbnail.width, thumbnail.height, blocks);
+    if (!blocks.isEmpty()) {
+        Exiv2::DataValue value(reinterpret_cast<const Exiv2::byte*>(blocks.constData()),
+                               static_cast<long>(blocks.size()), Exiv2::invalidByteOrder, Exiv2::undefined);
+        exif.add(resources, &value);
+    }
+    return image;
+}
+
+} // namespace
+
 std::shared_ptr<Exiv2::Image> TiffMetadataCarrier::openForExport(const QString& sourcePath,
                                                                  const ImageSaveOptions& options,
                                                                  const ThumbnailDataList& thumbnails)
@@ -95,24 +120,27 @@ std::shared_ptr<Exiv2::Image> TiffMetadataCarrier::openForExport(const QString& 
     if (sourcePath.isEmpty() || !QFile::exists(sourcePath))
         return nullptr;
     try {
-        std::shared_ptr<Exiv2::Image> image(
-            IImageMetadata::installed()->prepareOutputMetadataFromFile(FilePathString(sourcePath), options, kOutputMetadataForTiff, nullptr).release());
-        if (!image)
-            return nullptr;
-        Exiv2::ExifData& exif = image->exifData();
-        Exiv2::ExifThumb(exif).erase();
+        return withThumbnails(std::shared_ptr<Exiv2::Image>(
+                                  IImageMetadata::installed()
+                                      ->prepareOutputMetadataFromFile(FilePathString(sourcePath), options,
+                                                                      kOutputMetadataForTiff, nullptr)
+                                      .release()),
+                              thumbnails);
+    } catch (const std::exception& e) {
+        LogToConsole(QStringLiteral("TiffMetadataCarrier::openForExport: %1").arg(QString::fromUtf8(e.what())));
+        return nullptr;
+    }
+}
 
-        const Exiv2::ExifKey resources("Exif.Image.ImageResources");
-        eraseKey(exif, resources);
-        QByteArray blocks;
-        for (const ThumbnailData& thumbnail : thumbnails)
-            ImageIO2::encode8BIM(thumbnail.jpegData, thumbnail.width, thumbnail.height, blocks);
-        if (!blocks.isEmpty()) {
-            Exiv2::DataValue value(reinterpret_cast<const Exiv2::byte*>(blocks.constData()),
-                                   static_cast<long>(blocks.size()), Exiv2::invalidByteOrder, Exiv2::undefined);
-            exif.add(resources, &value);
-        }
-        return image;
+std::shared_ptr<Exiv2::Image> TiffMetadataCarrier::openForExport(const MediaItem& item, const ImageSaveOptions& options,
+                                                                 const ThumbnailDataList& thumbnails)
+{
+    try {
+        return withThumbnails(std::shared_ptr<Exiv2::Image>(
+                                  IImageMetadata::installed()
+                                      ->prepareOutputMetadataForItem(item, options, kOutputMetadataForTiff, nullptr)
+                                      .release()),
+                              thumbnails);
     } catch (const std::exception& e) {
         LogToConsole(QStringLiteral("TiffMetadataCarrier::openForExport: %1").arg(QString::fromUtf8(e.what())));
         return nullptr;
@@ -170,6 +198,7 @@ void TiffMetadataCarrier::stamp(Exiv2::Image* image, int width, int length, int 
         exif["Exif.Image.Orientation"] = uint16_t(1);
         ExifTagsForFormat::fitForTiff(exif, width, length);
         WrittenImageXmp::describe(image->xmpData(), width, length);
+        WrittenImageXmp::describeResolution(image->xmpData(), resolution, resolutionUnit);
         exif["Exif.Image.XResolution"] = Exiv2::URational(uint32_t(resolution), 1);
         exif["Exif.Image.YResolution"] = Exiv2::URational(uint32_t(resolution), 1);
         exif["Exif.Image.ResolutionUnit"] = uint16_t(resolutionUnit);

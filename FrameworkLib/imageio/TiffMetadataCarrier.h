@@ -7,6 +7,7 @@
 
 #include "ThumbnailData.h"
 
+class MediaItem;
 struct ImageSaveOptions;
 
 namespace Exiv2
@@ -28,6 +29,10 @@ public:
     // of the source survives). Null when the file's metadata cannot be read.
     static std::shared_ptr<Exiv2::Image> openForExport(const QString& sourcePath, const ImageSaveOptions& options,
                                                        const ThumbnailDataList& thumbnails);
+    // The same for a catalog item's file, with what the user set in the
+    // program over it (IImageMetadata::prepareOutputMetadataForItem).
+    static std::shared_ptr<Exiv2::Image> openForExport(const MediaItem& item, const ImageSaveOptions& options,
+                                                       const ThumbnailDataList& thumbnails);
 
     static bool isGood(Exiv2::Image* image);
     // The bytes of "Exif.Image.InterColorProfile"; empty when absent.
@@ -36,7 +41,7 @@ public:
     static int compression(Exiv2::Image* image);
 
     // Orientation 1, the written size and resolution (unit 2 inch, 3
-    // centimetre) and, when software is not empty, the software tag, the
+    // centimetre) in Exif and XMP and, when software is not empty, the software tag, the
     // creator tool and the two "already applied" marks.
     static void stamp(Exiv2::Image* image, int width, int length, int resolution, int resolutionUnit,
                       const QString& software);

@@ -66,3 +66,11 @@ void WrittenImageXmp::describe(Exiv2::XmpData& xmp, int width, int height)
         ++it;
     }
 }
+
+void WrittenImageXmp::describeResolution(Exiv2::XmpData& xmp, int resolution, int unit)
+{
+    const std::string perUnit = std::to_string(resolution);
+    xmp["Xmp.tiff.XResolution"] = perUnit;
+    xmp["Xmp.tiff.YResolution"] = perUnit;
+    xmp["Xmp.tiff.ResolutionUnit"] = std::to_string(unit);
+}

@@ -15,4 +15,7 @@ class WrittenImageXmp
 {
 public:
     static void describe(Exiv2::XmpData& xmp, int width, int height);
+    // The written file's resolution, in pixels per unit (unit 2 inch, 3
+    // centimetre), in place of any the source's XMP holds.
+    static void describeResolution(Exiv2::XmpData& xmp, int resolution, int unit);
 };

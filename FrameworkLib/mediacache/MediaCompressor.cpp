@@ -51,13 +51,14 @@ WriteImageResult MediaCompressor::writeToDisk(const QString& path) const
     // reads as damaged and is rendered again, while a sync for each of a full
     // cache's thousands of files held the quit for seconds.
     // The path's lock keeps the part's name to one writer.
-    QFile part(path + QStringLiteral(".part"));
+    const QString partPath = path + QStringLiteral(".part");
+    QFile part(partPath);
     const bool written = OwnFile::openOrSetAside(part, QIODevice::WriteOnly | QIODevice::Truncate) && part.write(form) == form.size()
                          && part.flush();
     part.close();
     if (!written
-        || std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-        part.remove();
+        || std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(partPath);
         result.fail(WriteImageFailReason::OutputFile);
         return result;
     }

@@ -1,10 +1,10 @@
 #include "CatalogFieldWriters.h"
 
+#include "CaptureClockText.h"
 #include "ImageMediaItem.h"
 #include "MediaItem.h"
 #include "OwnPropertyKeys.h"
 #include "RemoveVirtualCopies.h"
-#include "UtcOffsetText.h"
 #include "VirtualCopyFields.h"
 #include "XmpValues.h"
 
@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -99,10 +100,10 @@ std::string utf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
-void setOrEraseTime(Exiv2::XmpData& xmp, const char* key, const QDateTime& time)
+void setOrEraseTime(Exiv2::XmpData& xmp, const char* key, const QDateTime& time, const QVariant& offset)
 {
     if (time.isValid())
-        ReplaceXmpText(xmp, key, utf8(time.toString(Qt::ISODate)));
+        ReplaceXmpText(xmp, key, utf8(CaptureClockText::of(time, offset)));
     else
         EraseXmpKey(xmp, key);
 }
@@ -123,7 +124,8 @@ void writeCopy(Exiv2::XmpData& xmp, int n, const MediaItem& copy)
     SetVirtualCopyLabel(xmp, n, copy.colorLabel());
     SetVirtualCopyInt(xmp, n, MPR_PickFlag, copy.pickFlag());
     SetVirtualCopyInt(xmp, n, MPR_StarRating, copy.starRating());
-    SetVirtualCopyEditedCaptureTime(xmp, n, values.editedCaptureTime);
+    SetVirtualCopyEditedCaptureTime(xmp, n, values.editedCaptureTime,
+                                    values.hasCaptureOffset ? QVariant(values.captureOffset) : QVariant());
     SetVirtualCopyString(xmp, n, MPR_CopyrightString, utf8(values.copyright));
     SetVirtualCopyString(xmp, n, MPR_ContactName, utf8(values.contactName));
     SetVirtualCopyString(xmp, n, MPR_ContactAddress, utf8(values.contactAddress));
@@ -188,9 +190,9 @@ void WriteCopyName(Exiv2::XmpData& xmp, const QString& name)
     xmp[kCopyNameKey] = utf8(name);
 }
 
-void WriteEditedCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time)
+void WriteEditedCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time, const QVariant& offset)
 {
-    setOrEraseTime(xmp, kEditedCaptureTimeKey, time);
+    setOrEraseTime(xmp, kEditedCaptureTimeKey, time, offset);
 }
 
 void WriteCopyright(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcData& iptc, const QString& copyright)
@@ -247,16 +249,7 @@ void setXmpCameraSerial(Exiv2::XmpData& xmp, const QString& serial)
 
 void setXmpCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time, const QVariant& offset)
 {
-    if (!time.isValid() || !offset.isValid()) {
-        setOrEraseTime(xmp, kCaptureTimeKey, time);
-        return;
-    }
-    // The camera's clock itself, never this computer's: its wall time may
-    // not exist here (a gap). Qt writes an offset of 0 as "Z", which names
-    // no camera's clock.
-    const QDateTime clock = time.toOffsetFromUtc(offset.toInt());
-    ReplaceXmpText(xmp, kCaptureTimeKey,
-                   utf8(clock.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + UtcOffsetText::of(offset.toInt())));
+    setOrEraseTime(xmp, kCaptureTimeKey, time, offset);
 }
 
 void setXmpFocusDistance(Exiv2::XmpData& xmp, float distance)
@@ -326,6 +319,22 @@ void setKeywords(Exiv2::IptcData& iptc, Exiv2::XmpData& xmp, const VirtualPaths&
     }
     ReplaceXmpBag(xmp, kVirtualPathsKey, encoded);
     ReplaceXmpBag(xmp, kHierarchicalSubjectKey, hierarchy);
+}
+
+void RemoveOtherKeywordLists(Exiv2::XmpData& xmp)
+{
+    static const std::string kLists[] = {"Xmp.MicrosoftPhoto.LastKeywordXMP", "Xmp.MicrosoftPhoto.LastKeywordIPTC",
+                                         "Xmp.digiKam.TagsList", "Xmp.mediapro.CatalogSets", "Xmp.acdsee.categories",
+                                         "Xmp.mwg-kw.Keywords"};
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        const std::string& name = it->key();
+        bool listed = false;
+        for (const std::string& list : kLists)
+            listed = listed || name == list ||
+                     (name.size() > list.size() && name.compare(0, list.size(), list) == 0 &&
+                      (name[list.size()] == '[' || name[list.size()] == '/'));
+        it = listed ? xmp.erase(it) : std::next(it);
+    }
 }
 
 void setVirtualCopies(Exiv2::XmpData& xmp, const MediaList& copies)

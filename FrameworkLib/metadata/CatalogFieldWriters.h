@@ -37,8 +37,10 @@ void WriteRating(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcData& ip
 void WriteColorLabel(Exiv2::XmpData& xmp, const QString& label);
 void WritePickFlag(Exiv2::XmpData& xmp, int flag);
 void WriteCopyName(Exiv2::XmpData& xmp, const QString& name);
-// ISO 8601; an invalid time removes the key.
-void WriteEditedCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time);
+// On the camera's clock (CaptureClockText): with the offset it recorded
+// (seconds east of UTC), else as the wall time it was read in, with no zone.
+// An invalid time removes the key.
+void WriteEditedCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time, const QVariant& offset = QVariant());
 void WriteCopyright(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcData& iptc, const QString& copyright);
 // The Creator row, and the IPTC source, credit and contact.
 void WriteContactName(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcData& iptc, const QString& name);
@@ -54,10 +56,11 @@ void WriteRenderParamsHistory(Exiv2::XmpData& xmp, const QByteArray& history);
 // The own properties of the sidecar.
 void setXmpLensName(Exiv2::XmpData& xmp, const QString& lens);
 void setXmpCameraSerial(Exiv2::XmpData& xmp, const QString& serial);
-// ISO 8601; an invalid time removes the key. With the camera clock's
-// offset (seconds east of UTC) the time is written on that clock with the
-// offset ("2024-06-13T10:02:00+02:00", "+00:00" for 0), so that a reader
-// gets the offset back; without one it is written as it is.
+// As the edited capture time: with the camera clock's offset the time is
+// written on that clock with the offset ("2024-06-13T10:02:00+02:00",
+// "+00:00" for 0), so that a reader gets the offset back; without one, as
+// the wall time without a zone ("2024-06-13T10:02:00"), which a reader in any
+// zone takes for the same clock. An invalid time removes the key.
 void setXmpCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time, const QVariant& offset = QVariant());
 // Six significant digits; a value that is not finite removes the key.
 void setXmpFocusDistance(Exiv2::XmpData& xmp, float distance);
@@ -75,6 +78,12 @@ void setCameraNeutral(Exiv2::XmpData& xmp, double red, double green, double blue
 // IPTC keyword (which a sidecar carries as "Xmp.dc.subject"). Keywords the
 // metadata held before are replaced, not merged.
 void setKeywords(Exiv2::IptcData& iptc, Exiv2::XmpData& xmp, const VirtualPaths& paths);
+
+// Removes the keyword lists of other programs (Windows' last keywords,
+// digiKam's tags, Media Pro's catalog sets, ACDSee's categories, the MWG
+// keywords), which would show a reader keywords beside the program's; the
+// catalog does not read them.
+void RemoveOtherKeywordLists(Exiv2::XmpData& xmp);
 
 // The virtual-copy array, rewritten from the copies in list order (entries
 // from 1); an empty list only removes the array the container held.

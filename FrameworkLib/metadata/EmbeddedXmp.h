@@ -33,6 +33,9 @@ public:
         QString excess;
         // One for each refused packet.
         QVector<Mask> masks;
+        // A packet let through binds a namespace to another prefix than the
+        // program's (XmpNamespaces), or declares one the program never met.
+        bool otherPrefixes = false;
 
         bool refused() const { return !masks.isEmpty(); }
     };

@@ -1,6 +1,7 @@
 #include "EmbeddedXmpChecker.h"
 
 #include "BoundedDecompressor.h"
+#include "XmpNamespaces.h"
 #include "XmpPropertyCount.h"
 
 #include <QIODevice>
@@ -170,6 +171,8 @@ void EmbeddedXmpChecker::count(const QByteArray& packet, qint64 maskAt, const QB
     const QString excess = XmpPropertyCount::excess(packet.constData(), std::size_t(packet.size()));
     if (!excess.isEmpty())
         refuse(excess, maskAt, mask);
+    else if (!XmpNamespaces::isCanonical(packet))
+        m_check.otherPrefixes = true;
 }
 
 void EmbeddedXmpChecker::refuse(const QString& excess, qint64 maskAt, const QByteArray& mask)

@@ -18,6 +18,9 @@
 #include "ScopedSignalHandler.h"
 #include "SidecarBytes.h"
 #include "TiffImageIO2.h"
+#include "XMPLibInitContainer.h"
+#include "XmpEncodeLock.h"
+#include "XmpNamespaces.h"
 #include "XmpPropertyCount.h"
 
 #include <QByteArray>
@@ -34,6 +37,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -210,19 +214,23 @@ bool xmpUnparsed(const Exiv2::Image& image)
     return Exiv2::XmpParser::decode(parsed, packet) != 0;
 }
 
-// The opened image, with what of its XMP was left out noted and named once
-// for each version of the file.
+// The opened image, with what of its XMP was left out noted, with the
+// metadata library's reason, and named once for each version of the file.
 MetaDataIO::ImagePtr noteLeftOut(MetaDataIO::ImagePtr image, QString leftOut, const QString& name,
                                  MetaDataIO::OpenNotes* notes)
 {
     if (!image)
         return nullptr;
+    XMPLibInitContainer::takeLastError();
     try {
         if (leftOut.isEmpty() && xmpUnparsed(*image))
             leftOut = QStringLiteral("its XMP packet does not parse");
     } catch (...) {
         leftOut = QStringLiteral("its XMP packet does not parse");
     }
+    const QString reason = XMPLibInitContainer::takeLastError();
+    if (!leftOut.isEmpty() && !reason.isEmpty())
+        leftOut += QStringLiteral(" (%1)").arg(reason);
     if (leftOut.isEmpty())
         return image;
     if (notes)
@@ -233,8 +241,45 @@ MetaDataIO::ImagePtr noteLeftOut(MetaDataIO::ImagePtr image, QString leftOut, co
     return image;
 }
 
+// A file whose XMP binds namespaces to other prefixes than the program's
+// was read while no other XMP parse ran; its packet is read again in the
+// program's form (XmpNamespaces), which gives the keys the program reads and
+// every namespace its prefix back for the parses after it. What Exiv2 read
+// stays when the packet does not read so.
+void readAgainInProgramForm(Exiv2::Image& image)
+{
+    QByteArray packet = QByteArray::fromStdString(image.xmpPacket());
+    if (packet.isEmpty() || !XmpNamespaces::canonicalize(packet))
+        return;
+    const std::string text = packet.toStdString();
+    Exiv2::XmpData data;
+    if (Exiv2::XmpParser::decode(data, text) != 0)
+        return;
+    data.setPacket(text);
+    image.setXmpData(data);
+    image.xmpPacket() = text;
+}
+
+// Reads an opened image; with alone held (a packet of it binds a namespace
+// to another prefix, EmbeddedXmp), its XMP is read again in the program's
+// form before others may parse.
+MetaDataIO::ImagePtr readChecked(MetaDataIO::ImagePtr image, const QString& name, std::unique_ptr<XmpEncodeLock>& alone)
+{
+    MetaDataIO::ImagePtr read = unlessCutShort(readOpened(std::move(image), name));
+    if (read && alone) {
+        try {
+            readAgainInProgramForm(*read);
+        } catch (...) {
+            // What Exiv2 read first stays.
+        }
+    }
+    alone.reset();
+    return read;
+}
+
 // A sidecar's metadata: its text read from a regular file only
-// (SidecarBytes), counted, then parsed.
+// (SidecarBytes), counted, put in the program's form (XmpNamespaces), then
+// parsed; text that does not read as XML is parsed alone, as it is.
 MetaDataIO::ImagePtr openSidecar(const QString& path, MetaDataIO::OpenNotes* notes)
 {
     QByteArray bytes;
@@ -250,6 +295,9 @@ MetaDataIO::ImagePtr openSidecar(const QString& path, MetaDataIO::OpenNotes* not
                 QStringLiteral("the sidecar ") + XmpPropertyCount::excess(bytes.constData(), size_t(bytes.size()));
         return nullptr;
     }
+    std::unique_ptr<XmpEncodeLock> alone;
+    if (!XmpNamespaces::canonicalize(bytes))
+        alone = std::make_unique<XmpEncodeLock>();
     MetaDataIO::ImagePtr image;
     try {
         image = guardedOpen(path, [&] {
@@ -261,7 +309,9 @@ MetaDataIO::ImagePtr openSidecar(const QString& path, MetaDataIO::OpenNotes* not
     } catch (...) {
         return nullptr;
     }
-    return noteLeftOut(unlessCutShort(readOpened(std::move(image), path)), QString(), path, notes);
+    MetaDataIO::ImagePtr read = unlessCutShort(readOpened(std::move(image), path));
+    alone.reset();
+    return noteLeftOut(std::move(read), QString(), path, notes);
 }
 
 template <typename Container, typename Key>
@@ -294,8 +344,12 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path, OpenNotes* notes)
         return nullptr;
     ImagePtr image;
     QString leftOut;
+    EmbeddedXmp::Check embedded;
+    std::unique_ptr<XmpEncodeLock> alone;
     try {
-        const EmbeddedXmp::Check embedded = EmbeddedXmp::check(path);
+        embedded = EmbeddedXmp::check(path);
+        if (embedded.otherPrefixes)
+            alone = std::make_unique<XmpEncodeLock>();
         if (embedded.refused()) {
             image = openMasked(MaskedImageIo::forFile(path, embedded.masks), path);
             leftOut = leftOutAsTooLarge(embedded);
@@ -310,7 +364,7 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path, OpenNotes* notes)
         // Exiv2 errors, MetadataException and allocation failures alike.
         return nullptr;
     }
-    return noteLeftOut(unlessCutShort(readOpened(std::move(image), path)), leftOut, path, notes);
+    return noteLeftOut(readChecked(std::move(image), path, alone), leftOut, path, notes);
 }
 
 QString MetaDataIO::WhyNotOpened(const QString& path)
@@ -355,6 +409,19 @@ QString MetaDataIO::WhyNotOpened(const QString& path)
     return QStringLiteral("its metadata could not be read at the time");
 }
 
+QString MetaDataIO::WhyXmpUnread(const Exiv2::Image& image)
+{
+    XMPLibInitContainer::takeLastError();
+    try {
+        if (!xmpUnparsed(image))
+            return QString();
+    } catch (...) {
+    }
+    const QString reason = XMPLibInitContainer::takeLastError();
+    return QStringLiteral("its XMP packet does not parse") +
+           (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
+}
+
 bool MetaDataIO::ReadsInBlocks(const QString& path)
 {
     return useBlockFile(path);
@@ -366,14 +433,20 @@ MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size, co
         return nullptr;
     MetaDataIO::ImagePtr image;
     QString leftOut;
+    EmbeddedXmp::Check embedded;
+    std::unique_ptr<XmpEncodeLock> alone;
     try {
         const QByteArray start = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(qMin(size, 68L)));
         if (startsAsXml(start)) {
             if (size > kLargestSidecar ||
                 !XmpPropertyCount::excess(reinterpret_cast<const char*>(data), std::size_t(size)).isEmpty())
                 return nullptr;
+            if (!XmpNamespaces::isCanonical(reinterpret_cast<const char*>(data), std::size_t(size)))
+                alone = std::make_unique<XmpEncodeLock>();
         }
-        const EmbeddedXmp::Check embedded = EmbeddedXmp::check(data, qint64(size));
+        embedded = EmbeddedXmp::check(data, qint64(size));
+        if (embedded.otherPrefixes && !alone)
+            alone = std::make_unique<XmpEncodeLock>();
         if (embedded.refused()) {
             Exiv2::BasicIo::AutoPtr io;
             if (!name.isEmpty())
@@ -388,7 +461,7 @@ MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size, co
     } catch (...) {
         return nullptr;
     }
-    return noteLeftOut(unlessCutShort(readOpened(std::move(image), name)), leftOut, name, nullptr);
+    return noteLeftOut(readChecked(std::move(image), name, alone), leftOut, name, nullptr);
 }
 
 bool MetaDataIO::readEmbeddedPreview(const QString& path, BFImageBufferPtr& image, const ReadImageOptions& request)

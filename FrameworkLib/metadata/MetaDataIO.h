@@ -71,6 +71,10 @@ public:
     // there is no file at path or it is of a kind Exiv2 does not know, which
     // so carries no metadata this program reads.
     static QString WhyNotOpened(const QString& path);
+    // Why the XMP packet of an opened image gave no data, with the metadata
+    // library's reason ("its XMP packet does not parse (XMP Toolkit error
+    // ...)"); empty when it parsed or there is none.
+    static QString WhyXmpUnread(const Exiv2::Image& image);
     // Whether OpenExiv reads the file at path in blocks (files on network
     // and removable volumes, unless the user switched that off).
     static bool ReadsInBlocks(const QString& path);

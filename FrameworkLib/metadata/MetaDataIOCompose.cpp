@@ -17,6 +17,7 @@
 #include "SidecarBackup.h"
 #include "SidecarBytes.h"
 #include "SidecarCrop.h"
+#include "UserCaptureTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,11 +186,15 @@ void compose(Exiv2::Image& image, const VirtualMediaItem& items, const CaptureDa
     WritePickFlag(xmp, item.pickFlag());
     setXmpLensName(xmp, values.lensName);
     setXmpCameraSerial(xmp, values.cameraSerial);
-    setXmpCaptureTime(xmp, values.captureTime, values.hasCaptureOffset ? QVariant(values.captureOffset) : QVariant());
-    WriteEditedCaptureTime(xmp, values.editedCaptureTime);
+    const QVariant offset = values.hasCaptureOffset ? QVariant(values.captureOffset) : QVariant();
+    setXmpCaptureTime(xmp, values.captureTime, offset);
+    WriteEditedCaptureTime(xmp, values.editedCaptureTime, offset);
     setXmpFocusDistance(xmp, values.focusDistance);
     setXmpBrightness(xmp, values.brightness);
     setKeywords(iptc, xmp, item.virtualPaths());
+    // Other programs' lists would show keywords beside the item's.
+    if (!item.virtualPaths().keywords().isEmpty())
+        RemoveOtherKeywordLists(xmp);
     WriteRating(xmp, exif, iptc, item.starRating());
     WriteStandardAttributeText(xmp, exif, iptc, SA_Title, values.title);
     const auto comment = exif.findKey(Exiv2::ExifKey("Exif.Photo.UserComment"));
@@ -200,6 +205,8 @@ void compose(Exiv2::Image& image, const VirtualMediaItem& items, const CaptureDa
     xmp["Xmp.xmp.MetadataDate"] = utf8(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     if (dates)
         dates->apply(exif, xmp);
+    // The capture time the user set goes where other programs read it.
+    UserCaptureTime::apply(exif, xmp, iptc, values);
     setWhitePoint(xmp, values.whiteX, values.whiteY, values.hasWhitePoint);
     setCameraNeutral(xmp, values.camNeutral[0], values.camNeutral[1], values.camNeutral[2], values.hasCamNeutral);
     WriteContactName(xmp, exif, iptc, values.contactName);

@@ -152,22 +152,12 @@ struct Read
     {
         return imageFile->isMapped() ? imageFile->lastModified() : QFileInfo(source->imagePath).lastModified().toUTC();
     }
-    QDateTime imageBirthTime() const;
 
     void setValidity(int validity) const { item->setProperty(MPR_FileValidity, validity); }
     ImageMediaItemMetadata metadata() const { return image->metadata(); }
     void store(const ImageMediaItemMetadata& values) const { image->setMetadata(values); }
     void setUncroppedSize(const QSize& size) const { image->setProperty(MPR_UncroppedSize, size); }
 };
-
-QDateTime Read::imageBirthTime() const
-{
-    if (imageFile->isMapped())
-        return imageFile->birthTime();
-    const QFileInfo info(source->imagePath);
-    const QDateTime birth = info.birthTime();
-    return (birth.isValid() ? birth : info.lastModified()).toUTC();
-}
 
 // The validity a failed JPEG header check stands for: an unsupported file
 // is told apart by its detail, a damaged one is invalid (1).
@@ -391,7 +381,9 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
     const RawCaptureValues& raw = read.raw;
     ImageMediaItemMetadata values = read.metadata();
     if (exif.empty() && !raw.ok) {
-        values.captureTime = read.imageBirthTime();
+        // A photograph without a date has none: the file's own times tell
+        // when it was copied, not when it was taken.
+        values.captureTime = QDateTime();
         values.hasCaptureOffset = false;
         read.store(values);
         return;
@@ -461,13 +453,11 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
         original = modifiedDate;
     values.hasCaptureOffset = original.hasOffset;
     values.captureOffset = original.hasOffset ? original.offset : 0;
-    // The file's own dates stand in only for the date the metadata lack: a
-    // photograph without a modified date (phones, scanners) keeps the date
-    // it was taken.
+    // The file's own time stands in only for the modified date the
+    // metadata lack: a photograph without a modified date (phones, scanners)
+    // keeps the date it was taken, and one without any date gets none.
     if (!modified.isValid())
         modified = read.imageLastModified();
-    if (!original.time.isValid())
-        original.time = read.imageBirthTime();
     read.item->setEditTime(modified);
     values.captureTime = original.time;
 
@@ -783,8 +773,21 @@ int readHeldSource(VirtualMediaItem& virtualItem, Read& read, ReadSource& source
         }
 
         MetaDataIO::ImagePtr metadata;
-        if (!videoWithoutSidecar)
-            metadata = source.readPath == source.imagePath ? read.openImageFile() : MetaDataIO::OpenExiv(source.readPath);
+        // Why a sidecar that opened is no use: its XMP was left out.
+        QString sidecarLeftOut;
+        if (!videoWithoutSidecar) {
+            if (source.readPath == source.imagePath) {
+                metadata = read.openImageFile();
+            } else {
+                metadata = MetaDataIO::OpenExiv(source.readPath);
+                // A sidecar is its XMP: one without is not read as empty,
+                // which would drop the rating, label and edit it holds.
+                if (metadata)
+                    sidecarLeftOut = MetaDataIO::WhyXmpUnread(*metadata);
+                if (!sidecarLeftOut.isEmpty())
+                    metadata.reset();
+            }
+        }
         if (!metadata) {
             if (read.fileType == kVideo) {
                 QSize size;
@@ -805,7 +808,7 @@ int readHeldSource(VirtualMediaItem& virtualItem, Read& read, ReadSource& source
             }
             if (source.version == BFXmpPathInfo::XmpFileName || isOwnSidecar(source.version))
                 read.item->setProperty(MPR_SidecarValidity, MediaFile::kSidecarRefused);
-            QString why = MetaDataIO::WhyNotOpened(source.readPath);
+            QString why = sidecarLeftOut.isEmpty() ? MetaDataIO::WhyNotOpened(source.readPath) : sidecarLeftOut;
             if (why.isEmpty())
                 why = QStringLiteral("it does not read as XMP");
             LogToConsole(QStringLiteral("PushMetaData: sidecar %1 unreadable (%2), reading %3")

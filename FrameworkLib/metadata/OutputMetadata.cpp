@@ -3,7 +3,6 @@
 #include "ApplyExportMetadataOptions.h"
 #include "BFXmpPathInfo.h"
 #include "CaptureDateTexts.h"
-#include "CatalogFieldWriters.h"
 #include "FilePathString.h"
 #include "FileTypes.h"
 #include "HEIFImageIO2.h"
@@ -12,6 +11,7 @@
 #include "ImageSaveOptions.h"
 #include "LogToConsole.h"
 #include "MediaItem.h"
+#include "OutputCatalogValues.h"
 #include "RawCaptureValues.h"
 
 #include <QFileInfo>
@@ -172,39 +172,6 @@ void replaceResources(Exiv2::ExifData& exif, const ThumbnailDataList& thumbnails
     exif.add(key, &value);
 }
 
-// A virtual copy's own catalog values replace those its file and sidecar
-// carry for the file's first edit. Every value is written, empty texts too:
-// a copy starts with its master's values, so an empty one was cleared. A
-// copy without a colour label or edited capture time has none, and its
-// keywords and collections replace the file's.
-void writeVirtualCopyValues(Exiv2::Image& image, const MediaItem& item)
-{
-    Exiv2::XmpData& xmp = image.xmpData();
-    Exiv2::ExifData& exif = image.exifData();
-    Exiv2::IptcData& iptc = image.iptcData();
-    const auto* imageItem = dynamic_cast<const ImageMediaItem*>(&item);
-    const ImageMediaItemMetadata values = imageItem ? imageItem->metadata() : ImageMediaItemMetadata();
-
-    WriteCopyName(xmp, values.name);
-    WriteStandardAttributeText(xmp, exif, iptc, SA_Title, values.title);
-    WriteStandardAttributeText(xmp, exif, iptc, SA_Description, values.description);
-    WriteColorLabel(xmp, item.colorLabel());
-    WritePickFlag(xmp, item.pickFlag());
-    WriteRating(xmp, exif, iptc, item.starRating());
-    WriteEditedCaptureTime(xmp, values.editedCaptureTime);
-    WriteContactName(xmp, exif, iptc, values.contactName);
-    WriteContactEmail(xmp, values.contactEmail);
-    WriteContactAddress(xmp, values.contactAddress);
-    WriteCopyright(xmp, exif, iptc, values.copyright);
-    if (imageItem) {
-        const MediaParamsHistoryRecord record = imageItem->history().serialize(false);
-        WriteRenderParams(xmp, imageItem->params().toXmlString(true, QString(), false));
-        WriteRenderParamsHistory(xmp, record.history);
-        WriteStandardAttributeInt(xmp, exif, iptc, SA_Orientation, NormaliseOrientation(imageItem->orientation()));
-    }
-    setKeywords(iptc, xmp, item.virtualPaths());
-}
-
 // CR3 capture values that Exiv2 cannot read, from the raw decoder; each
 // replaces any datum of its key. Nothing when the decoder cannot open the file.
 void writeRawCaptureValues(Exiv2::ExifData& exif, const MediaItem& item, const QString& path)
@@ -337,12 +304,11 @@ MetaDataIO::ImagePtr PrepareOutputMetadataForItem(const MediaItem& item, const I
         return nullptr;
     };
     try {
-        if (item.isVirtualCopy())
-            writeVirtualCopyValues(*image, item);
+        OutputCatalogValues::write(*image, item);
         if (isCr3Path(path))
             writeRawCaptureValues(image->exifData(), item, path);
     } catch (const Exiv2::AnyError&) {
-        // Half-written values would mix the copy's with its master's.
+        // Half-written values would mix the user's with the file's.
         return fail(QStringLiteral("the catalog values cannot be added to its metadata"));
     }
     if (fileTypeForPath(path) == 10) {

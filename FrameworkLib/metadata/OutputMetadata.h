@@ -40,13 +40,13 @@ MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file, QString* f
 // kOutputMetadataForTiff, the layer data removed. Null when the file's metadata cannot be read.
 MetaDataIO::ImagePtr PrepareOutputMetadataFromFile(const FilePathString& file, const ImageSaveOptions& options,
                                                    int flags, QString* failure = nullptr);
-// The same for a catalog item's file, and before the options: a virtual
-// copy's own catalog values (names, texts, rating, label, flag, contact,
-// copyright, edit with its history, orientation, keywords and collections;
-// empty texts keep the file's), the capture
-// values of a CR3 file as the raw decoder reads them, and the Exif block of
-// a HEIF file. The file's own item adds nothing: its file and sidecar
-// already carry its values.
+// The same for a catalog item's file, and before the options: what the user
+// set in the program (OutputCatalogValues: rating, label, flag, names,
+// texts, contact, copyright, keywords and collections, capture time, the
+// edit with its history), for the file's own item and a virtual copy alike,
+// over whatever the file and a sidecar written a little earlier hold; the
+// capture values of a CR3 file as the raw decoder reads them; and the Exif
+// block of a HEIF file.
 MetaDataIO::ImagePtr PrepareOutputMetadataForItem(const MediaItem& item, const ImageSaveOptions& options, int flags,
                                                   QString* failure = nullptr);
 

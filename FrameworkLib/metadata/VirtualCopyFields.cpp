@@ -1,5 +1,6 @@
 #include "VirtualCopyFields.h"
 
+#include "CaptureClockText.h"
 #include "MetadataLookup.h"
 #include "OwnPropertyKeys.h"
 #include "XmpValues.h"
@@ -43,9 +44,9 @@ void SetVirtualCopyLabel(Exiv2::XmpData& xmp, int n, const QString& label)
     SetVirtualCopyString(xmp, n, MPR_ColorLabel, label.toUtf8().toStdString());
 }
 
-void SetVirtualCopyEditedCaptureTime(Exiv2::XmpData& xmp, int n, const QDateTime& time)
+void SetVirtualCopyEditedCaptureTime(Exiv2::XmpData& xmp, int n, const QDateTime& time, const QVariant& offset)
 {
-    SetVirtualCopyString(xmp, n, MPR_EditedCaptureTime, time.toString(Qt::ISODate).toUtf8().toStdString());
+    SetVirtualCopyString(xmp, n, MPR_EditedCaptureTime, CaptureClockText::of(time, offset).toUtf8().toStdString());
 }
 
 void SetVirtualCopyVirtualPaths(Exiv2::XmpData& xmp, int n, const VirtualPaths& paths)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 #include <string>
 
@@ -21,7 +22,9 @@ void SetVirtualCopyString(Exiv2::XmpData& xmp, int n, MediaItemPropertyID proper
 void SetVirtualCopyInt(Exiv2::XmpData& xmp, int n, MediaItemPropertyID property, int value);
 void SetVirtualCopyLabel(Exiv2::XmpData& xmp, int n, const QString& label);
 // ISO 8601; an invalid time is written as an empty text.
-void SetVirtualCopyEditedCaptureTime(Exiv2::XmpData& xmp, int n, const QDateTime& time);
+// On the camera's clock, as the item's own edited capture time (CaptureClockText).
+void SetVirtualCopyEditedCaptureTime(Exiv2::XmpData& xmp, int n, const QDateTime& time,
+                                     const QVariant& offset = QVariant());
 // Every path's encoded text, as an unordered XMP array.
 void SetVirtualCopyVirtualPaths(Exiv2::XmpData& xmp, int n, const VirtualPaths& paths);
 

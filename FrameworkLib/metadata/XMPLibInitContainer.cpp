@@ -1,6 +1,7 @@
 #include "XMPLibInitContainer.h"
 
 #include "LogToConsole.h"
+#include "XmpNamespaces.h"
 
 #include <QMutex>
 
@@ -23,17 +24,21 @@ void lockXmp(void* data, bool lock)
         mutex->unlock();
 }
 
+thread_local QString lastError;
+
 // Exiv2's warnings and errors about damaged files go to the program's log,
-// not to stderr.
+// not to stderr; its errors name no file, so the reader's own line does.
 void logExiv2Message(int level, const char* message)
 {
     if (!message)
         return;
     const QString text = QString::fromUtf8(message).trimmed();
-    if (level >= Exiv2::LogMsg::error)
+    if (level >= Exiv2::LogMsg::error) {
+        lastError = text;
         LogToConsole(QStringLiteral("Exiv2: %1").arg(text));
-    else
+    } else {
         LogToConsoleIfDebug(QStringLiteral("Exiv2: %1").arg(text));
+    }
 }
 
 } // namespace
@@ -46,6 +51,14 @@ XMPLibInitContainer::XMPLibInitContainer()
     Exiv2::XmpParser::initialize(lockXmp, &xmpMutex);
     Exiv2::XmpProperties::registerNs(kLumivaneNamespace, kLumivanePrefix);
     Exiv2::XmpProperties::registerNs(kVirtualCopiesNamespace, kVirtualCopiesPrefix);
+    XmpNamespaces::settle();
 }
 
 XMPLibInitContainer::~XMPLibInitContainer() = default;
+
+QString XMPLibInitContainer::takeLastError()
+{
+    QString taken;
+    taken.swap(lastError);
+    return taken;
+}

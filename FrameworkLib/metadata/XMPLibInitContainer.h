@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Process-wide set-up of the metadata library: the XMP toolkit's thread
 // locking, this program's own namespaces, the reader of ISO media files
 // (HEIF, CR3) and the library's messages routed into the program's log. The application object makes one at start-up,
@@ -17,6 +19,11 @@ public:
 
     XMPLibInitContainer();
     ~XMPLibInitContainer();
+
+    // The last error Exiv2 reported on this thread ("XMP Toolkit error 101:
+    // ..."), for the line that names the file it was reading; cleared when
+    // taken.
+    static QString takeLastError();
 
     XMPLibInitContainer(const XMPLibInitContainer&) = delete;
     XMPLibInitContainer& operator=(const XMPLibInitContainer&) = delete;

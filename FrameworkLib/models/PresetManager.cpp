@@ -403,7 +403,8 @@ void PresetManager::unregisterStore()
 
 void PresetManager::reloadUserStore()
 {
-    QFile file(storeFilePath());
+    const QString path = storeFilePath();
+    QFile file(path);
     if (!OwnFile::openOrSetAside(file, QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
@@ -423,7 +424,7 @@ void PresetManager::reloadUserStore()
     m_hiddenPresets.clear();
     QString reason;
     if (!readStore(bytes, false, &reason))
-        reportLoadProblem(tr("The preset store %1 could not be read again: %2.").arg(file.fileName(), reason));
+        reportLoadProblem(tr("The preset store %1 could not be read again: %2.").arg(path, reason));
     afterLoad();
     if (Preset *again = selectedUuid.isNull() ? nullptr : findPreset(selectedUuid))
         again->action()->setChecked(true);

@@ -390,14 +390,15 @@ void Analytics::reportMetadataParsed(const QString &extension, const QString &ca
 
 void Analytics::uploadMetadata()
 {
-    QFile file(summaryFilePath());
+    const QString path = summaryFilePath();
+    QFile file(path);
     if (!OwnFile::openOrSetAside(file, QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
     file.close();
     // Gone before it is looked at: a summary that breaks the parser is not
     // read again at every start.
-    file.remove();
+    QFile::remove(path);
     QJsonParseError error{};
     QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)

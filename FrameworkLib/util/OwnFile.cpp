@@ -131,6 +131,9 @@ int open(const QString& path, int flags, mode_t mode, QString* why)
 
 bool open(QFile& file, QIODevice::OpenMode mode, QString* why)
 {
+    // As with QFile itself, appending or a new file only implies writing.
+    if (mode & (QIODevice::Append | QIODevice::NewOnly))
+        mode |= QIODevice::WriteOnly;
     int flags = O_RDONLY;
     if ((mode & QIODevice::ReadWrite) == QIODevice::ReadWrite)
         flags = O_RDWR | O_CREAT;

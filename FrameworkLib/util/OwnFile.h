@@ -32,6 +32,8 @@ int open(const QString& path, int flags, mode_t mode = 0600, QString* why = null
 
 // The file opened in `mode` through open(); false with the reason in `why`.
 // A write-only or read-write open makes a missing file (0600).
+// Opened from its descriptor, the QFile no longer knows its name: callers
+// that rename, remove or name the file afterwards keep the path themselves.
 bool open(QFile& file, QIODevice::OpenMode mode, QString* why = nullptr);
 
 // open(QFile&) for one of the program's own files that it keeps by name: a

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 void SharpenKernelFor(DetailSharpenSettings const& settings, int longSide, double renderScale, int& kernelRadius,
                       float& sigma)
@@ -68,6 +70,15 @@ PixelOrganization WorkOrganization(PixelOrganization org)
     return org;
 }
 
+// The luma planes of a band, kept by each worker thread from tile to tile:
+// made anew for every tile they were cleared and grown band by band, at
+// more cost than the blur itself. Every sample is written before it is read.
+std::pair<std::vector<float>, std::vector<float>>& SharpenPlanes()
+{
+    thread_local std::pair<std::vector<float>, std::vector<float>> planes;
+    return planes;
+}
+
 // The tallest band area with its margin: the size of the one working image.
 IntRect LargestBandArea(std::vector<IntRect> const& bands, IntRect const& tile, IntRect const& image, int margin)
 {
@@ -113,8 +124,8 @@ void SharpenDetailTile(BFImageBuffer const& denoised, BFImageBuffer& tile, Rende
         PixelOrganization const org = WorkOrganization(denoised.organization);
         std::vector<IntRect> const bands = SharpenBands(tile.area);
         BFImageBuffer arena(org, LargestBandArea(bands, tile.area, denoised.area, m), 4);
-        std::vector<float> yIn;
-        std::vector<float> yBlur;
+        std::vector<float>& yIn = SharpenPlanes().first;
+        std::vector<float>& yBlur = SharpenPlanes().second;
         for (size_t i = 0; i < bands.size(); ++i)
         {
             IntRect const area = bands[i].Expanded(m).Intersection(denoised.area);
@@ -152,8 +163,8 @@ void SharpenTileInPlace(BFImageBuffer& image, BFImageBuffer& tile, SharpenMargin
     // above was written over them.
     BFImageBuffer kept(image.organization, IntRect(t.left, 0, t.right, std::max(1, m)), 4);
     IntRect keptRows;
-    std::vector<float> yIn;
-    std::vector<float> yBlur;
+    std::vector<float>& yIn = SharpenPlanes().first;
+    std::vector<float>& yBlur = SharpenPlanes().second;
     for (size_t i = 0; i < bands.size(); ++i)
     {
         IntRect const& band = bands[i];

@@ -37,10 +37,6 @@ PanelGroupSplitter::PanelGroupSplitter(const QString& identifier, const QString&
     connect(this, &QSplitter::splitterMoved, this, &PanelGroupSplitter::onSplitterMoved);
     connect(topGroup_, &PanelGroup::fitHeightChanged, this, &PanelGroupSplitter::topFitHeightChanged,
             Qt::QueuedConnection);
-    // The bottom group's needs bound the top group's room too.
-    connect(
-        bottomGroup_, &PanelGroup::fitHeightChanged, this, [this] { topFitHeightChanged(topGroup_->fitHeight()); },
-        Qt::QueuedConnection);
     connect(topGroup_, &PanelGroup::animationStarted, this, &PanelGroupSplitter::topAnimationStarted);
     connect(topGroup_, &PanelGroup::animationFinished, this, &PanelGroupSplitter::topAnimationFinished,
             Qt::QueuedConnection);
@@ -215,13 +211,8 @@ void PanelGroupSplitter::topFitHeightChanged(int fit)
     int limit = preferredPosition_;
     if (limit == -1) {
         limit = height();
-        if (!bottomGroup_->panelIdentifiers().isEmpty()) {
-            // The share keeps room for the bottom group's panels; room they
-            // do not need goes to the top group, rather than the top panels
-            // being cut off above empty space.
-            const int spare = height() - handleWidth() - bottomGroup_->fitHeight();
-            limit = std::max(int(height() * topShare_), spare);
-        }
+        if (!bottomGroup_->panelIdentifiers().isEmpty())
+            limit = int(height() * topShare_);
     }
     if (lastPanelAnimating_ && topSizeAtAnimationStart_ + kLastPanelRoom > limit) {
         limit = topSizeAtAnimationStart_ + kLastPanelRoom;

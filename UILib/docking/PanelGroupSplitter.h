@@ -7,8 +7,7 @@ class PanelGroup;
 // The splitter of a side's panel dock between its top and bottom panel
 // groups. It keeps the top group as tall as its panels need, within the
 // height the user gave it by dragging the handle (or, without that, a share
-// of the dock's height, or more where the bottom group's panels leave room
-// unused), gives it 60 px more room while its last panel
+// of the dock's height), gives it 60 px more room while its last panel
 // expands, reports the width the dock needs, and keeps the handle's position
 // between runs ("PanelGroupSplitter-<id>" in the application settings).
 class PanelGroupSplitter : public QSplitter

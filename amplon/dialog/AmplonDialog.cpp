@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -89,12 +91,15 @@
 #include "DisplayProfile.h"
 #include "EightBitCopy.h"
 #include "ImageIO.h"
+#include "ImageIOException.h"
+#include "JpegFile.h"
 #include "OutputFormatLimit.h"
 #include "RenderAndSaveToDiskDelegate.h"
 #include "RenderMemory.h"
 #include "ParameterReaders.h"
 #include "RgbPicture.h"
 #include "RgbPixels.h"
+#include "SettingFiles.h"
 #include "SettingsTreeWidget.h"
 #include "LowPriorityAbort.h"
 #include "ShellMessages.h"
@@ -168,6 +173,14 @@ SourceRead ReadTiff(QString const& path, int side, QByteArray const& screenProfi
         read.verdict = StripFileVerdict::NotYet;
         return read;
     }
+    catch (ImageIOException const& e)
+    {
+        QString const failure = StandaloneHostAdapter::LoadFailure(path, std::current_exception());
+        read.verdict = e.refusedKind ? StripFileVerdict::Refuse(path, before, failure, read.damage)
+                                     : StripFileVerdict::Judge(path, before, failure, read.damage);
+        read.stamp = before;
+        return read;
+    }
     catch (...)
     {
         QString const failure = StandaloneHostAdapter::LoadFailure(path, std::current_exception());
@@ -208,14 +221,29 @@ SourceRead ThumbnailOf(QString const& path, int side, QByteArray const& screenPr
     QImageReader reader(path);
     reader.setAutoTransform(true);
     bool const jpeg = reader.format() == "jpeg";
+    // A grey or CMYK file is refused as it comes, not after the render.
+    if (jpeg)
+    {
+        try
+        {
+            JpegFile::CheckColours(path);
+        }
+        catch (ImageIOException const&)
+        {
+            SourceRead refused;
+            refused.verdict = StripFileVerdict::Refuse(
+                path, before, StandaloneHostAdapter::LoadFailure(path, std::current_exception()), refused.damage);
+            refused.stamp = before;
+            return refused;
+        }
+    }
     QSize const full = reader.size();
     if (full.isValid() && !full.isEmpty())
     {
-        QSize scaled = full.scaled(QSize(side, side), Qt::KeepAspectRatio);
         // The reader scales while decoding; an exact reduction is done by
-        // Qt after.
-        reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? scaled.transposed()
-                                                                                                  : scaled);
+        // Qt after. The size is the stored picture's, and so is the scaled
+        // one: the turn of its orientation comes after.
+        reader.setScaledSize(full.scaled(QSize(side, side), Qt::KeepAspectRatio));
     }
     QImage image = reader.read();
     SourceRead read;
@@ -318,6 +346,14 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
     qApp->installEventFilter(this);
 
     SetupWindow();
+    // Left of the buttons: what the window waits for before OK can act.
+    waitNote = new QLabel(buttonBar);
+    waitNote->setObjectName(QStringLiteral("waitNote"));
+    // It takes the room the row has, never widening the window.
+    waitNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    waitNote->setVisible(false);
+    if (auto* row = qobject_cast<QHBoxLayout*>(buttonBar->layout()))
+        row->insertWidget(0, waitNote, 1);
     // A loaded setting reaches OnNewSettingLoaded through the base's one
     // connection, as the virtual it is.
     if (GeneralFilter::instance())
@@ -332,6 +368,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
     // they are valid and the filter is not run again.
     if (ShouldLoadLastSettings() || !loadParametersFromHost())
         LoadLastSettings(lastMode());
+    loadRunSetting();
     // From the images to the size: Tab reaches the width.
     setTabOrder(imageList, sizeView->widthField);
     setTabOrder(sizeView->widthField, sizeView->heightField);
@@ -363,7 +400,11 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent), centreCrop(R
             },
             Qt::QueuedConnection);
     if (IHostAdapter* adapter = Adapter())
+    {
         connect(adapter, &IHostAdapter::hostImageResent, this, &AmplonDialog::dropThumbnailSource);
+        // The image being read may leave: OK no longer waits for it.
+        connect(adapter, &IHostAdapter::FilesRemoved, this, &AmplonDialog::updateOkButton);
+    }
     if (auto* remote = qobject_cast<RemoteHostAdapter*>(Adapter()))
         connect(remote, &RemoteHostAdapter::imageFetched, this, &AmplonDialog::hostImageFetched);
     connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
@@ -727,12 +768,77 @@ bool AmplonDialog::ShouldCropReset(ValueUpdateTrigger::source_type reason)
 
 void AmplonDialog::WidthUIChanged(ImageSize const&, ValueUpdateTrigger::source_type reason)
 {
+    keepTypedSide(false, reason);
     sideChangedInPanel(reason);
 }
 
 void AmplonDialog::HeightUIChanged(ImageSize const&, ValueUpdateTrigger::source_type reason)
 {
+    keepTypedSide(true, reason);
     sideChangedInPanel(reason);
+}
+
+bool AmplonDialog::readingFirstImage() const
+{
+    IHostAdapter* adapter = Adapter();
+    return shownImage < 0 && pendingImage >= 0 && adapter && adapter->imageIDs().contains(pendingImage);
+}
+
+void AmplonDialog::keepTypedSide(bool heightSide, ValueUpdateTrigger::source_type reason)
+{
+    // Without the image the panel has nothing to size: the text stays
+    // typed and is given to the image once it is shown.
+    if (reason != ValueUpdateTrigger::UserEdit || syncingSize || !readingFirstImage())
+        return;
+    (heightSide ? typedHeightAwaitingImage : typedWidthAwaitingImage) =
+        (heightSide ? sizeView->heightField : sizeView->widthField)->text();
+    typedUnitAwaitingImage = sizeView->unitCombo->currentIndex();
+    showWaitNote();
+}
+
+void AmplonDialog::forgetInputAwaitingImage()
+{
+    typedWidthAwaitingImage.clear();
+    typedHeightAwaitingImage.clear();
+    typedUnitAwaitingImage = -1;
+}
+
+void AmplonDialog::replayInputAwaitingImage()
+{
+    if (typedUnitAwaitingImage >= 0)
+    {
+        // In the unit they were typed in, through the fields as typed.
+        if (sizeView->unitCombo->currentIndex() != typedUnitAwaitingImage)
+            sizeView->unitCombo->setCurrentIndex(typedUnitAwaitingImage);
+        for (bool const heightSide : {false, true})
+        {
+            QString const text = heightSide ? typedHeightAwaitingImage : typedWidthAwaitingImage;
+            SizeLineEdit* field = heightSide ? sizeView->heightField : sizeView->widthField;
+            if (text.isEmpty())
+                continue;
+            field->setText(text);
+            emit field->textEdited(text);
+        }
+    }
+    forgetInputAwaitingImage();
+    showWaitNote();
+    if (std::exchange(okAwaitingImage, false))
+        QTimer::singleShot(0, this, &AmplonDialog::OnOk);
+}
+
+void AmplonDialog::showWaitNote()
+{
+    if (!waitNote)
+        return;
+    IHostAdapter* adapter = Adapter();
+    QString const name = adapter && readingFirstImage() ? QFileInfo(adapter->imageName(pendingImage)).fileName() : QString();
+    QString text;
+    if (!name.isEmpty())
+        text = okAwaitingImage ? tr("OK waits for '%1'.").arg(name) : tr("Reading '%1'...").arg(name);
+    waitNote->setText(text);
+    waitNote->setToolTip(okAwaitingImage ? tr("OK is taken once the photograph is read.")
+                                         : tr("Sizes typed meanwhile are kept for the photograph."));
+    waitNote->setVisible(!text.isEmpty());
 }
 
 void AmplonDialog::sideChangedInPanel(ValueUpdateTrigger::source_type reason)
@@ -776,7 +882,13 @@ void AmplonDialog::resetToOriginalSize()
     p.insert(keys::CropTop, 0.0);
     p.insert(keys::CropRight, 1.0);
     p.insert(keys::CropBottom, 1.0);
-    p.insert(keys::SettingName, tr("Original Size"));
+    // The photograph's own size is no stored setting: it keeps no category,
+    // description or other language's name of the setting it came from.
+    FilterParameters const none = emptySettingParameters();
+    for (auto it = none.constBegin(); it != none.constEnd(); ++it)
+        p.insert(it.key(), it.value());
+    SettingFiles::setSettingTexts(p, tr("Original Size"), QString(), QString());
+    p.insert(keys::SettingUserMade, false);
     // The photograph's own size is where a run starts: nothing changed yet,
     // whatever the setting it came from had been through.
     p.insert(keys::SettingModified, false);
@@ -787,6 +899,7 @@ void AmplonDialog::OnLastSettingsLoaded()
 {
     // The last setting of an OK brings each photograph's own size back.
     sizeAwaitingImage = QSizeF();
+    forgetInputAwaitingImage();
     GeneralFilter* general = GeneralFilter::instance();
     if (!general)
         return;
@@ -797,12 +910,26 @@ void AmplonDialog::OnLastSettingsLoaded()
     showResult();
 }
 
+void AmplonDialog::loadRunSetting()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general || general->runSetting.isEmpty())
+        return;
+    // Taken once: it is this window's start, as if chosen before the first
+    // image, so that its own size (pixels or a print size) holds for it.
+    FilterParameters const setting = std::exchange(general->runSetting, FilterParameters());
+    if (general->loadSettingAndNotify(setting) != 0)
+        qWarning().noquote() << "The setting the run was started with could not be loaded.";
+    UpdateWindowTitle();
+}
+
 void AmplonDialog::OnNeutralSettingsAsked()
 {
-    // The Reset is later than a preset or a setting's size waiting for the
-    // first image.
+    // The Reset is later than a preset, a setting's size or sides typed
+    // waiting for the first image.
     presetAwaitingImage.clear();
     sizeAwaitingImage = QSizeF();
+    forgetInputAwaitingImage();
 }
 
 void AmplonDialog::OnNeutralSettingsLoaded()
@@ -860,10 +987,20 @@ SaveOptions AmplonDialog::saveOptions() const
 void AmplonDialog::OnOk()
 {
     // Return outside a field reaches here without the button: a size that
-    // cannot be made is no run either way, nor one before the first image
-    // has been shown with its setting applied.
-    if (!sizeView->refusal().isEmpty() || shownImage < 0)
+    // cannot be made is no run either way.
+    if (!sizeView->refusal().isEmpty())
         return;
+    // Before the first image is shown with its setting applied, the run
+    // waits for it and says so.
+    if (shownImage < 0)
+    {
+        if (readingFirstImage())
+        {
+            okAwaitingImage = true;
+            showWaitNote();
+        }
+        return;
+    }
     if (!savesFiles())
     {
         dropHostSwitch();
@@ -1254,9 +1391,20 @@ void AmplonDialog::stripFileUnread(int id, StripFileVerdict::Verdict verdict, QS
     // The image shown, or on its way, has its own load to say why; a run
     // or an upload under way keeps its images.
     bool const busy = id == pendingImage || id == adapter->currentImageID() || renderRunning || uploading;
-    if (verdict == StripFileVerdict::NotYet || (verdict == StripFileVerdict::Damaged && busy && id != shownImage))
+    bool const failed = verdict == StripFileVerdict::Damaged || verdict == StripFileVerdict::Refused;
+    if (verdict == StripFileVerdict::NotYet || (failed && busy && id != shownImage))
     {
         readAgainLater();
+        return;
+    }
+    // Of a kind no reader takes: it leaves the batch at once, said without
+    // taking the keyboard from a field being typed in.
+    if (verdict == StripFileVerdict::Refused && !busy)
+    {
+        damageSeen.remove(id);
+        adapter->removeImages({id});
+        updateImagesFromHost();
+        ShellMessages::notice(this, damage);
         return;
     }
     // Read by the program's own reader, or the image shown: its
@@ -1283,7 +1431,7 @@ void AmplonDialog::stripFileUnread(int id, StripFileVerdict::Verdict verdict, QS
     damageSeen.remove(id);
     adapter->removeImages({id});
     updateImagesFromHost();
-    ShellMessages::warning(this, damage);
+    ShellMessages::notice(this, damage);
 }
 
 void AmplonDialog::dropThumbnailSource(int id)
@@ -1550,7 +1698,8 @@ void AmplonDialog::showImage(int id)
     general->loadSetting(own);
     if (fresh)
         sizeFreshImage(general->currentParameters);
-    if (fresh && previous < 0 && !sizeAwaitingImage.isEmpty())
+    bool const awaitedSize = fresh && previous < 0 && !sizeAwaitingImage.isEmpty();
+    if (awaitedSize)
     {
         general->currentParameters.insert(keys::Width, sizeAwaitingImage.width());
         general->currentParameters.insert(keys::Height, sizeAwaitingImage.height());
@@ -1560,6 +1709,14 @@ void AmplonDialog::showImage(int id)
     // The size panel re-reads the image once its box state is set and its
     // parameters are stored.
     emit currentImageChanged();
+    if (awaitedSize)
+    {
+        // The crop takes the proportions of the size chosen before the
+        // image came, as that choice's, not as an edit.
+        bool const was = std::exchange(syncingSize, true);
+        fitCropToOutput();
+        syncingSize = was;
+    }
     if (previous != id)
         ReloadSettingTrees();
     showPreviewOfCurrentImage();
@@ -1574,6 +1731,8 @@ void AmplonDialog::showImage(int id)
     RefreshCurrentThumbnail();
     if (previous < 0 && shownImage == id && !presetAwaitingImage.isEmpty())
         loadPresetAwaitingImage();
+    if (previous < 0 && shownImage == id)
+        replayInputAwaitingImage();
 }
 
 void AmplonDialog::loadPresetAwaitingImage()
@@ -1898,6 +2057,7 @@ void AmplonDialog::PresetGroupboxFinishedLoading(int key, bool userSetting)
     {
         countSettingLoad();
         sizeAwaitingImage = QSizeF();
+        forgetInputAwaitingImage();
     }
     // Without an image yet the preset has nothing to fit, and the image's
     // arrival must not undo it.
@@ -1971,10 +2131,11 @@ bool AmplonDialog::loadParametersFromHost()
 
 void AmplonDialog::OnNewSettingLoaded()
 {
-    // A setting loaded after a preset that waits for the first image is
-    // the later choice.
+    // A setting loaded after a preset or sides typed that wait for the
+    // first image is the later choice.
     presetAwaitingImage.clear();
     sizeAwaitingImage = QSizeF();
+    forgetInputAwaitingImage();
     if (GeneralFilter* general = GeneralFilter::instance())
     {
         // A setting of its own fixed size, loaded before any image is
@@ -2872,7 +3033,9 @@ void AmplonDialog::checkOutputSize(Vector2<int> output)
 
 void AmplonDialog::updateOkButton()
 {
-    okButton->setEnabled(!renderRunning && imageList->count() > 0 && shownImage >= 0 && sizeView->refusal().isEmpty());
+    okButton->setEnabled(!renderRunning && imageList->count() > 0 && (shownImage >= 0 || readingFirstImage()) &&
+                         sizeView->refusal().isEmpty());
+    showWaitNote();
 }
 
 void AmplonDialog::updateTuningControlsEnabled()

@@ -25,6 +25,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -374,6 +375,17 @@ private:
     // "Original Size".
     void resetToOriginalSize();
     void OnLastSettingsLoaded() override;
+    // The setting the run was started with, loaded at the window's start.
+    void loadRunSetting();
+    // The first image is being read, still in the batch, and none is shown
+    // yet.
+    bool readingFirstImage() const;
+    // Keeps a side typed while the first image is read, for that image.
+    void keepTypedSide(bool heightSide, ValueUpdateTrigger::source_type reason);
+    // The kept sides typed again, then the OK asked for, once it is shown.
+    void replayInputAwaitingImage();
+    void forgetInputAwaitingImage();
+    void showWaitNote();
     void OnNeutralSettingsLoaded() override;
     void OnNeutralSettingsAsked() override;
     // The mode shows or hides the crop and sizes the preview; a size or
@@ -453,6 +465,16 @@ private:
     QSizeF sizeAwaitingImage;
     // The awaiting preset loads again: no new choice of the user's.
     bool replayingPreset = false;
+    // Sides typed while the first image was being read (their fields' texts
+    // and the unit typed in), typed again once it is shown; empty: none.
+    QString typedWidthAwaitingImage;
+    QString typedHeightAwaitingImage;
+    int typedUnitAwaitingImage = -1;
+    // OK asked for while the first image was being read: taken once it is
+    // shown with the size asked for.
+    bool okAwaitingImage = false;
+    // Under the buttons' row: what the window waits for, while it does.
+    QLabel* waitNote = nullptr;
     // "Crop Mode" centres the crops: read when the window is made and when
     // the preferences are saved, not for every image.
     bool centreCrop = false;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "ImageIO.h"
+#include "ImageIOException.h"
 #include "StandaloneHostAdapter.h"
 
 namespace amplon {
@@ -27,17 +28,21 @@ StripFileVerdict::Stamp StripFileVerdict::StampOf(QString const& path)
     return stamp;
 }
 
-StripFileVerdict::Verdict StripFileVerdict::Judge(QString const& path, Stamp const& before, QString failure,
-                                                  QString& message)
+bool StripFileVerdict::Settled(QString const& path, Stamp const& before)
 {
     Stamp const after = StampOf(path);
     QFile file(path);
     // Not there, not open to this user, written meanwhile or a moment ago:
     // none of it is the file's last word.
-    if (!after.exists || !(after == before) || !file.open(QIODevice::ReadOnly) ||
-        after.modified.msecsTo(QDateTime::currentDateTime()) < kSettleMs)
+    return after.exists && after == before && file.open(QIODevice::ReadOnly) &&
+           after.modified.msecsTo(QDateTime::currentDateTime()) >= kSettleMs;
+}
+
+StripFileVerdict::Verdict StripFileVerdict::Judge(QString const& path, Stamp const& before, QString failure,
+                                                  QString& message)
+{
+    if (!Settled(path, before))
         return NotYet;
-    file.close();
     if (failure.isEmpty())
     {
         try
@@ -50,6 +55,15 @@ StripFileVerdict::Verdict StripFileVerdict::Judge(QString const& path, Stamp con
         {
             return NotYet;
         }
+        catch (ImageIOException const& e)
+        {
+            failure = StandaloneHostAdapter::LoadFailure(path, std::current_exception());
+            if (e.refusedKind)
+            {
+                message = failure;
+                return Refused;
+            }
+        }
         catch (...)
         {
             failure = StandaloneHostAdapter::LoadFailure(path, std::current_exception());
@@ -57,6 +71,15 @@ StripFileVerdict::Verdict StripFileVerdict::Judge(QString const& path, Stamp con
     }
     message = failure;
     return Damaged;
+}
+
+StripFileVerdict::Verdict StripFileVerdict::Refuse(QString const& path, Stamp const& before, QString const& refusal,
+                                                   QString& message)
+{
+    if (!Settled(path, before))
+        return NotYet;
+    message = refusal;
+    return Refused;
 }
 
 bool StripFileVerdict::CutShortJpeg(QString const& path)

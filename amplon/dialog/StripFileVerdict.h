@@ -7,7 +7,9 @@ namespace amplon {
 
 // Why a file read for the strip gave no picture (or a picture of a file
 // cut short): not there, or still being written, and to be read again
-// later; or refused by the program's own reader, which is for good.
+// later; refused by the program's own reader, which is for good; or of a
+// kind the reader takes in no case (its colours), which needs no second
+// look.
 class StripFileVerdict
 {
 public:
@@ -15,7 +17,8 @@ public:
     {
         Readable,
         NotYet,
-        Damaged
+        Damaged,
+        Refused
     };
 
     // What is seen of a file before it is read, to tell a file that was
@@ -42,9 +45,16 @@ public:
     // message when it was read so, else the file is read here to find out.
     // Damaged gives the message the user is told in message.
     static Verdict Judge(QString const& path, Stamp const& before, QString failure, QString& message);
+    // A file the reader refuses for its kind, with the refusal in message;
+    // NotYet while it may still be being written.
+    static Verdict Refuse(QString const& path, Stamp const& before, QString const& refusal, QString& message);
     // A JPEG whose data after its headers has no end marker: the file was
     // cut short, though a reader may fill it up with grey.
     static bool CutShortJpeg(QString const& path);
+
+private:
+    // Neither gone, nor written since before, nor written a moment ago.
+    static bool Settled(QString const& path, Stamp const& before);
 };
 
 } // namespace amplon

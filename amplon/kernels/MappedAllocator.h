@@ -1,24 +1,25 @@
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <new>
 
+#include "RecycledMappings.h"
+
 namespace amplon {
 
-// An allocator for the mesh's large tables: blocks of a megabyte and more
-// are mapped from the system and unmapped when freed, so that their pages
-// go back at once. From the allocator's heaps they would stay with the
-// thread's arena after the mesh is gone (its threshold for mapping rises
-// with every large block freed), and a render's peak would hold the
-// meshes of several strips that are long finished.
+// An allocator for the mesh's large tables: blocks of 64 KB and more are
+// mapped apart from the allocator's heaps, where they would stay with
+// the thread's arena after the mesh is gone (its threshold for mapping rises
+// with every large block freed) and a render's peak would hold the meshes
+// of several strips that are long finished. Freed, they are kept for the
+// next tile's mesh up to a bound (RecycledMappings), whose pages are then
+// written without a fault.
 template <typename T>
 class MappedAllocator
 {
 public:
     using value_type = T;
-    static constexpr size_t kMappedBytes = size_t(1) << 20;
+    static constexpr size_t kMappedBytes = size_t(64) << 10;
 
     MappedAllocator() = default;
     template <typename U>
@@ -31,10 +32,7 @@ public:
         size_t const bytes = n * sizeof(T);
         if (bytes < kMappedBytes)
             return static_cast<T*>(::operator new(bytes));
-        void* const p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        return static_cast<T*>(p);
+        return static_cast<T*>(RecycledMappings::Take(bytes));
     }
 
     void deallocate(T* p, size_t n) noexcept
@@ -43,7 +41,7 @@ public:
         if (bytes < kMappedBytes)
             ::operator delete(p);
         else
-            munmap(p, bytes);
+            RecycledMappings::Give(p, bytes);
     }
 
     template <typename U>

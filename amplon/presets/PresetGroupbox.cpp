@@ -268,6 +268,21 @@ void PresetGroupbox::buildMenus()
         QAction* action = presets->addAction(current.MenuTitle());
         action->setCheckable(true);
         action->setChecked(true);
+        // Chosen again, the preset the values were changed from applies
+        // again (after a mode switch, say); without one the choice stays.
+        int const from = current.previousKind;
+        bool const listed = (from == PresetEntry::Factory || from == PresetEntry::User) &&
+                            current.presetName != QLatin1String("Custom") && listedFile(from, current.presetName);
+        QString const descriptor = PresetEntry(from, folder, current.presetName).Descriptor();
+        connect(action, &QAction::triggered, this, [this, action, listed, from, descriptor] {
+            if (!listed)
+            {
+                action->setChecked(true);
+                return;
+            }
+            LoadPreset(from == PresetEntry::User ? 1 : 0, descriptor);
+            RebuildPresetMenus();
+        });
         presets->addSeparator();
     }
     int const before = presets->actions().size();

@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,10 +25,11 @@ class EnlargementRows
 {
 public:
     // tops: the first row each strip reads, in the strips' order (not
-    // decreasing).
-    EnlargementRows(std::shared_ptr<Image<T>> enlargement, std::vector<int> tops)
+    // decreasing); rows from kept down stay, whoever has read them (the
+    // next band takes them over).
+    EnlargementRows(std::shared_ptr<Image<T>> enlargement, std::vector<int> tops, int kept = INT_MAX)
         : image(std::move(enlargement)), firstRows(std::move(tops)), read(firstRows.size(), false),
-          released(image ? image->area.top : 0)
+          released(image ? image->area.top : 0), keptFrom(kept)
     {
     }
 
@@ -40,7 +43,7 @@ public:
         while (next < read.size() && read[next])
             ++next;
         int const keepFrom = next < firstRows.size() ? firstRows[next] : image->area.bottom;
-        ReleaseAbove(keepFrom);
+        ReleaseAbove(std::min(keepFrom, keptFrom));
     }
 
     // The first row still held (rows above it may have gone back).
@@ -74,6 +77,7 @@ private:
     std::vector<bool> read;
     size_t next = 0;
     int released;
+    int keptFrom;
     // The first page not yet given back.
     uintptr_t pagesFrom = 0;
     mutable std::mutex mutex;

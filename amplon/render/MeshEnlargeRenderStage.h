@@ -39,18 +39,37 @@ public:
             return tasks;
         auto const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);
         Image<T> const& block = *context.output;
-        IntRect const area =
-            block.area.Expanded(ResizeRenderStageTask<T>::MarginOf(context, k)).Intersection(context.outputArea);
+        int const margin = ResizeRenderStageTask<T>::MarginOf(context, k);
+        IntRect const area = block.area.Expanded(margin).Intersection(context.outputArea);
+        std::shared_ptr<Image<T>> const carried = std::move(amplon->carried);
+        amplon->carried.reset();
         if (area.IsEmpty())
             return tasks;
         auto enlarged = std::make_shared<Image<T>>(block.organization, area);
+        // The band above enlarged this band's first rows as its own last
+        // ones: taken over, only the rows below them are meshed. (The rows
+        // it enlarged below its own are not: those next to its
+        // enlargement's edge need not be a whole render's.)
+        IntRect fresh = area;
+        IntRect const taken = Carried(carried.get(), amplon->carriedTo, area);
+        if (!taken.IsEmpty())
+        {
+            enlarged->CopyFrom(*carried, taken);
+            fresh.top = taken.bottom;
+        }
+        // A band followed by another keeps for it the rows they share.
+        amplon->carriedFrom = block.area.bottom - margin;
+        amplon->carriedTo = block.area.bottom;
+        if (context.rowSink && block.area.bottom < context.outputArea.bottom && amplon->carriedFrom < amplon->carriedTo)
+            amplon->carried = enlarged;
         auto planes = std::make_shared<SourcePlanes<T>>();
         int const channels = block.organization.totalChannels;
         // The preview and the thumbnail run as one task, stages one after another,
         // so finer tiles there only re-mesh more margin.
         int const perTask = context.mode == 0 ? kTilesPerTask : 1;
-        int const count = tiles > 0 ? tiles : TileCount(area, channels, k.sx, k.sy, taskCount, perTask);
-        for (IntRect const& tile : SquareBlocks(area, unsigned(count)))
+        int const count =
+            fresh.IsEmpty() ? 0 : tiles > 0 ? tiles : TileCount(fresh, channels, k.sx, k.sy, taskCount, perTask);
+        for (IntRect const& tile : SquareBlocks(fresh, unsigned(count)))
         {
             auto task = std::make_shared<MeshEnlargeRenderStageTask<T>>(this, &context, amplon);
             task->tile = std::make_shared<BFImageBuffer>(*enlarged, tile);
@@ -59,6 +78,7 @@ public:
             amplon->meshTasks.push_back(task);
         }
         amplon->enlarged = enlarged;
+        amplon->meshTilesLeft = int(tasks.size());
         return tasks;
     }
 
@@ -104,6 +124,19 @@ public:
     // Tiles the block's enlargement is cut into (the output is the same for
     // any); 0: by TileCount.
     int tiles = 0;
+
+    // The rows of carried (the enlargement of the band above, whose rows
+    // up to carriedTo are its block's own) that start area, a band's own:
+    // the same columns, from area's top down; empty when carried does not
+    // reach it.
+    static IntRect Carried(Image<T> const* carried, int carriedTo, IntRect const& area)
+    {
+        int const bottom = carried ? std::min({carried->area.bottom, carriedTo, area.bottom}) : 0;
+        if (!carried || carried->area.left != area.left || carried->area.right != area.right ||
+            carried->area.top > area.top || bottom <= area.top)
+            return IntRect(0, 0, 0, 0);
+        return IntRect(area.left, area.top, area.right, bottom);
+    }
 
 private:
     bool Applies(RenderContext<T> const& context) const

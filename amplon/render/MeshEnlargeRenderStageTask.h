@@ -6,6 +6,7 @@
 #include "HeapTrim.h"
 #include "Image.h"
 #include "MeshMemory.h"
+#include "RecycledMappings.h"
 #include "RenderStageTask.h"
 #include "ResizeRenderStageTask.h"
 #include "SourcePlanes.h"
@@ -34,23 +35,17 @@ public:
         Image<T> work(*tile);
         auto const k = ResizeRenderStageTask<T>::ScalesOf(context, amplon->analysis);
         ResizeRenderStageTask<T>::EnlargeInto(work, context, amplon->analysis, *planes, k, *this->progressSink, abort);
-        // The tile's mesh is gone. Once the freed meshes are worth a trim,
-        // their pages go back to the system, which the allocator would keep
-        // for blocks of that size, under the buffers of the stages after
-        // this one. A quarter of the usual size: holding back the full one
-        // lets the peak grow past the tiles' share.
-        double const sourcePixels = double(work.area.Width()) / k.sx * (double(work.area.Height()) / k.sy);
-        uint64_t const meshBytes = uint64_t(kMeshBytesPerSourcePixel * sourcePixels);
-        uint64_t const untrimmed = amplon->untrimmedMeshBytes += meshBytes;
-        if (untrimmed >= kTrimAfterBytes)
+        // The tables the tile's mesh freed are kept for the next tile's.
+        // Once the block has no tile left to mesh, they and what the heaps
+        // kept of the meshes go back to the system, under the buffers of
+        // the resize's strips.
+        if (--amplon->meshTilesLeft == 0)
         {
-            amplon->untrimmedMeshBytes -= untrimmed;
+            RecycledMappings::ReleaseAll();
             HeapTrim::trim();
         }
         this->progressSink->UpdateProgress(1.0);
     }
-
-    static constexpr uint64_t kTrimAfterBytes = HeapTrim::kWorthTrimmingBytes / 4;
 
     AmplonRenderPipeline<T>* amplon;
     std::shared_ptr<BFImageBuffer> tile;

@@ -18,6 +18,7 @@
 #include "JoinStageTasks.h"
 #include "PoolWorkQueue.h"
 #include "ProgressRange.h"
+#include "RecycledMappings.h"
 #include "RenderMemory.h"
 #include "RunStageTasks.h"
 #include "RunStages.h"
@@ -128,6 +129,11 @@ BFResult RenderJob::Render()
         Log("refused: this filter is already rendering");
         return BFResult(BFResult::kFailure);
     }
+    // The meshes' tables kept from tile to tile go back with the render.
+    struct ReleaseKept
+    {
+        ~ReleaseKept() { RecycledMappings::ReleaseAll(); }
+    } const releaseKept;
     switch (BytesPerChannel())
     {
     case 1:
@@ -341,6 +347,12 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
 
     pipeline.InvalidateCachedResults(true);
     pipeline.Prepare(parameters);
+    // What the blocks handed one another goes with the render.
+    struct EndOfRender
+    {
+        RenderPipeline<T>& pipeline;
+        ~EndOfRender() { pipeline.Finished(); }
+    } const endOfRender{pipeline};
 
     if (streamed)
         context.rowSink = rowSink;

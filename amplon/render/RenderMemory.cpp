@@ -1,6 +1,7 @@
 #include "RenderMemory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <atomic>
 
 #include "AmplonRenderPipeline.h"
@@ -30,7 +31,8 @@ FilterParameters DefaultParameters()
 }
 
 // The pixels of the largest band of an output enlarged from source, as the
-// pipeline cuts it with the filter's own settings.
+// pipeline cuts it with the filter's own settings, with the working margins
+// its enlargement and its tiles hold above and below it.
 double BandPixels(Vector2<int> output, Vector2<int> source)
 {
     static FilterParameters const defaults = DefaultParameters();
@@ -39,8 +41,10 @@ double BandPixels(Vector2<int> output, Vector2<int> source)
     int const method = parameterAsInt(defaults, keys::OutputSharpeningMethod);
     int const margin = ResizeRenderStageTask<unsigned char>::WorkingMargin(defaults, sx, sy, 1.0, up, !up || method != 0);
     using Pipeline = AmplonRenderPipeline<unsigned char>;
-    int const rows = Pipeline::BandRows(output, Pipeline::TileSide(margin), Pipeline::BandPixels(Pipeline::BlockSide()));
-    return double(std::max(output.x, 0)) * double(std::max(rows, 0));
+    int const rows =
+        Pipeline::BandRows(output, Pipeline::TileSide(margin), Pipeline::BandPixels(Pipeline::BlockSide()), margin);
+    int64_t const held = std::min<int64_t>(std::max(output.y, 0), int64_t(std::max(rows, 0)) + 2 * int64_t(margin));
+    return double(std::max(output.x, 0)) * double(held);
 }
 
 } // namespace

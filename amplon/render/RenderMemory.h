@@ -8,13 +8,17 @@ namespace amplon {
 
 // The memory a final render of one image to a file needs. The render is
 // streamed to its file band by band, so it holds one band, not the output:
-// the band's samples four times over (its enlargement, its strips or tiles
-// waiting for the file, the working buffers of its tasks and its meshes;
-// measured peaks came to 2 to 3.8 times), the source twice (its working
-// copies), and a floor for the pipeline's tables and the program. The band
-// is the pipeline's for the enlargement with the filter's own settings. A
-// render that needs more than the memory available now is refused before
-// it starts.
+// the samples of the band and its working margins above and below four
+// times over (its enlargement, its strips waiting
+// for the file, the working buffers of its tiles and its meshes), the
+// source twice (its working copies), and a floor for the pipeline's tables,
+// the pools and the program. The band is the pipeline's for the enlargement
+// with the filter's own settings: 32 megapixels, or two working margins of
+// the output's rows where that is more, so that at large factors it grows
+// with the output's width times the factor. (Measured peaks came to 2.8 to
+// 3.5 times the band's samples with its margins, 1.6 GB for 2,860
+// megapixels from 1.5.) A render that needs more than the memory available
+// now is refused before it starts.
 class RenderMemory
 {
 public:

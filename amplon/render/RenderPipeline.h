@@ -21,6 +21,9 @@ public:
     virtual void Prepare(FilterParameters const&) {}
     // Drops what an earlier render left behind when the flag is set.
     virtual void InvalidateCachedResults(bool) {}
+    // Called once a render has ended, however it ended: what its blocks
+    // handed one another goes.
+    virtual void Finished() {}
     // The blocks rendered one after another: squares of 1000 pixels, the
     // bottom row first, each row from left to right.
     virtual std::vector<IntRect> DivideIntoBlocks(IntRect const& area) { return BlocksFromBottom(area, 1000); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -87,7 +88,9 @@ public:
                 reads.push_back(piece.area.Expanded(margin).Intersection(context.outputArea));
                 tops.push_back(std::max(reads.back().top, enlarged->area.top));
             }
-            rows = std::make_shared<EnlargementRows<T>>(enlarged, std::move(tops));
+            // The rows the next band takes over stay.
+            int const kept = amplon->carried == enlarged ? amplon->carriedFrom : INT_MAX;
+            rows = std::make_shared<EnlargementRows<T>>(enlarged, std::move(tops), kept);
         }
         std::shared_ptr<BFImageBuffer> strip;
         for (size_t i = 0; i < pieces.size(); ++i)

@@ -1,6 +1,8 @@
 // The whole program as a user runs it: amplon3 started on a 3000 x 2000
 // JPEG (a photograph enlarged by ImageMagick) with a setting of 200 % or
-// 400 % named on its command line, in its window on a private X server
+// 400 % named on its command line, or on a 6000 x 4000 one (24 megapixels)
+// with 141.42 % or 200 % (48 and 96 megapixels out), in its window on a
+// private X server
 // (Xvfb), OK (Alt+O) pressed as soon as the window shows, until the process
 // has saved the enlargement and ended. Beside it in the same run, each a
 // whole process too: ImageMagick's Lanczos (convert -filter Lanczos -resize,
@@ -9,9 +11,12 @@
 // so that the machine's changing load falls on all of them alike; each
 // amplon3 run has a fresh home and folder. Reported per side: the median
 // and fastest wall time, the median processor time and the largest peak
-// resident memory (wait4); and the load average over the rounds (the
-// machine may be shared: give it with every figure).
-// Goal: amplon's median at most 1.0 times ImageMagick's, 2x and 4x.
+// resident memory (wait4); for amplon3 also the median time from OK taken
+// (its window gone) to the process's end, the file written; and the load
+// average over the rounds (the machine may be shared: give it with every
+// figure).
+// Goal: amplon's median from OK to the file at most 1.0 times ImageMagick's
+// whole run, at every size.
 // Quality beside ImageMagick is AmplonWholeEnlargement's.
 
 #include <benchmark/benchmark.h>
@@ -21,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,8 +51,6 @@ namespace
 constexpr char const* kImageMagick = "/usr/bin/convert-im6.q16";
 constexpr char const* kVips = "/usr/bin/vips";
 constexpr int kRounds = 5;
-constexpr int kWidth = 3000;
-constexpr int kHeight = 2000;
 
 std::string Folder()
 {
@@ -106,30 +110,42 @@ bool FileExists(std::string const& path)
     return stat(path.c_str(), &info) == 0 && info.st_size > 0;
 }
 
-// The input, made once: a photograph enlarged to 3000 x 2000 by ImageMagick.
-std::string const& Input()
+// The input of a width (its height two thirds of it), made once: a
+// photograph enlarged by ImageMagick.
+std::string const& Input(int width)
 {
-    static std::string const input = [] {
-        std::string const path = PathOf("photo.jpg");
-        if (!samplePhotographExists(1)
-            || !RunToEnd({kImageMagick, samplePhotographPath(1), "-filter", "Lanczos", "-resize",
-                          std::to_string(kWidth) + "x" + std::to_string(kHeight) + "!", "-quality", "92", path}))
-            return std::string();
-        return path;
-    }();
+    static std::map<int, std::string> made;
+    auto const found = made.find(width);
+    if (found != made.end())
+        return found->second;
+    std::string& input = made[width];
+    std::string const path = PathOf("photo" + std::to_string(width) + ".jpg");
+    if (samplePhotographExists(1)
+        && RunToEnd({kImageMagick, samplePhotographPath(1), "-filter", "Lanczos", "-resize",
+                     std::to_string(width) + "x" + std::to_string(width * 2 / 3) + "!", "-quality", "92", path}))
+        input = path;
     return input;
 }
 
-// A setting of percent in width and height, in the settings format.
-std::string Setting(int percent)
+// A percentage as the programs read it (141.42, 200).
+std::string PercentText(double percent)
 {
-    std::string const path = PathOf("big" + std::to_string(percent) + ".r1o");
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", percent);
+    return text;
+}
+
+// A setting of percent in width and height, in the settings format.
+std::string Setting(double percent)
+{
+    std::string const path = PathOf("big" + PercentText(percent) + ".r1o");
     std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                         << "<setting set=\"Amplon 3\" filter=\"Amplon\" bfxml_version=\"1\">\n"
                         << "<languages><lang locale=\"en_US\" name=\"Big\" category=\"\" desc=\"\"/></languages>\n"
                         << "<parameters><param keyid=\"" << amplon::keys::ResizeUnit << "\">1</param><param keyid=\""
-                        << amplon::keys::WidthPercentage << "\">" << percent << "</param><param keyid=\""
-                        << amplon::keys::HeightPercentage << "\">" << percent << "</param></parameters></setting>\n";
+                        << amplon::keys::WidthPercentage << "\">" << PercentText(percent)
+                        << "</param><param keyid=\"" << amplon::keys::HeightPercentage << "\">" << PercentText(percent)
+                        << "</param></parameters></setting>\n";
     return path;
 }
 
@@ -179,14 +195,14 @@ bool PressOkUntilTaken(pid_t pid, std::vector<std::string> const& env)
 // The program under the X server, from its start until it has ended after
 // OK, pressed by xdotool as soon as the window shows. Its own copy of the
 // input in a fresh folder, as the enlargement is saved beside it; a fresh
-// home.
-ProcessRun RunAmplon(XvfbServer const& server, int percent)
+// home. okToEnd: the seconds from OK taken to the end.
+ProcessRun RunAmplon(XvfbServer const& server, std::string const& input, double percent, double& okToEnd)
 {
     std::string const run = PathOf("amplon");
     RunToEnd({"/bin/rm", "-rf", run});
     RunToEnd({"/bin/mkdir", "-p", run + "/home"});
     std::string const photo = run + "/photo.jpg";
-    if (!RunToEnd({"/bin/cp", Input(), photo}))
+    if (!RunToEnd({"/bin/cp", input, photo}))
         return {};
     std::string const setting = Setting(percent);
     std::vector<std::string> const env{"DISPLAY=" + server.display(), "HOME=" + run + "/home", "QT_QPA_PLATFORM=xcb",
@@ -195,7 +211,9 @@ ProcessRun RunAmplon(XvfbServer const& server, int percent)
     auto const start = std::chrono::steady_clock::now();
     pid_t const pid = Spawn({AMPLON3_PROGRAM, "-s:" + setting, photo}, env);
     bool const pressed = PressOkUntilTaken(pid, env);
+    auto const taken = std::chrono::steady_clock::now();
     ProcessRun result = FinishProcess(pid, start);
+    okToEnd = result.seconds - std::chrono::duration<double>(taken - start).count();
     result.ok = result.ok && pressed && FileExists(run + "/photo_enlarged.jpg");
     return result;
 }
@@ -252,10 +270,13 @@ double LoadAverage()
     return getloadavg(load, 1) == 1 ? load[0] : 0.0;
 }
 
+// Arguments: the input's width and the percentage times 100.
 void BM_WholeProgram(benchmark::State& state)
 {
-    int const factor = int(state.range(0));
-    if (Input().empty())
+    int const width = int(state.range(0));
+    double const percent = double(state.range(1)) / 100.0;
+    std::string const& input = Input(width);
+    if (input.empty())
     {
         state.SkipWithError(samplePhotographMissing(1).c_str());
         return;
@@ -266,25 +287,28 @@ void BM_WholeProgram(benchmark::State& state)
         state.SkipWithError("Xvfb could not be started");
         return;
     }
-    std::string const percent = std::to_string(100 * factor) + "%";
+    std::string const resize = PercentText(percent) + "%";
+    std::string const scale = PercentText(percent / 100.0);
     std::string const magickOut = PathOf("magick.jpg"), vipsOut = PathOf("vips.jpg");
     bool const withVips = access(kVips, X_OK) == 0;
     std::vector<std::string> const magickEnv = InMemoryMagick();
     for (auto _ : state)
     {
         SideFigures amplon, magick, vips;
+        std::vector<double> okToEnds;
         double loadSum = 0.0, loadMax = 0.0;
         for (int round = 0; round < kRounds; ++round)
         {
             double const load = LoadAverage();
             loadSum += load;
             loadMax = std::max(loadMax, load);
-            ProcessRun const a = RunAmplon(server, 100 * factor);
-            ProcessRun const m = RunPeer({kImageMagick, Input(), "-filter", "Lanczos", "-resize", percent, "-quality",
+            double okToEnd = 0.0;
+            ProcessRun const a = RunAmplon(server, input, percent, okToEnd);
+            ProcessRun const m = RunPeer({kImageMagick, input, "-filter", "Lanczos", "-resize", resize, "-quality",
                                           "90", magickOut},
                                          magickOut, magickEnv);
-            ProcessRun const v = withVips ? RunPeer({kVips, "resize", Input(), vipsOut + "[Q=90]",
-                                                     std::to_string(factor), "--kernel", "lanczos3"},
+            ProcessRun const v = withVips ? RunPeer({kVips, "resize", input, vipsOut + "[Q=90]", scale, "--kernel",
+                                                     "lanczos3"},
                                                     vipsOut)
                                           : ProcessRun{true};
             if (!a.ok || !m.ok || !v.ok)
@@ -294,6 +318,7 @@ void BM_WholeProgram(benchmark::State& state)
                 return;
             }
             amplon.Add(a);
+            okToEnds.push_back(okToEnd);
             magick.Add(m);
             if (withVips)
                 vips.Add(v);
@@ -306,10 +331,14 @@ void BM_WholeProgram(benchmark::State& state)
             state.counters[name + "_peak_MB"] = f.peakMB;
         };
         report("amplon", amplon);
+        state.counters["amplon_ok_to_end_median_s"] = SideFigures::Median(okToEnds);
+        state.counters["in_MP"] = double(width) * (width * 2 / 3) / 1e6;
+        state.counters["out_MP"] = state.counters["in_MP"] * percent * percent / 1e4;
         report("magick", magick);
         if (withVips)
             report("vips", vips);
         state.counters["ratio_magick"] = SideFigures::Median(amplon.walls) / SideFigures::Median(magick.walls);
+        state.counters["ratio_ok_to_end_magick"] = SideFigures::Median(okToEnds) / SideFigures::Median(magick.walls);
         if (withVips)
             state.counters["ratio_vips"] = SideFigures::Median(amplon.walls) / SideFigures::Median(vips.walls);
         state.counters["load_mean"] = loadSum / kRounds;
@@ -321,9 +350,11 @@ void BM_WholeProgram(benchmark::State& state)
 
 BENCHMARK(BM_WholeProgram)
     ->Name("Amplon3WindowOkAtOnceBesidePeers")
-    ->ArgName("factor")
-    ->Arg(2)
-    ->Arg(4)
+    ->ArgNames({"input_width", "percent_x100"})
+    ->Args({3000, 20000})
+    ->Args({3000, 40000})
+    ->Args({6000, 14142})
+    ->Args({6000, 20000})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

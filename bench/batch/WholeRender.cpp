@@ -9,12 +9,21 @@
 // and dcraw_emu (ours, theirs, ours, theirs: the machine's load falls alike
 // on all) after a first run of each in the home they share, and the plainly
 // stored 12-bit one to PSD and through darktable.
+// The scaling rows take the same jobs to 6, 24 and 96 megapixels: the
+// plainly stored 12-bit DNG to 16-bit TIFF on 1, 4 and all of the machine's
+// cores (every program of a turn held to the same processors), in turns with
+// rawtherapee-cli and dcraw_emu, and the JPEG light edit in turns with
+// `vips copy` and `djpeg | cjpeg`, the decode and encode alone. Each prints
+// the peers' times, processor times and peak memories beside ours, and the
+// ratios; BENCH_WHOLE_RENDER_SCALES picks sizes ("6,24,96"),
+// BENCH_WHOLE_RENDER_TURNS their number of turns (5).
 // Every case prints its wall time (the benchmark's time), its CPU time, the
 // peak memory of the process and the load average at its start, and checks
 // the files it wrote. A peer that is not installed is skipped with a message
 // (scripts/install-deps installs them).
 // BENCH_WHOLE_RENDER_FILES sets how many JPEGs the batch case renders (10);
-// BENCH_LUMIVANE names another build of the program to measure.
+// BENCH_LUMIVANE names another build of the program to measure;
+// BENCH_WHOLE_RENDER_INPUTS a folder that keeps the inputs made.
 #include "PhotographDng.h"
 #include "SamplePhotographs.h"
 
@@ -24,21 +33,27 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -64,7 +79,24 @@ struct Figures
     double peakMB = 0;
 };
 
-// Runs one program to its end and takes its own figures from the kernel.
+// The largest peak resident memory (VmHWM) of pid and its descendants, in MB.
+double largestPeakMB(pid_t pid)
+{
+    double peak = 0;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            peak = std::stod(line.substr(6)) / 1024.0;
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    while (children >> child)
+        peak = std::max(peak, largestPeakMB(child));
+    return peak;
+}
+
+// Runs one program to its end and takes its own figures from the kernel
+// (a pipeline's through its shell: the children it waited for count).
 Figures runProcess(const QStringList& command, const QByteArray& home)
 {
     std::vector<std::string> words;
@@ -100,27 +132,43 @@ Figures runProcess(const QStringList& command, const QByteArray& home)
         return figures;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return figures;
+    // The kernel's own peak of a child counts the memory of the process
+    // that spawned it (this one, holding the pictures it made): the peak
+    // is read off each process of the run as it goes, the largest kept.
+    double polledPeakMB = 0;
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid)
+            break;
+        if (done != 0)
+            return figures;
+        polledPeakMB = std::max(polledPeakMB, largestPeakMB(pid));
+        usleep(5000);
+    }
     figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.ran = WIFEXITED(status);
     figures.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     figures.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    figures.peakMB = double(usage.ru_maxrss) / 1024.0;
+    figures.peakMB = polledPeakMB > 0 ? polledPeakMB : double(usage.ru_maxrss) / 1024.0;
     return figures;
 }
 
 struct Inputs
 {
-    QTemporaryDir root;
+    QTemporaryDir scratch;
+    // BENCH_WHOLE_RENDER_INPUTS keeps the inputs in a folder of one's own,
+    // to develop them again by hand (to compare pixels, say).
+    QString root = qEnvironmentVariableIsSet("BENCH_WHOLE_RENDER_INPUTS")
+        ? qEnvironmentVariable("BENCH_WHOLE_RENDER_INPUTS")
+        : scratch.path();
     bool ready = false;
 
-    QString path(const QString& name) const { return QDir(root.path()).filePath(name); }
+    QString path(const QString& name) const { return QDir(root).filePath(name); }
 
     Inputs()
     {
-        const QDir base(root.path());
+        const QDir base(root);
         for (const char* folder : {"one", "many", "presets", "denoised", "neutral", "home", "peer"})
             base.mkpath(folder);
         // One picture, copied under every name: the work per file is the same.
@@ -129,9 +177,13 @@ struct Inputs
                                           "plasma:fractal", "-seed", "1", "-quality", "92", first})
             != 0)
             return;
-        for (int i = 0; i < batchFiles(); ++i)
-            if (!QFile::copy(first, path(QStringLiteral("many/img%1.jpg").arg(i))))
+        for (int i = 0; i < batchFiles(); ++i) {
+            const QString copy = path(QStringLiteral("many/img%1.jpg").arg(i));
+            // A kept folder holds the copies of an earlier run.
+            QFile::remove(copy);
+            if (!QFile::copy(first, copy))
                 return;
+        }
         // The light edit, and the same with luminance noise reduction.
         auto writePreset = [this](const QString& file, const QByteArray& extra, const QByteArray& name) {
             QFile preset(path(file));
@@ -218,7 +270,7 @@ QString freshFolder(const QString& name)
 }
 
 // The written files of a folder that have the input's full size.
-int fullSizeFiles(const QString& folder)
+int fullSizeFiles(const QString& folder, int width = kWidth, int height = kHeight)
 {
     int count = 0;
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
@@ -231,7 +283,7 @@ int fullSizeFiles(const QString& folder)
             uint32_t w = 0, h = 0;
             TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
             TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-            bool whole = w >= uint32_t(kWidth) - 64 && h >= uint32_t(kHeight) - 64;
+            bool whole = w >= uint32_t(width) - 64 && h >= uint32_t(height) - 64;
             std::vector<char> buffer(size_t(TIFFIsTiled(tif) ? TIFFTileSize(tif) : TIFFStripSize(tif)));
             const uint32_t pieces = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
             for (uint32_t i = 0; whole && i < pieces; ++i)
@@ -253,7 +305,7 @@ int fullSizeFiles(const QString& folder)
                 size = QSize(int(at(18)), int(at(14)));
         }
         // Raw developers may trim a few border pixels.
-        if (size.width() >= kWidth - 64 && size.height() >= kHeight - 64)
+        if (size.width() >= width - 64 && size.height() >= height - 64)
             ++count;
     }
     return count;
@@ -400,7 +452,7 @@ struct Turn
 // Runs each program once, one after another; false (with the reason in the
 // state) when one fails or writes other than a full-size file.
 bool runTurns(benchmark::State& state, const std::vector<Turn>& turns, std::vector<Figures>& figures,
-              std::vector<double>& loads)
+              std::vector<double>& loads, QSize size = QSize(kWidth, kHeight))
 {
     figures.clear();
     loads.clear();
@@ -409,7 +461,8 @@ bool runTurns(benchmark::State& state, const std::vector<Turn>& turns, std::vect
         double load = 0;
         getloadavg(&load, 1);
         const Figures f = runProcess(turn.command, QFile::encodeName(inputs().path("home-turns")));
-        const int written = f.ran && f.exitCode == 0 ? fullSizeFiles(inputs().path("out")) : -1;
+        const int written
+            = f.ran && f.exitCode == 0 ? fullSizeFiles(inputs().path("out"), size.width(), size.height()) : -1;
         if (written != turn.expected) {
             state.SkipWithError(QStringLiteral("%1 failed (exit code %2, %3 full-size files of %4)")
                                     .arg(turn.name)
@@ -502,6 +555,207 @@ void BM_DngToTiff_Darktable16(benchmark::State& state)
     measure(state, darktable(dngOf(kRawLayouts[0]), inputs().path("out/plain12.tif"), true), "out", 1);
 }
 
+
+// ---- The same jobs at 6, 24 and 96 megapixels, and on 1, 4 and all cores.
+
+struct Scale
+{
+    int megapixels;
+    int width;
+    int height;
+};
+const Scale kScales[] = {{6, 3000, 2000}, {24, 6000, 4000}, {96, 12000, 8000}};
+
+bool scaleWanted(const Scale& scale)
+{
+    const QString asked = qEnvironmentVariable("BENCH_WHOLE_RENDER_SCALES");
+    return asked.isEmpty() || asked.split(',').contains(QString::number(scale.megapixels));
+}
+
+int machineCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// command held to the first cores of the processors this process may use.
+QStringList onCores(int cores, const QStringList& command)
+{
+    if (cores >= machineCores())
+        return command;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    QStringList chosen;
+    for (int cpu = 0; cpu < CPU_SETSIZE && chosen.size() < cores; ++cpu)
+        if (CPU_ISSET(cpu, &set))
+            chosen << QString::number(cpu);
+    return QStringList{"taskset", "-c", chosen.join(',')} + command;
+}
+
+// The scale's inputs, each alone in its folder under "scaled/": a JPEG made
+// as the 24-megapixel one is, and the plainly stored 12-bit DNG.
+QString scaledJpegFolder(const Scale& scale)
+{
+    static std::map<int, QString> made;
+    const auto found = made.find(scale.megapixels);
+    if (found != made.end())
+        return found->second;
+    QString folder = QStringLiteral("scaled/jpeg%1").arg(scale.megapixels);
+    const QString file = inputs().path(folder + "/img.jpg");
+    // ImageMagick's policy stops at 128 megapixels: larger ones are the
+    // 24-megapixel picture laid out again and again, mirrored so that no
+    // seam shows.
+    const bool large = scale.megapixels > 24;
+    const QString partFile = large ? inputs().path(folder + "/part.jpg") : file;
+    const QSize part = large ? QSize(kWidth, kHeight) : QSize(scale.width, scale.height);
+    bool good = inputs().ready && QDir().mkpath(inputs().path(folder))
+        && QProcess::execute("convert", {"-size", QStringLiteral("%1x%2").arg(part.width()).arg(part.height()),
+                                         "plasma:fractal", "-seed", "1", "-quality", "92", partFile})
+            == 0;
+    if (good && large) {
+        const QImage piece(partFile);
+        QImage whole(scale.width, scale.height, QImage::Format_RGB888);
+        for (int y = 0; good && y < scale.height; y += piece.height())
+            for (int x = 0; x < scale.width; x += piece.width()) {
+                const bool flipX = (x / piece.width()) % 2 == 1;
+                const bool flipY = (y / piece.height()) % 2 == 1;
+                const QImage tile = piece.mirrored(flipX, flipY).convertToFormat(QImage::Format_RGB888);
+                for (int row = 0; row < tile.height() && y + row < scale.height; ++row)
+                    std::memcpy(whole.scanLine(y + row) + size_t(x) * 3, tile.constScanLine(row),
+                                size_t(std::min(tile.width(), scale.width - x)) * 3);
+            }
+        good = !piece.isNull() && whole.save(file, "JPEG", 92) && QFile::remove(partFile);
+    }
+    if (!good)
+        folder.clear();
+    made[scale.megapixels] = folder;
+    return folder;
+}
+
+QString scaledDngFolder(const Scale& scale)
+{
+    static std::map<int, QString> made;
+    const auto found = made.find(scale.megapixels);
+    if (found != made.end())
+        return found->second;
+    QString folder = QStringLiteral("scaled/dng%1").arg(scale.megapixels);
+    PhotographDngSpec spec;
+    spec.photograph = photographPath(kRawPhotograph);
+    spec.width = scale.width;
+    spec.height = scale.height;
+    spec.whiteLevel = 4095;
+    spec.enlargement = scale.megapixels > 24 ? 2 : 1;
+    if (!inputs().ready || !photographExists(kRawPhotograph) || !QDir().mkpath(inputs().path(folder))
+        || !writePhotographDng(inputs().path(folder + "/raw.dng"), spec))
+        folder.clear();
+    made[scale.megapixels] = folder;
+    return folder;
+}
+
+// Each turn's figures as counters: the first is ours, each peer's under its
+// prefix, with ours over the peer's in wall and processor time.
+void reportTurns(benchmark::State& state, const std::vector<Turn>& turns, const std::vector<Figures>& figures,
+                 const std::vector<double>& loads, const std::vector<std::string>& prefixes)
+{
+    report(state, figures[0], loads[0]);
+    for (size_t i = 1; i < turns.size(); ++i) {
+        const std::string& peer = prefixes[i];
+        state.counters[peer + "_s"] = figures[i].wallSeconds;
+        state.counters[peer + "_cpu_s"] = figures[i].cpuSeconds;
+        state.counters[peer + "_MB"] = figures[i].peakMB;
+        state.counters["vs_" + peer] = figures[0].wallSeconds / figures[i].wallSeconds;
+        state.counters["cpu_vs_" + peer] = figures[0].cpuSeconds / std::max(1e-6, figures[i].cpuSeconds);
+    }
+}
+
+void BM_DngScaling(benchmark::State& state, Scale scale, int cores)
+{
+    const QString folder = scaledDngFolder(scale);
+    if (folder.isEmpty()) {
+        state.SkipWithError(photographExists(kRawPhotograph) ? "the DNG could not be made"
+                                                             : photographMissing(kRawPhotograph).c_str());
+        return;
+    }
+    const QString dng = inputs().path(folder + "/raw.dng");
+    std::vector<Turn> turns{{"lumivane", onCores(cores, lumivane(folder, "tif", "neutral")), 1}};
+    std::vector<std::string> prefixes{"ours"};
+    QStringList missing;
+    if (installed("rawtherapee-cli")) {
+        turns.push_back({"rawtherapee-cli",
+                         onCores(cores, {"rawtherapee-cli", "-o", inputs().path("out"), "-t", "-b16", "-Y", "-c", dng}),
+                         1});
+        prefixes.push_back("rt");
+    } else {
+        missing << "rawtherapee-cli";
+    }
+    if (installed("dcraw_emu")) {
+        turns.push_back(
+            {"dcraw_emu", onCores(cores, {"dcraw_emu", "-T", "-6", "-Z", inputs().path("out/dcraw.tiff"), dng}), 1});
+        prefixes.push_back("dcraw");
+    } else {
+        missing << "dcraw_emu";
+    }
+    if (!missing.isEmpty())
+        state.SetLabel(QStringLiteral("%1 not installed").arg(missing.join(", ")).toStdString());
+    std::vector<Figures> figures;
+    std::vector<double> loads;
+    freshFolder("home-turns");
+    const QSize size(scale.width, scale.height);
+    if (!runTurns(state, turns, figures, loads, size))
+        return;
+    for (auto _ : state) {
+        if (!runTurns(state, turns, figures, loads, size))
+            return;
+        reportTurns(state, turns, figures, loads, prefixes);
+    }
+    state.counters["MP"] = scale.megapixels;
+    state.counters["cores"] = std::min(cores, machineCores());
+}
+
+void BM_JpegLightEditScaling(benchmark::State& state, Scale scale)
+{
+    const QString folder = scaledJpegFolder(scale);
+    if (folder.isEmpty()) {
+        state.SkipWithError("the JPEG could not be made");
+        return;
+    }
+    const QString jpeg = inputs().path(folder + "/img.jpg");
+    const QString out = inputs().path("out/img.jpg");
+    // Batch mode writes quality 100; the peers are asked for the same.
+    std::vector<Turn> turns{{"lumivane", lumivane(folder, "jpg"), 1}};
+    std::vector<std::string> prefixes{"ours"};
+    QStringList missing;
+    if (installed("vips")) {
+        turns.push_back({"vips", {"vips", "copy", jpeg, out + "[Q=100]"}, 1});
+        prefixes.push_back("vips");
+    } else {
+        missing << "vips";
+    }
+    if (installed("djpeg") && installed("cjpeg")) {
+        turns.push_back({"djpeg | cjpeg",
+                         {"sh", "-c", "djpeg \"$1\" | cjpeg -quality 100 > \"$2\"", "sh", jpeg, out}, 1});
+        prefixes.push_back("djpeg_cjpeg");
+    } else {
+        missing << "djpeg, cjpeg";
+    }
+    if (!missing.isEmpty())
+        state.SetLabel(QStringLiteral("%1 not installed").arg(missing.join(", ")).toStdString());
+    std::vector<Figures> figures;
+    std::vector<double> loads;
+    freshFolder("home-turns");
+    const QSize size(scale.width, scale.height);
+    if (!runTurns(state, turns, figures, loads, size))
+        return;
+    for (auto _ : state) {
+        if (!runTurns(state, turns, figures, loads, size))
+            return;
+        reportTurns(state, turns, figures, loads, prefixes);
+    }
+    state.counters["MP"] = scale.megapixels;
+}
+
 } // namespace
 
 #define WHOLE(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
@@ -529,6 +783,35 @@ int main(int argc, char** argv)
             ->Iterations(1)
             ->Repetitions(7)
             ->ReportAggregatesOnly(true);
+    // Five turns each unless asked; the largest take a minute a turn on one core.
+    const int turns = qEnvironmentVariableIsSet("BENCH_WHOLE_RENDER_TURNS")
+        ? qMax(1, qEnvironmentVariableIntValue("BENCH_WHOLE_RENDER_TURNS"))
+        : 5;
+    for (const Scale& scale : kScales) {
+        if (!scaleWanted(scale))
+            continue;
+        std::vector<int> coreCounts;
+        for (const int cores : {1, 4, machineCores()})
+            if (cores <= machineCores() && std::find(coreCounts.begin(), coreCounts.end(), cores) == coreCounts.end())
+                coreCounts.push_back(cores);
+        for (const int cores : coreCounts) {
+            const std::string name = "BM_DngScaling/" + std::to_string(scale.megapixels) + "MP/"
+                + (cores == machineCores() ? std::string("all") : std::to_string(cores)) + "cores";
+            benchmark::RegisterBenchmark(name.c_str(), BM_DngScaling, scale, cores)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Repetitions(turns)
+                ->ReportAggregatesOnly(true);
+        }
+        benchmark::RegisterBenchmark(("BM_JpegLightEditScaling/" + std::to_string(scale.megapixels) + "MP").c_str(),
+                                     BM_JpegLightEditScaling, scale)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(turns)
+            ->ReportAggregatesOnly(true);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

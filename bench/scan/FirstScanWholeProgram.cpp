@@ -393,6 +393,9 @@ void BM_FirstScanBesideItsPeers(benchmark::State& state)
     state.counters["exiv2_pa_s"] = medianOf(exiv2);
     state.counters["libexiv2_sqlite_s"] = medianOf(bare);
     state.counters["over_exiv2_pa"] = medianOf(ours) / medianOf(exiv2);
+    // Every file's row written, beside exiv2 reading the same metadata; the
+    // log's line comes a quiet time after the last of them by design.
+    state.counters["rows_over_exiv2_pa"] = medianOf(ourRows) / medianOf(exiv2);
     state.counters["over_libexiv2_sqlite"] = medianOf(ours) / medianOf(bare);
 }
 BENCHMARK(BM_FirstScanBesideItsPeers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

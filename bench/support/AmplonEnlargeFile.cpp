@@ -1,6 +1,7 @@
 // The Amplon side of the whole-enlargement benchmark, a program of its own:
 // "amplon_enlarge_file IN OUT FACTOR [GRAIN [SHARPENING]]" reads IN with the
-// program's own reader, enlarges it by FACTOR through a render job (default
+// program's own reader, enlarges it by FACTOR (a decimal number: each side
+// times FACTOR, rounded) through a render job (default
 // settings, or the given grain amount and output-sharpening method; -1 keeps
 // the default) and writes OUT as a JPEG
 // of quality 95 (or a TIFF, by its suffix), its rows as the render finishes
@@ -13,6 +14,7 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -30,7 +32,7 @@ namespace
 
 constexpr float kJpegQuality = 0.95f;
 
-int EnlargeFile(char const* in, char const* out, int factor, int grain, int outputSharpening)
+int EnlargeFile(char const* in, char const* out, double factor, int grain, int outputSharpening)
 {
     auto const start = std::chrono::steady_clock::now();
     auto since = [&start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
@@ -43,8 +45,9 @@ int EnlargeFile(char const* in, char const* out, int factor, int grain, int outp
         job.filter = amplon::CreateFilter();
         job.filter->setDefaultParameters(job.parameters);
         IntRect const a = io.image->area;
-        job.parameters.insert(amplon::keys::Width, double(a.Width() * factor));
-        job.parameters.insert(amplon::keys::Height, double(a.Height() * factor));
+        Vector2<int> const size(int(std::lround(a.Width() * factor)), int(std::lround(a.Height() * factor)));
+        job.parameters.insert(amplon::keys::Width, double(size.x));
+        job.parameters.insert(amplon::keys::Height, double(size.y));
         job.parameters.insert(amplon::keys::OriginalWidth, a.Width());
         job.parameters.insert(amplon::keys::OriginalHeight, a.Height());
         if (grain >= 0)
@@ -57,7 +60,7 @@ int EnlargeFile(char const* in, char const* out, int factor, int grain, int outp
         job.multiThreaded = true;
         job.randomSeed = 1;
         std::shared_ptr<amplon::StreamedImageFile> const file = io.streamedWrite(
-            QString::fromLocal8Bit(out), job.parameters, Vector2<int>(a.Width() * factor, a.Height() * factor),
+            QString::fromLocal8Bit(out), job.parameters, size,
             kJpegQuality);
         if (!file)
         {
@@ -96,6 +99,6 @@ int main(int argc, char** argv)
     // The allocator as amplon3's main sets it.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QCoreApplication app(argc, argv);
-    return EnlargeFile(argv[1], argv[2], std::atoi(argv[3]), argc >= 5 ? std::atoi(argv[4]) : -1,
+    return EnlargeFile(argv[1], argv[2], std::atof(argv[3]), argc >= 5 ? std::atoi(argv[4]) : -1,
                        argc == 6 ? std::atoi(argv[5]) : -1);
 }

@@ -13,6 +13,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,10 @@ struct PhotographDngSpec
     int height = 4000;
     uint32_t whiteLevel = 4095;
     bool losslessJpeg = false;
+    // The photograph taken to 1 / enlargement of the size, then enlarged
+    // bilinearly here: ImageMagick's policy refuses pictures past 128
+    // megapixels and its disk cache beyond 1 GiB.
+    int enlargement = 1;
 };
 
 namespace photograph_dng {
@@ -46,17 +51,52 @@ inline double gaussianAt(int x, int y)
     return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
 }
 
+// picture enlarged bilinearly to width x height.
+inline DemosaicPicture enlarged(const DemosaicPicture& picture, int width, int height)
+{
+    DemosaicPicture out;
+    out.width = width;
+    out.height = height;
+    out.rgb.resize(size_t(width) * size_t(height) * 3);
+    const double sx = double(picture.width) / width;
+    const double sy = double(picture.height) / height;
+    for (int y = 0; y < height; ++y) {
+        const double fy = std::max(0.0, (y + 0.5) * sy - 0.5);
+        const int y0 = std::min(int(fy), picture.height - 1);
+        const int y1 = std::min(y0 + 1, picture.height - 1);
+        const double wy = fy - y0;
+        for (int x = 0; x < width; ++x) {
+            const double fx = std::max(0.0, (x + 0.5) * sx - 0.5);
+            const int x0 = std::min(int(fx), picture.width - 1);
+            const int x1 = std::min(x0 + 1, picture.width - 1);
+            const double wx = fx - x0;
+            for (int c = 0; c < 3; ++c) {
+                const double top = picture.at(x0, y0, c) * (1 - wx) + picture.at(x1, y0, c) * wx;
+                const double bottom = picture.at(x0, y1, c) * (1 - wx) + picture.at(x1, y1, c) * wx;
+                out.rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] =
+                    uint16_t(std::lround(top * (1 - wy) + bottom * wy));
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace photograph_dng
 
 // False when the photograph cannot be read or the file cannot be written.
 inline bool writePhotographDng(const QString& path, const PhotographDngSpec& spec)
 {
     // "RGB" is ImageMagick's linear-light space.
-    const DemosaicPicture picture = readPictureThroughConvert(
-        "'" + spec.photograph + "' -colorspace RGB -resize " + std::to_string(spec.width) + "x"
-        + std::to_string(spec.height) + "!");
-    if (picture.width != spec.width || picture.height != spec.height)
+    const int factor = std::max(1, spec.enlargement);
+    const int readWidth = spec.width / factor;
+    const int readHeight = spec.height / factor;
+    DemosaicPicture picture = readPictureThroughConvert(
+        "'" + spec.photograph + "' -colorspace RGB -resize " + std::to_string(readWidth) + "x"
+        + std::to_string(readHeight) + "!");
+    if (picture.width != readWidth || picture.height != readHeight)
         return false;
+    if (factor > 1)
+        picture = photograph_dng::enlarged(picture, spec.width, spec.height);
     RawTestFiles::RawFileSpec raw;
     raw.width = spec.width;
     raw.height = spec.height;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -90,15 +91,50 @@ TEST(RasterFileMemory, ReleaseRefusesMemoryItDidNotGive)
 // Only a run that turned file mapping on (the batch) maps any block.
 TEST(RasterFileMemory, OnlyLargeBlocksBeyondTheAnonymousBudgetGoToFiles)
 {
-    EXPECT_FALSE(RasterFileMemory::wanted(RasterFileMemory::kAnonymousBudgetBytes + 4096));
+    EXPECT_FALSE(RasterFileMemory::wanted(64 * 1024 * MB));
     RasterFileMemory::enable();
+    const uint64_t budget = RasterFileMemory::anonymousBudgetBytes();
+    ASSERT_GE(budget, 2 * RasterFileMemory::kSmallestBytes);
     EXPECT_FALSE(RasterFileMemory::wanted(RasterFileMemory::kSmallestBytes - 4096));
-    EXPECT_FALSE(RasterFileMemory::wanted(RasterFileMemory::kAnonymousBudgetBytes / 2));
-    EXPECT_TRUE(RasterFileMemory::wanted(RasterFileMemory::kAnonymousBudgetBytes + 4096));
-    RasterFileMemory::noteAnonymous(RasterFileMemory::kAnonymousBudgetBytes / 2, true);
-    EXPECT_TRUE(RasterFileMemory::wanted(RasterFileMemory::kAnonymousBudgetBytes / 2 + 4096));
-    RasterFileMemory::noteAnonymous(RasterFileMemory::kAnonymousBudgetBytes / 2, false);
-    EXPECT_FALSE(RasterFileMemory::wanted(RasterFileMemory::kAnonymousBudgetBytes / 2));
+    EXPECT_FALSE(RasterFileMemory::wanted(budget / 4));
+    EXPECT_TRUE(RasterFileMemory::wanted(budget + 4096));
+    RasterFileMemory::noteAnonymous(budget / 2, true);
+    EXPECT_TRUE(RasterFileMemory::wanted(budget / 2 + 4096));
+    RasterFileMemory::noteAnonymous(budget / 2, false);
+    EXPECT_FALSE(RasterFileMemory::wanted(budget / 4));
+}
+
+// The budget is half of what the machine and the process's limits leave:
+// a process held to 3 GB of address space beyond what it has mapped keeps
+// at most 1.5 GB of rasters in ordinary memory, and sends a block that
+// would not fit to a file.
+TEST(RasterFileMemory, TheBudgetFollowsTheAddressSpaceLimit)
+{
+    EXPECT_EQ(RasterFileMemory::budgetFor(4096 * MB), 2048 * MB);
+    EXPECT_EQ(RasterFileMemory::budgetFor(UINT64_MAX), RasterFileMemory::kUnknownBudgetBytes);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        uint64_t mapped = 0;
+        if (FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status))
+                if (std::sscanf(line, "VmSize: %lu kB", &mapped) == 1)
+                    mapped *= 1024;
+            std::fclose(status);
+        }
+        rlimit limit{rlim_t(mapped + 3072 * MB), rlim_t(mapped + 3072 * MB)};
+        if (mapped == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(2);
+        RasterFileMemory::enable();
+        const uint64_t budget = RasterFileMemory::anonymousBudgetBytes();
+        const bool bounded = budget <= 1536 * MB && budget >= 1024 * MB;
+        _exit(bounded && RasterFileMemory::wanted(1600 * MB) && !RasterFileMemory::wanted(512 * MB) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(RasterFileMemory, ADiskWithoutRoomIsAFailureWithItsReason)

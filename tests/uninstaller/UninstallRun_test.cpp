@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -109,6 +110,85 @@ TEST_F(UninstallRunTest, RemovesWhatItInstalledAndRestoresThePrefix)
     EXPECT_EQ(tree(prefix), before);
     EXPECT_TRUE(run.kept().isEmpty()) << run.kept().join('\n').toStdString();
     EXPECT_TRUE(run.refused().isEmpty());
+}
+
+// Amplon 3 used in the home after the install (its program run there, on a
+// photograph that is not there: it writes its settings file and makes its
+// settings folders), Qt's file dialog's state beside it, and a setting the
+// user saved; then the uninstall. Its empty settings folders go, the
+// user's setting stays with the folders that hold it; where the install
+// made the configuration folder, the home is left without it again (no
+// amplon3.conf, no QtProject.conf), and one that was there before keeps
+// those files.
+class UninstallAfterUseTest : public UninstallRunTest
+{
+protected:
+    void UseAmplonThenUninstall(bool madeConfig)
+    {
+#ifndef LV_AMPLON3_PROGRAM
+        GTEST_SKIP() << "this build has no Amplon 3";
+#else
+        // In the home, where the guard lets configuration entries go.
+        const QString config = QDir::homePath() + "/" + QFileInfo(base).fileName() + "/.config";
+        const QString data = prefix + "/share";
+        QDir().mkpath(config);
+        if (madeConfig)
+            record.add(Kind::ConfigFolder, config);
+        writeRecord();
+        // The folders as the program and the uninstaller find them, not the
+        // test mode's, until the test ends.
+        struct RealFolders
+        {
+            RealFolders(QString const& config, QString const& data)
+            {
+                qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+                qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+                QStandardPaths::setTestModeEnabled(false);
+            }
+            ~RealFolders()
+            {
+                QStandardPaths::setTestModeEnabled(true);
+                qunsetenv("XDG_CONFIG_HOME");
+                qunsetenv("XDG_DATA_HOME");
+            }
+        } const folders(config, data);
+        QProcess amplon;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        amplon.setProcessEnvironment(env);
+        amplon.start(LV_AMPLON3_PROGRAM, {"-f:" + base + "/missing.jpg"});
+        ASSERT_TRUE(amplon.waitForFinished(60000));
+        const QString conf = config + "/Lumivane Software/amplon3.conf";
+        ASSERT_TRUE(QFile::exists(conf)) << amplon.readAllStandardError().toStdString();
+        ASSERT_TRUE(QFileInfo(data + "/Brackenfold/Amplon 3/Size-Presets").isDir());
+        writeFile(config + "/QtProject.conf", "[FileDialog]\nhistory=@Invalid()\nlastVisited=file:///home\n");
+        const QString mine = data + "/Brackenfold/Amplon 3/Amplon/Mine.r1o";
+        writeFile(mine, "<setting set=\"Amplon 3\" filter=\"Amplon\"/>\n");
+
+        UninstallRun run(logPath());
+        run.setRunningAsRoot(false);
+        ASSERT_TRUE(run.run()) << run.failureText().toStdString();
+        EXPECT_EQ(readFile(mine), "<setting set=\"Amplon 3\" filter=\"Amplon\"/>\n");
+        QStringList expected = before;
+        expected << "/share/Brackenfold" << "/share/Brackenfold/Amplon 3" << "/share/Brackenfold/Amplon 3/Amplon"
+                 << "/share/Brackenfold/Amplon 3/Amplon/Mine.r1o";
+        expected.sort();
+        EXPECT_EQ(tree(prefix).join('\n').toStdString(), expected.join('\n').toStdString());
+        EXPECT_EQ(QFileInfo::exists(config), !madeConfig) << tree(config).join(' ').toStdString();
+        EXPECT_EQ(QFile::exists(conf), !madeConfig);
+        EXPECT_EQ(QFile::exists(config + "/QtProject.conf"), !madeConfig);
+#endif
+    }
+};
+
+TEST_F(UninstallAfterUseTest, AConfigurationFolderTheInstallMadeGoesWithWhatAmplonWroteThere)
+{
+    UseAmplonThenUninstall(true);
+}
+
+TEST_F(UninstallAfterUseTest, AConfigurationFolderThatWasThereKeepsTheSettingsFiles)
+{
+    UseAmplonThenUninstall(false);
 }
 
 TEST_F(UninstallRunTest, KeepsAChangedFileAndNamesIt)

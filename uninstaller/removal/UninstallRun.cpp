@@ -3,6 +3,7 @@
 #include "InstallRecord.h"
 #include "PlugInFilesModel.h"
 #include "PrivilegedToolRun.h"
+#include "ProgramLeftovers.h"
 #include "RemovalGuard.h"
 #include "ToolRun.h"
 
@@ -138,6 +139,18 @@ bool UninstallRun::run()
             lists.append(entry.path);
     for (const QString& list : lists)
         removeDefaultApplications(list);
+    // What using the programs left: their empty settings folders, and in a
+    // configuration folder the install made, their configuration, so that
+    // the home is left without the folders it was found without.
+    const QString configHome = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    removed_.append(
+        ProgramLeftovers::removeEmptySettingsFolders(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+    for (const InstallRecord::Entry& entry : configEntries)
+        if (entry.kind == InstallRecord::Kind::ConfigFolder && QDir::cleanPath(entry.path) == configHome
+            && guard.decide(entry).verdict == RemovalGuard::Verdict::Remove) {
+            removed_.append(ProgramLeftovers::removeConfiguration(configHome));
+            break;
+        }
     // The configuration folders it made, deepest first, when nothing else
     // came into them.
     for (const InstallRecord::Entry& entry : configEntries) {

@@ -1,5 +1,6 @@
 #include "StandAloneProgressAbort.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -45,6 +46,13 @@ StandAloneProgressAbort::StandAloneProgressAbort(bool multipleImages, QWidget* p
     row->addStretch();
     layout->addLayout(row);
     connect(cancel, &QPushButton::clicked, this, &StandAloneProgressAbort::onCancel);
+}
+
+void StandAloneProgressAbort::closeEvent(QCloseEvent* event)
+{
+    // Hidden, the render would go on unseen and write its file.
+    onCancel();
+    event->ignore();
 }
 
 void StandAloneProgressAbort::UpdateProgress(double fraction)

@@ -12,7 +12,9 @@ namespace amplon {
 
 // The progress window of a standalone batch: the image's bar, the batch's
 // bar when there are several images, and Cancel, after which every abort
-// question is answered yes. Progress may come from any thread.
+// question is answered yes. Escape and the title bar's close are Cancel
+// too: the window stays until the batch has stopped. Progress may come
+// from any thread.
 class StandAloneProgressAbort : public QDialog, public BatchProgress
 {
     Q_OBJECT
@@ -29,6 +31,11 @@ public:
 
 public slots:
     void onCancel() { abortFlag.store(true); }
+    // Escape: the dialog's own reject would only hide it.
+    void reject() override { onCancel(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     std::atomic<bool> abortFlag{false};

@@ -66,6 +66,11 @@ public:
     IHostAdapter* hostAdapter;
     std::shared_ptr<Filter> filter;
     FilterParameters currentParameters;
+    // The one setting the run was started with for all its images (a
+    // settings file named on the command line): the window starts with it,
+    // as chosen before the first image, in place of the last setting.
+    // Empty when there is none.
+    FilterParameters runSetting;
     SaveOptions saveOptions;
     SizeChoice sizeChoice;
 

@@ -216,7 +216,8 @@ void StandaloneHostAdapter::requestCurrentImage(ImageID id)
         if (!loaded.reader)
         {
             removeImages({id});
-            ShellMessages::warning(nullptr, loaded.failure);
+            // Read while the window takes keys: said without taking them.
+            ShellMessages::notice(nullptr, loaded.failure);
             emit currentImageReady(id, false);
             return;
         }

@@ -70,6 +70,17 @@ QString DestinationCheck::causeOf(int error, QString const& folder)
     }
 }
 
+QString DestinationCheck::folderOf(QString const& path)
+{
+    QFileInfo const info(path);
+    QString const target = info.isSymLink() ? info.symLinkTarget() : QString();
+    // A descriptor's link names the file it is open on, or a kind of file
+    // ("pipe:[..]") that lies in no folder.
+    if (!target.isEmpty() && QFileInfo(target).isAbsolute() && QFileInfo(info.absolutePath()) == QFileInfo("/proc/self/fd"))
+        return QFileInfo(target).absolutePath();
+    return info.absolutePath();
+}
+
 QString DestinationCheck::problem(QString const& outputPath)
 {
     QString const folder = QFileInfo(outputPath).absolutePath();

@@ -16,6 +16,10 @@ public:
     static QString problem(QString const& outputPath);
     // The cause behind a failed creation or write in folder, by errno.
     static QString causeOf(int error, QString const& folder);
+    // The folder a file is in as the user knows it: a file written through
+    // its descriptor (/proc/self/fd/N) is in the folder of the file it
+    // leads to.
+    static QString folderOf(QString const& path);
     // True when the disk of folder has no room left (a save that failed
     // there is then explained by it).
     static bool diskFull(QString const& folder);

@@ -41,4 +41,27 @@ ImageIOException::ImageIOException(QString text) : message(std::move(text)), utf
 
 ImageIOException::ImageIOException(int code, QString const& argument) : ImageIOException(MessageFor(code, argument)) {}
 
+ImageIOException ImageIOException::NotRgb(ColourModel model)
+{
+    QString text;
+    switch (model)
+    {
+    case Greyscale:
+        text = QCoreApplication::translate("QObject", "Unsupported image format. It is a greyscale image; only RGB images "
+                                                      "can be enlarged.");
+        break;
+    case Cmyk:
+        text = QCoreApplication::translate("QObject", "Unsupported image format. It is a CMYK image; only RGB images can "
+                                                      "be enlarged.");
+        break;
+    case OtherColours:
+        text = QCoreApplication::translate("QObject", "Unsupported image format. Its colours are not RGB; only RGB images "
+                                                      "can be enlarged.");
+        break;
+    }
+    ImageIOException e(text);
+    e.refusedKind = true;
+    return e;
+}
+
 } // namespace amplon

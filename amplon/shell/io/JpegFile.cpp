@@ -90,6 +90,21 @@ bool StartDecoder(Decoder& d, FILE* file)
     return true;
 }
 
+// Only RGB (or YCbCr, which is RGB coded) is read: true, with what they
+// are, for the colours of grey, CMYK and other files.
+bool OtherColours(jpeg_decompress_struct const& info, ImageIOException::ColourModel& model)
+{
+    if (info.num_components == 3 && (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB))
+        return false;
+    if (info.num_components == 1)
+        model = ImageIOException::Greyscale;
+    else if (info.num_components == 4 && (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK))
+        model = ImageIOException::Cmyk;
+    else
+        model = ImageIOException::OtherColours;
+    return true;
+}
+
 bool DecodeRows(Decoder& d, unsigned char* data, int64_t rowBytes)
 {
     if (setjmp(d.error.jump))
@@ -315,6 +330,22 @@ QString LibraryText(ErrorManager const& error)
 
 } // namespace
 
+void JpegFile::CheckColours(QString const& path)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    if (!file)
+        return;
+    Decoder d;
+    ImageIOException::ColourModel model = ImageIOException::OtherColours;
+    // What a head that does not read says is the full read's to tell.
+    bool const refused = StartDecoder(d, file) && OtherColours(d.info, model);
+    std::free(d.icc);
+    jpeg_destroy_decompress(&d.info);
+    std::fclose(file);
+    if (refused)
+        throw ImageIOException::NotRgb(model);
+}
+
 DecodedImage JpegFile::Read(QString const& path)
 {
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "rbe");
@@ -328,9 +359,8 @@ DecodedImage JpegFile::Read(QString const& path)
     {
         try
         {
-            if (d.info.num_components != 3 ||
-                (d.info.jpeg_color_space != JCS_YCbCr && d.info.jpeg_color_space != JCS_RGB))
-                throw ImageIOException(ImageIOException::UnsupportedFormat, QString());
+            if (ImageIOException::ColourModel model; OtherColours(d.info, model))
+                throw ImageIOException::NotRgb(model);
             ImageSizeLimit::Check(d.info.image_width, d.info.image_height);
             decoded.image = std::make_shared<BFImageBuffer>(
                 PixelOrganization(ColorModelRGB, 3, false),
@@ -414,7 +444,7 @@ JpegFile::RowWriter::RowWriter(QString const& path, int width, int height, int q
     state->file = std::fopen(QFile::encodeName(path).constData(), "wbe");
     if (!state->file)
         throw ImageIOException(ImageIOException::WriteError, QString());
-    state->folder = QFileInfo(path).absolutePath();
+    state->folder = DestinationCheck::folderOf(path);
     state->destination.file = state->file;
     state->destination.rewriteHead = std::move(rewriteHead);
     state->width = width;

@@ -16,8 +16,11 @@ namespace amplon {
 class JpegFile
 {
 public:
-    // RGB only: grey and CMYK files are refused.
+    // RGB only: grey and CMYK files are refused, naming what they are.
     static DecodedImage Read(QString const& path);
+    // The refusal Read would give a file of other colours than RGB, from
+    // its head alone; nothing when its head does not read (Read says why).
+    static void CheckColours(QString const& path);
     // An 8- or 16-bit RGB buffer at quality 1 .. 100 (16-bit samples are
     // brought to 8 bits row by row; the buffer is not changed), with the
     // profile and a resolution in pixels per inch (0: none).

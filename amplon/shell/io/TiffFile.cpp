@@ -6,6 +6,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include <tiffio.h>
 
+#include "DestinationCheck.h"
 #include "FileSamples.h"
 #include "ImageIOException.h"
 #include "ImageSizeLimit.h"
@@ -160,8 +162,15 @@ DecodedImage TiffFile::Read(QString const& path)
     // alpha before the kind is looked at, a grey with alpha too.
     if (extraCount > 0)
         throw ImageIOException(QCoreApplication::translate("ImageIO", "Alpha channel images not supported"));
-    // Only three-sample RGB is read: grey, CMYK and the rest are refused.
-    if (samples != 3 || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG)
+    // Only three-sample RGB is read: grey, CMYK and the rest are refused by
+    // what they are.
+    if (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)
+        throw ImageIOException::NotRgb(ImageIOException::Greyscale);
+    if (photometric == PHOTOMETRIC_SEPARATED && samples == 4)
+        throw ImageIOException::NotRgb(ImageIOException::Cmyk);
+    if (samples != 3 || photometric != PHOTOMETRIC_RGB)
+        throw ImageIOException::NotRgb(ImageIOException::OtherColours);
+    if (planar != PLANARCONFIG_CONTIG)
         throw ImageIOException(ImageIOException::UnsupportedFormat, QString());
     if ((bits != 8 && bits != 16) || format != SAMPLEFORMAT_UINT)
         throw ImageIOException(
@@ -187,6 +196,18 @@ namespace {
 // Only RGB is written: the three colours of a buffer that may carry alpha.
 // A grey or CMYK buffer (a host's kind, never a file's here) is refused
 // rather than written with its first samples taken as RGB.
+// A write to path that failed just now: the system's cause (errno, cleared
+// before the write) in the words of the folder the user knows, not of the
+// descriptor the file may be written through; else the library's text.
+[[noreturn]] void FailWrite(QString const& path, QString const& libraryText)
+{
+    int const error = errno;
+    QString const folder = DestinationCheck::folderOf(path);
+    if (error != 0)
+        throw ImageIOException(DestinationCheck::causeOf(error, folder));
+    throw ImageIOException(ImageIOException::WriteError, libraryText.isEmpty() ? folder : libraryText);
+}
+
 void CheckWritable(BFImageBuffer const& image)
 {
     int const channels = image.bytesPerSample > 0 ? int(image.pixelStride / image.bytesPerSample) : 0;
@@ -243,14 +264,15 @@ void WriteRows(QString const& path, BFImageBuffer const& image, int rows, QByteA
     if (!iccProfile.isEmpty())
         TIFFSetField(tiff.get(), TIFFTAG_ICCPROFILE, uint32_t(iccProfile.size()), iccProfile.constData());
     std::vector<unsigned char> line(size_t(width) * 3 * image.bytesPerSample);
+    errno = 0;
     for (int y = 0; y < rows; ++y)
     {
         FileRow(image, y, line.data());
         if (TIFFWriteScanline(tiff.get(), line.data(), uint32_t(y), 0) < 0)
-            throw ImageIOException(ImageIOException::WriteError, messages.first);
+            FailWrite(path, messages.first);
     }
     if (!TIFFFlush(tiff.get()))
-        throw ImageIOException(ImageIOException::WriteError, messages.first);
+        FailWrite(path, messages.first);
 }
 
 // The little-endian classic TIFF values AppendRows reads and patches.
@@ -309,7 +331,7 @@ bool TiffFile::RowAppender::Begin(QString const& path, int imageWidth, int image
         return false;
     file.setFileName(path);
     if (!file.open(QIODevice::ReadWrite))
-        throw ImageIOException(ImageIOException::WriteError, path);
+        throw ImageIOException(ImageIOException::WriteError, DestinationCheck::folderOf(path));
     width = imageWidth;
     height = imageHeight;
     rowBytes = qint64(width) * 3 * bytesPerSample;
@@ -360,7 +382,7 @@ bool TiffFile::RowAppender::Begin(QString const& path, int imageWidth, int image
 
     // The rows first, then the directory that names them.
     if (!file.seek(start))
-        throw ImageIOException(ImageIOException::WriteError, path);
+        throw ImageIOException(ImageIOException::WriteError, DestinationCheck::folderOf(path));
     written = 0;
     return true;
 }
@@ -370,7 +392,7 @@ void TiffFile::RowAppender::Rows(BFImageBuffer const& rows)
     CheckWritable(rows);
     if (rows.Width() != width || qint64(rows.Width()) * 3 * rows.bytesPerSample != rowBytes ||
         written + rows.Height() > height)
-        throw ImageIOException(ImageIOException::WriteError, file.fileName());
+        throw ImageIOException(ImageIOException::WriteError, DestinationCheck::folderOf(file.fileName()));
     int const rowsPerWrite = int(std::max<qint64>(1, (4 << 20) / rowBytes));
     block.resize(size_t(rowBytes) * size_t(std::min(rowsPerWrite, rows.Height())));
     for (int y = 0; y < rows.Height(); y += rowsPerWrite)
@@ -378,17 +400,26 @@ void TiffFile::RowAppender::Rows(BFImageBuffer const& rows)
         int const n = std::min(rowsPerWrite, rows.Height() - y);
         for (int r = 0; r < n; ++r)
             FileRow(rows, y + r, block.data() + size_t(r) * size_t(rowBytes));
+        errno = 0;
         if (file.write(reinterpret_cast<char const*>(block.data()), qint64(n) * rowBytes) != qint64(n) * rowBytes)
-            throw ImageIOException(ImageIOException::WriteError, file.fileName());
+            WriteFailed();
     }
     written += rows.Height();
 }
 
 void TiffFile::RowAppender::Finish()
 {
-    if (written != height || !file.seek(directory + 2) || file.write(entries) != entries.size() || !file.flush())
-        throw ImageIOException(ImageIOException::WriteError, file.fileName());
+    if (written != height)
+        throw ImageIOException(ImageIOException::WriteError, DestinationCheck::folderOf(file.fileName()));
+    errno = 0;
+    if (!file.seek(directory + 2) || file.write(entries) != entries.size() || !file.flush())
+        WriteFailed();
     file.close();
+}
+
+void TiffFile::RowAppender::WriteFailed()
+{
+    FailWrite(file.fileName(), QString());
 }
 
 } // namespace amplon

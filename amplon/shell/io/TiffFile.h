@@ -53,6 +53,9 @@ public:
         void Finish();
 
     private:
+        // Throws the cause of the write that just failed.
+        [[noreturn]] void WriteFailed();
+
         QFile file;
         qint64 directory = 0;
         QByteArray entries;

@@ -179,10 +179,11 @@ bool StandaloneHostApplication::applySettingsFiles()
         }
         if (line.settingsFiles.size() == 1)
         {
-            // Every image takes it, whatever setting the window starts with.
+            // Every image takes it, and the window starts with it.
             filter->loadSetting(read);
             for (int id : ids)
                 adapter->setImageParameters(id, filter->currentParameters);
+            filter->runSetting = read;
             break;
         }
         FilterParameters own = filter->currentParameters;

@@ -9,9 +9,11 @@
 #include <cmath>
 
 #include "GeneralFilter.h"
+#include "IHostAdapter.h"
 #include "ImageSize.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
+#include "SizeChoice.h"
 
 namespace amplon {
 
@@ -21,6 +23,21 @@ FilterParameters Current()
 {
     GeneralFilter const* general = GeneralFilter::instance();
     return general ? general->currentParameters : FilterParameters();
+}
+
+// A size in percent is of the whole photograph in every mode, as its
+// fields say: the table then reports against the photograph, not the crop.
+bool InPercent(FilterParameters const& p)
+{
+    return parameterAsInt(p, keys::ResizeUnit) == SizeChoice::Percent;
+}
+
+// A host whose image is not there yet: sizes typed meanwhile have no
+// image to be reported of.
+bool AwaitingImage()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    return general && general->hostAdapter && general->hostAdapter->layerArea().IsEmpty();
 }
 
 QLabel* Centred(QWidget* parent)
@@ -94,7 +111,7 @@ void AmplonResizeReportView::scheduleRefresh()
 
 void AmplonResizeReportView::UpdateMode(int mode)
 {
-    if (mode == keys::RetargetStretch || mode == keys::RetargetWhole)
+    if (mode == keys::RetargetStretch || mode == keys::RetargetWhole || (mode == keys::RetargetCrop && InPercent(Current())))
     {
         headerLabel->setText(tr("Original"));
         UpdateFromOriginalSize();
@@ -146,6 +163,8 @@ void AmplonResizeReportView::UpdateFromOriginalSize()
 void AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged()
 {
     FilterParameters const p = Current();
+    if (InPercent(p))
+        return UpdateFromOriginalSize();
     int const ow = parameterAsInt(p, keys::OriginalWidth), oh = parameterAsInt(p, keys::OriginalHeight);
     if (ow <= 0 || oh <= 0)
         return;
@@ -168,7 +187,7 @@ void AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged()
 void AmplonResizeReportView::updateSide(double pixels, double originalPixels, QLabel* source, QLabel* output,
                                         QLabel* percent)
 {
-    if (!(pixels > 0))
+    if (!(pixels > 0) || AwaitingImage())
         return;
     output->setText(QString::number(int(std::floor(pixels + 0.5))));
     percent->setText(PercentText(originalPixels > 0 ? pixels / originalPixels * 100.0 : 0.0));

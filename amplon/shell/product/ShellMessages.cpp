@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -18,6 +19,32 @@ ShellMessages::Handler& Installed()
 {
     static ShellMessages::Handler handler;
     return handler;
+}
+
+// The notice open now, to which later ones are added.
+QPointer<QMessageBox>& OpenNotice()
+{
+    static QPointer<QMessageBox> box;
+    return box;
+}
+
+void ShowNotice(QWidget* parent, QString const& title, QString const& text)
+{
+    QPointer<QMessageBox>& open = OpenNotice();
+    if (open && open->parentWidget() == parent)
+    {
+        open->setText(open->text() + QStringLiteral("\n\n") + text);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Shown without taking the keyboard: a field being typed in keeps
+    // every key.
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    box->setObjectName(QStringLiteral("noticeBox"));
+    open = box;
+    box->show();
 }
 
 } // namespace
@@ -75,6 +102,9 @@ bool ShellMessages::show(Kind kind, QWidget* parent, QString const& text, QStrin
     case OkFirst:
         return QMessageBox::information(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
                QMessageBox::Ok;
+    case Notice:
+        ShowNotice(parent, title, text);
+        return true;
     case InformationYesNo:
         return QMessageBox::information(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                                         QMessageBox::NoButton) == QMessageBox::Yes;

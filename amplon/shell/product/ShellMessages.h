@@ -9,8 +9,9 @@ class QWidget;
 namespace amplon {
 
 // The shell's message boxes: modal, titled "Amplon", one OK button (or Yes
-// and No for a question). Tests and headless runs install a handler that
-// answers in their place.
+// and No for a question), but for the notice, which leaves the keyboard
+// where it is. Tests and headless runs install a handler that answers in
+// their place.
 class ShellMessages
 {
 public:
@@ -31,6 +32,10 @@ public:
         // Yes and No under the information sign, neither the default: true
         // for Yes.
         InformationYesNo,
+        // A warning that does not interrupt: its box takes no keyboard
+        // (typing goes on where it was) and is not waited for; told again
+        // while it is open, the text is added to it.
+        Notice,
     };
     // Answers true for OK or Yes.
     using Handler = std::function<bool(Kind kind, QString const& text)>;
@@ -41,6 +46,7 @@ public:
     static bool confirm(QWidget* parent, QString const& text) { return show(Confirm, parent, text); }
     static bool information(QWidget* parent, QString const& text) { return show(Information, parent, text); }
     static bool report(QWidget* parent, QString const& text) { return show(Report, parent, text); }
+    static void notice(QWidget* parent, QString const& text) { show(Notice, parent, text); }
     // Any of them under a title of its own instead of the product's name.
     static bool titled(Kind kind, QWidget* parent, QString const& title, QString const& text)
     {

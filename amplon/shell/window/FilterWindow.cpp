@@ -632,8 +632,7 @@ QString FilterWindow::lastMode() const
 
 bool FilterWindow::RestoreWindowState()
 {
-    resize(800, 600);
-    move(100, 100);
+    placeAtFirstStart();
     QSettings settings;
     {
         // Stored values out of range leave tab 0 and no split.
@@ -681,6 +680,23 @@ bool FilterWindow::RestoreWindowState()
     if (mainSplit)
         mainSplit->restoreState(settings.value(QStringLiteral("FilterDialog/mainSplit")).toByteArray());
     return placed;
+}
+
+void FilterWindow::placeAtFirstStart()
+{
+    // 800 x 600 at 100, 100 where the screen has room for it, else as much
+    // of it as the screen holds (a large scale factor leaves little):
+    // OK and Cancel at the bottom stay on the screen, with room left for
+    // the window manager's title bar and frame.
+    constexpr int kFrame = 40;
+    QScreen const* screen = QGuiApplication::screenAt(QPoint(100, 100));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QRect const room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QSize const size(std::max(1, std::min(800, room.width() - kFrame)), std::max(1, std::min(600, room.height() - kFrame)));
+    resize(size);
+    move(room.left() + std::clamp(room.width() - size.width() - kFrame, 0, 100),
+         room.top() + std::clamp(room.height() - size.height() - kFrame, 0, 100));
 }
 
 void FilterWindow::OnOk()

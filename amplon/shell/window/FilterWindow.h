@@ -72,8 +72,10 @@ public:
     // current setting as its last used one.
     void SaveWindowState(bool saveLastUsed);
     // The kept place when every screen it was measured on is still there
-    // and holds it; otherwise the default size at (100, 100). False then.
+    // and holds it; otherwise the first start's place. False then.
     bool RestoreWindowState();
+    // 800 x 600 at (100, 100), or what of it the screen holds.
+    void placeAtFirstStart();
     // A setting asked for before the window existed is selected in its
     // list, once.
     void applyPendingSettingSelection();

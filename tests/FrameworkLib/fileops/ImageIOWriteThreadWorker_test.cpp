@@ -7,6 +7,7 @@
 #include "RecordingRenderServer.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
+#include "XMPLibInitContainer.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,6 +44,9 @@ bool writeBack(const QString& path, int fileType)
 
 TEST(ImageIOWriteBack, TheNewFileReplacesTheOldWholeAndCameraOriginalsAreNotWrittenOver)
 {
+    // As the program sets the metadata library up: the written files take
+    // the item's values under the program's own namespace.
+    static XMPLibInitContainer xmp;
     QTemporaryDir dir;
     struct Case
     {

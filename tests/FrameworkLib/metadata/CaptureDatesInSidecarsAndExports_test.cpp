@@ -197,21 +197,22 @@ TEST_F(CaptureDatesInSidecarsAndExports, ASidecarOfAnEarlierVersionGetsTheFilesO
     }
 }
 
-// Without any date in the file the catalog's capture is the file's own
-// moment: its sidecar records it among the program's own values, and no
-// XMP or Exif date is made of it.
+// A photograph without any date has no capture time: not the file's own
+// times, which tell when it was copied. Its sidecar holds none among the
+// program's own values, and no XMP or Exif date is made up, there or in an
+// export, nor when the catalog reads the sidecar back.
 TEST_F(CaptureDatesInSidecarsAndExports, AFileWithoutDatesGetsNone)
 {
     const QString photo = dir_.filePath(QStringLiteral("plain.jpg"));
     ASSERT_TRUE(runTool("convert", {"-size", "60x40", "xc:orange", photo}));
     ASSERT_TRUE(ExternalTools::exiftoolWrite(photo, {QStringLiteral("-Make=Canon")}));
     auto item = readItem(photo);
-    const QDateTime capture = item->metadata().captureTime;
-    ASSERT_TRUE(capture.isValid());
+    EXPECT_FALSE(item->metadata().captureTime.isValid()) << item->metadata().captureTime.toString(Qt::ISODate).toStdString();
     ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{item}), nullptr), MetaDataIO::SideCarWritten);
     const QJsonObject sidecar = sidecarTags(*item);
-    EXPECT_EQ(sidecar.value("XMP-brackenfoldlumivane:Capture_time").toString().toStdString(),
-              (capture.toUTC().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) + "Z").toStdString());
+    EXPECT_FALSE(sidecar.contains("XMP-brackenfoldlumivane:Capture_time"))
+        << sidecar.value("XMP-brackenfoldlumivane:Capture_time").toString().toStdString();
+    EXPECT_FALSE(readItem(photo)->metadata().captureTime.isValid());
     const QJsonObject output = exportedTags(photo, QStringLiteral("plain-export.jpg"));
     for (const auto& [where, tags] : {std::pair{"sidecar", sidecar}, std::pair{"export", output}}) {
         SCOPED_TRACE(where);
@@ -225,12 +226,14 @@ TEST_F(CaptureDatesInSidecarsAndExports, AFileWithoutDatesGetsNone)
 // The catalog keeps the camera clock's offset beside the capture's instant:
 // read from the file, written into the program's own capture time of the
 // sidecar with the offset, and read back from there. A clock without an
-// offset is read in this computer's zone, and none is kept. Among them,
+// offset is read in this computer's zone, none is kept, and the sidecar
+// holds its wall time without a zone, as the grid shows it. Among them,
 // clocks whose wall time does not exist here (Berlin's gap, 02:00 to 03:00
 // on 2024-03-31) or comes twice (02:00 to 03:00 on 2024-10-27, first at
 // +02:00): one with its offset is that offset's wall time, wherever it
 // falls here; one without is read at the offset before the gap (a clock not
-// yet put forward) and in the first pass of the repeated hour.
+// yet put forward, shown and written as the hour after) and in the first
+// pass of the repeated hour.
 TEST_F(CaptureDatesInSidecarsAndExports, TheCaptureKeepsTheCamerasOffsetThroughItsSidecar)
 {
     const auto utc = [](int month, int day, int hour, int minute) {
@@ -248,10 +251,10 @@ TEST_F(CaptureDatesInSidecarsAndExports, TheCaptureKeepsTheCamerasOffsetThroughI
          "2024:03:31 02:30:00+09:00"},
         {"an offset, the clock in this computer's repeated hour", "2024:10:27 02:30:00", "+01:00", utc(10, 27, 1, 30),
          "2024:10:27 02:30:00+01:00"},
-        {"no offset", "2024:06:13 10:02:00", "", utc(6, 13, 8, 2), "2024:06:13 08:02:00Z"},
-        {"no offset, in this computer's gap", "2024:03:31 02:30:00", "", utc(3, 31, 1, 30), "2024:03:31 01:30:00Z"},
+        {"no offset", "2024:06:13 10:02:00", "", utc(6, 13, 8, 2), "2024:06:13 10:02:00"},
+        {"no offset, in this computer's gap", "2024:03:31 02:30:00", "", utc(3, 31, 1, 30), "2024:03:31 03:30:00"},
         {"no offset, in this computer's repeated hour", "2024:10:27 02:30:00", "", utc(10, 27, 0, 30),
-         "2024:10:27 00:30:00Z"},
+         "2024:10:27 02:30:00"},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -88,9 +88,9 @@ TEST_F(CatalogFieldWritersTest, InvalidTimesRemoveTheirKeys)
 {
     WriteEditedCaptureTime(xmp_, QDateTime());
     EXPECT_TRUE(xmp_.empty());
-    WriteEditedCaptureTime(xmp_, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC));
-    setXmpCaptureTime(xmp_, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::OffsetFromUTC, -3600));
-    EXPECT_EQ(xmp_["Xmp.brackenfoldlumivane.edited_capture_time"].toString(), "2020-01-02T03:04:05Z");
+    WriteEditedCaptureTime(xmp_, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC), -3600);
+    setXmpCaptureTime(xmp_, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::OffsetFromUTC, -3600), -3600);
+    EXPECT_EQ(xmp_["Xmp.brackenfoldlumivane.edited_capture_time"].toString(), "2020-01-02T02:04:05-01:00");
     EXPECT_EQ(xmp_["Xmp.brackenfoldlumivane.capture_time"].toString(), "2020-01-02T03:04:05-01:00");
     // A time the user cleared must not survive from an older sidecar.
     WriteEditedCaptureTime(xmp_, QDateTime());

@@ -599,7 +599,8 @@ TEST_F(EmbeddedXmpTest, EveryTag700OfADirectoryIsCounted)
 }
 
 // Exiv2 goes on past a packet that does not parse; the file's Exif is kept
-// and the failure named once, with the file.
+// and the failure named once, with the file and the metadata library's
+// reason.
 TEST_F(EmbeddedXmpTest, APacketThatDoesNotParseIsNamedOnce)
 {
     for (const QString name : { "bad.jpg", "bad.tif" }) {
@@ -609,7 +610,8 @@ TEST_F(EmbeddedXmpTest, APacketThatDoesNotParseIsNamedOnce)
         const MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path, &notes);
         ASSERT_TRUE(opened) << name.toStdString();
         EXPECT_EQ(exifText(*opened, "Exif.Image.Artist"), "Someone");
-        EXPECT_EQ(notes.xmpLeftOut, QStringLiteral("its XMP packet does not parse"));
+        EXPECT_TRUE(notes.xmpLeftOut.startsWith(QStringLiteral("its XMP packet does not parse (XMP Toolkit error")))
+            << notes.xmpLeftOut.toStdString();
         EXPECT_TRUE(MetaDataIO::OpenExiv(path));
         EXPECT_EQ(console.count("the XMP of " + path + " is left out: its XMP packet does not parse"), 1);
     }

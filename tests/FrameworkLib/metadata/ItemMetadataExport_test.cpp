@@ -530,6 +530,8 @@ ImageMediaItem virtualCopyOf(const MediaItem& master)
     values.contactName = QStringLiteral("Bea");
     values.contactEmail = QStringLiteral("bea@example.com");
     values.editedCaptureTime = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    values.hasCaptureOffset = true;
+    values.captureOffset = 2 * 3600;
     copy.setMetadata(values);
     copy.setStarRating(4);
     copy.setColorLabel(QStringLiteral("Blue"));
@@ -556,7 +558,11 @@ TEST_F(ItemMetadataExportTest, VirtualCopyCarriesItsOwnCatalogValues)
             {"Xmp.xmp.Label", "Blue"},
             {"Xmp.brackenfoldlumivane.pickflag", "1"},
             {"Xmp.brackenfoldlumivane.name", "Copy 1"},
-            {"Xmp.brackenfoldlumivane.edited_capture_time", "2024-05-06T07:08:09Z"},
+            // On the camera's clock, with its offset.
+            {"Xmp.brackenfoldlumivane.edited_capture_time", "2024-05-06T09:08:09+02:00"},
+            {"Exif.Photo.DateTimeOriginal", "2024:05:06 09:08:09"},
+            {"Exif.Photo.OffsetTimeOriginal", "+02:00"},
+            {"Xmp.photoshop.DateCreated", "2024-05-06T09:08:09+02:00"},
             {"Exif.Image.Copyright", "(c) Bea"},
             {"Iptc.Application2.Copyright", "(c) Bea"},
             {"Xmp.dc.rights", "lang=\"x-default\" (c) Bea"},
@@ -630,23 +636,33 @@ TEST_F(ItemMetadataExportTest, VirtualCopyClearedTextsDoNotShowTheFilesTexts)
     }
 }
 
-TEST_F(ItemMetadataExportTest, TheFilesOwnItemKeepsTheFilesValues)
+// The file's own item carries what the user set in the program too, over
+// what the file and its sidecar hold: in every place, XMP, Exif and IPTC.
+TEST_F(ItemMetadataExportTest, TheFilesOwnItemCarriesItsCatalogValues)
 {
-    // The same catalog values on the master are not written: its file and
-    // sidecar already carry them.
     ImageMediaItem master(item_.id(), 3, 6, QSize(120, 80));
     master.setMediaFile(item_.mediaFile());
     master.setStarRating(4);
     ImageMediaItemMetadata values;
     values.title = QStringLiteral("Catalog title");
     master.setMetadata(values);
-    std::unique_ptr<Exiv2::Image> written = exportItem(master, "master.jpg");
-    ASSERT_TRUE(written);
-    expectFields(*written, {
-        {"Xmp.dc.title", "lang=\"x-default\" File title"},
-        {"Xmp.xmp.Rating", ""},
-        {"Iptc.Application2.Byline", "Ann"},
-    });
+    for (const QString& name : {QStringLiteral("master.jpg"), QStringLiteral("master.tif")}) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<Exiv2::Image> written = exportItem(master, name);
+        ASSERT_TRUE(written);
+        expectFields(*written, {
+            {"Xmp.dc.title", "lang=\"x-default\" Catalog title"},
+            {"Iptc.Application2.ObjectName", "Catalog title"},
+            {"Xmp.xmp.Rating", "4"},
+            {"Exif.Image.Rating", "4"},
+            {"Xmp.MicrosoftPhoto.Rating", "80"},
+            // Without a contact or a caption in the catalog, none of the
+            // file's or sidecar's shows.
+            {"Iptc.Application2.Byline", ""},
+            {"Xmp.dc.description", ""},
+            {"Exif.Image.Make", "Cam"},
+        });
+    }
 }
 
 TEST_F(ItemMetadataExportTest, ExportsNeverChangeTheSourceOrItsSidecar)

@@ -164,7 +164,10 @@ TEST_F(MetaDataIOComposeTest, TheSidecarCarriesTheCatalogStateOverTheFilesMetada
     EXPECT_EQ(tags.value("XMP-exif:DateTimeOriginal").toString(), "2020:05:06 07:08:09");
     for (const char* key : {"XMP-exif:DateTimeDigitized", "XMP-tiff:DateTime", "XMP-xmp:ModifyDate", "XMP-xmp:CreateDate"})
         EXPECT_FALSE(tags.contains(key)) << key;
-    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Capture_time").toString(), "2021:09:01 10:11:12Z");
+    // The catalog's capture, read without an offset: the wall time it was
+    // read in, with no zone.
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Capture_time").toString(),
+              QDateTime(QDate(2021, 9, 1), QTime(10, 11, 12), Qt::UTC).toLocalTime().toString("yyyy:MM:dd HH:mm:ss"));
     EXPECT_EQ(tags.value("XMP-tiff:Orientation").toInt(), 6);
     EXPECT_EQ(tags.value("XMP-tiff:ImageWidth").toInt(), 3000);
     EXPECT_EQ(tags.value("XMP-tiff:ImageHeight").toInt(), 4000);

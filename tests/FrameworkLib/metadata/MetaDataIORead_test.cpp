@@ -178,8 +178,9 @@ TEST_F(MetaDataIORead, EveryFieldOfAnImageWithoutSidecar)
 }
 
 // Which Exif date becomes the capture time and which the edit time: the
-// original date wins, then the modified one; the file's own dates stand in
-// only for a date the metadata lack. A date is read at the offset the camera
+// original date wins, then the modified one; the file's modification time
+// stands in for a modified date the metadata lack, and a photograph without
+// any date has no capture time. A date is read at the offset the camera
 // recorded beside it (OffsetTimeOriginal, OffsetTime), which the capture
 // keeps; without one it is this computer's wall clock. The digitized date
 // (exiftool's CreateDate) and sub-seconds play no part.
@@ -195,7 +196,7 @@ TEST_F(MetaDataIORead, CaptureAndEditTimesFromEachCombinationOfExifDates)
     const QDateTime modifiedAtOffset(QDate(2024, 5, 7), QTime(11, 30, 0), Qt::UTC);
     // Set on the file after tagging: the file's modification time.
     const QDateTime fileTime = local(2023, 1, 2, 3, 4, 5);
-    enum Stand { Original, Modified, FileBirth, FileModified, OriginalAtOffset, ModifiedAtOffset };
+    enum Stand { Original, Modified, NoDate, FileModified, OriginalAtOffset, ModifiedAtOffset };
     const struct Case {
         const char* name;
         QStringList tags;
@@ -218,10 +219,10 @@ TEST_F(MetaDataIORead, CaptureAndEditTimesFromEachCombinationOfExifDates)
          ModifiedAtOffset, -(3 * 3600 + 30 * 60)},
         {"an offset without its date", {modified, QStringLiteral("-OffsetTimeOriginal=+05:00")}, Modified, Modified},
         {"digitized and modified", {digitized, modified}, Modified, Modified},
-        {"digitized alone", {digitized}, FileBirth, FileModified},
+        {"digitized alone", {digitized}, NoDate, FileModified},
         {"an original of zeros and modified", {QStringLiteral("-DateTimeOriginal#=0000:00:00 00:00:00"), modified},
          Modified, Modified},
-        {"none", {QStringLiteral("-Make=Canon")}, FileBirth, FileModified},
+        {"none", {QStringLiteral("-Make=Canon")}, NoDate, FileModified},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,16 +232,14 @@ TEST_F(MetaDataIORead, CaptureAndEditTimesFromEachCombinationOfExifDates)
         ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, c.tags));
         ASSERT_TRUE(ExternalTools::run(QStringLiteral("touch"),
                                        {QStringLiteral("-d"), fileTime.toString(Qt::ISODate), image_}));
-        const QFileInfo info(image_);
-        const QDateTime birth = (info.birthTime().isValid() ? info.birthTime() : info.lastModified()).toUTC();
         const auto expected = [&](Stand stand) {
             switch (stand) {
             case Original:
                 return originalTime;
             case Modified:
                 return modifiedTime;
-            case FileBirth:
-                return birth;
+            case NoDate:
+                return QDateTime();
             case OriginalAtOffset:
                 return originalAtOffset;
             case ModifiedAtOffset:

@@ -146,3 +146,37 @@ TEST_F(OwnFileTest, ASaveOverAnotherUsersLinkSetsTheLinkAsideAndWritesNothingThr
     ASSERT_TRUE(chosen.commit());
     EXPECT_EQ(read(path("chosen")), QByteArray("new"));
 }
+
+// Each way the program's own files are opened through the rule writes what
+// QFile's own open of that mode would.
+TEST_F(OwnFileTest, EachOpenModeWritesAsQFileWould)
+{
+    struct Case {
+        const char* name;
+        QIODevice::OpenMode mode;
+        bool exists;
+        bool opens;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"append to a log", QIODevice::Append | QIODevice::Text, true, true, "old new"},
+        {"append makes a missing log", QIODevice::Append, false, true, " new"},
+        {"write truncates", QIODevice::WriteOnly, true, true, " new"},
+        {"new only refuses an existing file", QIODevice::NewOnly, true, false, "old"},
+        {"new only makes a missing file", QIODevice::NewOnly, false, true, " new"},
+        {"read-write keeps the rest", QIODevice::ReadWrite | QIODevice::ExistingOnly, true, true, " new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = path(QString::fromLatin1(c.name));
+        if (c.exists)
+            write(name, "old");
+        QFile file(name);
+        ASSERT_EQ(OwnFile::open(file, c.mode), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(file.write(" new"), 4);
+            file.close();
+        }
+        EXPECT_EQ(read(name), c.after);
+    }
+}

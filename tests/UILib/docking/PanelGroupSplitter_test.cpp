@@ -91,20 +91,10 @@ TEST_F(PanelGroupSplitterTest, TheTopGroupFitsItsPanelsWithinTheChosenPosition)
     fillTop(splitter, {400});
     const int fit = splitter->topGroup()->fitHeight();
     ASSERT_GT(fit, 400);
-    // No chosen position, panels below that need little room: the top
-    // group takes what they leave, beyond its quarter of 1000.
+    // No chosen position, panels below: a quarter of 1000 at most.
     splitter->setTopShare(0.25);
     splitter->refit();
-    EXPECT_EQ(topSize(splitter), fit);
-    // Panels below that need the room: a quarter of 1000 at most.
-    splitter->bottomGroup()->addPanel(
-        makeStubPanel(QStringLiteral("Tall"), 700, true, splitter->bottomGroup()->contentsWidget()));
-    settle();
-    ASSERT_GT(splitter->bottomGroup()->fitHeight(), 1000 - 250);
-    splitter->refit();
     EXPECT_EQ(topSize(splitter), 250);
-    splitter->bottomGroup()->removePanel(QStringLiteral("Tall"));
-    settle();
 
     // A chosen position above the fit gives the fit; below it, the position.
     splitter->setPreferredPosition(fit + 100);

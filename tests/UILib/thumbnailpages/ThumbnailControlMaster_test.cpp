@@ -29,6 +29,7 @@
 #include "ThumbnailGroupView.h"
 #include "VideoPlayer.h"
 #include "VirtualPath.h"
+#include "XMPLibInitContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,9 @@ class ThumbnailMasterTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // As the program sets the metadata library up: edit copies carry the
+        // items' values under the program's namespaces.
+        static XMPLibInitContainer xmp;
         // The application's keyed commands, told apart from the master's own.
         for (const char* id : {"export", "rename", "duplicate", "createVirtualCopy", "auditionPresets", "deleteSelected",
                                "addToQuickCollection", "editExternalEditor", "rotateLeft", "rotateRight",

@@ -362,6 +362,56 @@ TEST_F(PresetBoxTest, PickingLoadsTheGroupsValuesAndReportsTheChoice)
     EXPECT_FALSE(box->manageMenu()->actions()[1]->isEnabled());
 }
 
+namespace {
+
+// Opens the preset menu as the box's combo box does and clicks the entry
+// of that text at the menu's top level.
+void ClickMenuEntry(QMenu* menu, QString const& text)
+{
+    menu->popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    for (QAction* a : menu->actions())
+        if (a->text() == text)
+        {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            QCoreApplication::processEvents();
+            return;
+        }
+    ADD_FAILURE() << "no entry " << text.toStdString();
+}
+
+} // namespace
+
+// The ticked entry chosen again applies its preset again: the preset left
+// for other values (A4 with its width moved, "A4 (*modified)" at the top)
+// is A4 once more, its value shown and reported, ticked in its submenu; a
+// custom choice made from no preset stays as it is, ticked.
+TEST_F(PresetBoxTest, ChoosingTheTickedEntryAgainAppliesItsPresetAgain)
+{
+    action("A4")->trigger();
+    control->userChange(3000);
+    ASSERT_EQ(box->comboBox()->itemText(0), QStringLiteral("A4*"));
+    emitted.clear();
+    ClickMenuEntry(box->presetMenu(), "A4 (*modified)");
+    EXPECT_EQ(box->entry().kind, PresetEntry::Factory);
+    EXPECT_EQ(box->comboBox()->itemText(0), QStringLiteral("A4"));
+    EXPECT_DOUBLE_EQ(control->shown.toDouble(), 2480);
+    ASSERT_FALSE(emitted.isEmpty());
+    EXPECT_EQ(emitted.last(), qMakePair(kGroup, QVariant(QStringLiteral("Factory: A4"))));
+    ASSERT_TRUE(action("A4"));
+    EXPECT_TRUE(action("A4")->isChecked());
+    EXPECT_FALSE(action("A4 (*modified)"));
+
+    box->MakeModeCustom();
+    box->SetValueWithKey(kGroup, QStringLiteral("Custom: Custom"));
+    emitted.clear();
+    ClickMenuEntry(box->presetMenu(), "Custom (*modified)");
+    EXPECT_TRUE(emitted.isEmpty());
+    EXPECT_EQ(box->comboBox()->itemText(0), PresetEntry::customWord());
+    ASSERT_TRUE(action("Custom (*modified)"));
+    EXPECT_TRUE(action("Custom (*modified)")->isChecked());
+}
+
 // Save As names the new file in the descriptor it reports, so that the
 // choice pushed back later finds the file it saved.
 TEST_F(PresetBoxTest, SaveAsReportsTheNewFilesDescriptor)

@@ -319,7 +319,8 @@ TEST(AmplonRenderPipeline, BlockSideReadsFavorSpeedFactorEachTime)
 // A render streamed to its file goes in full-width bands from the top: an
 // output of no more than a block's pixels as one band (in full-width
 // strips), a larger one in bands of whole rows of tiles, as many rows as a
-// block's pixels hold, one at least.
+// block's pixels hold; where they hold not one, as many rows as they give,
+// not fewer than two working margins or 64 rows, nor more than a tile.
 TEST(AmplonRenderPipeline, AStreamedRenderGoesInBandsOfRowsOfTiles)
 {
     AmplonRenderPipeline<unsigned char> pipeline(nullptr);
@@ -335,8 +336,12 @@ TEST(AmplonRenderPipeline, AStreamedRenderGoesInBandsOfRowsOfTiles)
     EXPECT_EQ(bands.front(), IntRect(0, 0, 4000, 200));
     EXPECT_EQ(bands[1], IntRect(0, 200, 4000, 400));
     EXPECT_EQ(bands.back(), IntRect(0, 3000, 4000, 3050));
-    // Wider than a block's pixels hold one row of: one row a band.
-    EXPECT_EQ(pipeline.DivideIntoBands(IntRect(0, 0, 30000, 250), context).front(), IntRect(0, 0, 30000, 100));
+    // Wider than a block's pixels hold one row of: the rows they give, 64
+    // at least (this context has no margin), a tile at most.
+    EXPECT_EQ(pipeline.DivideIntoBands(IntRect(0, 0, 30000, 250), context).front(), IntRect(0, 0, 30000, 64));
+    EXPECT_EQ(pipeline.DivideIntoBands(IntRect(0, 0, 15000, 250), context).front(), IntRect(0, 0, 15000, 66));
+    EXPECT_EQ(pipeline.BandRows({30000, 5000}, 600, 1000000, 100), 200);
+    EXPECT_EQ(pipeline.BandRows({30000, 5000}, 300, 1000000, 200), 300);
 }
 
 TEST(RenderJob, RefusesOutputsNoMachineHoldsBeforeAllocating)

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QStandardPaths>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSharedMemory>
 #include <QPoint>
+#include <QRect>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <sys/stat.h>
@@ -32,6 +36,7 @@
 
 #include "FileHandOver.h"
 #include "HandOverProbe.h"
+#include "OpenboxOnDisplay.h"
 #include "ShellTestFiles.h"
 #include "XvfbServer.h"
 
@@ -150,6 +155,26 @@ void OkAndExpectItEndsWithZero(QProcess& tool, QProcess& program, int millisecon
 {
     ASSERT_TRUE(Xdo(tool, {"key", "alt+o"}));
     ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " after OK", milliseconds));
+}
+
+// Return every 20 ms from the first showing of the program's window until
+// the run ends, as a user pressing it at once; the end must be with 0.
+void ReturnFromTheFirstShowingUntilItEnds(XvfbServer& server, QProcess& program)
+{
+    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
+    toolEnv.insert("DISPLAY", QString::fromStdString(server.display()));
+    QProcess tool;
+    tool.setProcessEnvironment(toolEnv);
+    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Lumivane Software Amplon 3 \\| Amplon",
+                           "windowfocus", "%1"});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    for (int press = 0; press < 300 && !program.waitForFinished(10); ++press)
+    {
+        tool.start("xdotool", {"key", "--delay", "20", "Return", "Return", "Return", "Return", "Return"});
+        tool.waitForFinished(10000);
+    }
+    ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(60000)) << "amplon3 did not end";
+    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
 }
 
 } // namespace
@@ -525,7 +550,8 @@ TEST(AmplonProgram, AFullDiskIsNamedAndTheRunEndsWithOne)
 
 // OK under a file-size limit ("ulimit -f" in the shell that starts it, a
 // real RLIMIT_FSIZE) that the small photograph's enlargement fits and the
-// large one's does not: the large one is named in the report with why, its
+// large one's does not, a JPEG and an 8-bit TIFF: the large one is named in
+// the report with why and the folder it was to be written in, its
 // temporary is gone, the small one is saved and the program ends as a run
 // with a failure does (0 after its report), not by SIGXFSZ.
 TEST(AmplonProgram, AFileSizeLimitFailsTheLargeOutputAndTheRunGoesOn)
@@ -533,19 +559,28 @@ TEST(AmplonProgram, AFileSizeLimitFailsTheLargeOutputAndTheRunGoesOn)
     XvfbServer server({{1024, 768}});
     LV_REQUIRE_XVFB(server);
     QTemporaryDir home;
-    QString const large = home.filePath("large.jpg"), small = home.filePath("small.jpg");
-    RunTool("convert", {"-size", "1200x900", "plasma:", "+noise", "Random", "-quality", "95", large});
-    RunTool("convert", {"-size", "120x90", "plasma:", small});
-    ASSERT_GT(QFileInfo(large).size(), 600 * 1024);
     QStringList const wrapper{"sh", "-c", "ulimit -f 512 && exec \"$@\"", "sh"};
-    Outcome const o = OkThroughTheReport(server, home.path(), {large, small}, wrapper);
-    EXPECT_FALSE(o.crashed);
-    EXPECT_EQ(o.status, 0) << o.errors.toStdString();
-    EXPECT_TRUE(o.errors.contains("Unable to save '" + home.filePath("large_enlarged.jpg") +
-                                  "': The file would be larger than the file-size limit (ulimit -f)"))
-        << o.errors.toStdString();
-    EXPECT_TRUE(QFileInfo(home.filePath("small_enlarged.jpg")).size() > 0) << o.errors.toStdString();
-    EXPECT_EQ(QDir(home.path()).entryList({"large*", ".large*"}, QDir::Files | QDir::Hidden), QStringList{"large.jpg"});
+    for (char const* suffix : {"jpg", "tif"})
+    {
+        SCOPED_TRACE(suffix);
+        QString const folder = home.filePath(QStringLiteral("photos-%1").arg(suffix));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QString const large = folder + "/large." + suffix, small = folder + "/small." + suffix;
+        RunTool("convert", {"-size", "1200x900", "plasma:", "+noise", "Random", "-quality", "95", "-depth", "8", large});
+        RunTool("convert", {"-size", "120x90", "plasma:", "-depth", "8", small});
+        ASSERT_GT(QFileInfo(large).size(), 600 * 1024);
+        Outcome const o = OkThroughTheReport(server, home.path(), {large, small}, wrapper);
+        EXPECT_FALSE(o.crashed);
+        EXPECT_EQ(o.status, 0) << o.errors.toStdString();
+        EXPECT_TRUE(o.errors.contains("Unable to save '" + folder + "/large_enlarged." + suffix +
+                                      "': The file would be larger than the file-size limit (ulimit -f) or the file "
+                                      "system of the folder '" + folder + "' allows."))
+            << o.errors.toStdString();
+        EXPECT_FALSE(o.errors.contains("/proc/self")) << o.errors.toStdString();
+        EXPECT_TRUE(QFileInfo(folder + "/small_enlarged." + suffix).size() > 0) << o.errors.toStdString();
+        EXPECT_EQ(QDir(folder).entryList({"large*", ".large*"}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("large.") + suffix});
+    }
 }
 
 namespace {
@@ -966,8 +1001,6 @@ TEST(AmplonProgram, ReturnAsSoonAsTheWindowShowsWritesTheSettingAskedFor)
                         "-depth", "16", "-compress", "zip", big});
     QString const setting = home.filePath("half.r1o");
     ASSERT_TRUE(WritePercentSetting(setting, 50));
-    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
-    toolEnv.insert("DISPLAY", QString::fromStdString(server.display()));
     for (int run = 0; run < 6; ++run)
     {
         SCOPED_TRACE(run);
@@ -975,21 +1008,124 @@ TEST(AmplonProgram, ReturnAsSoonAsTheWindowShowsWritesTheSettingAskedFor)
         QDir(home.filePath(".config")).removeRecursively();
         QProcess program;
         ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + setting, big}));
-        QProcess tool;
-        tool.setProcessEnvironment(toolEnv);
-        // Return every 20 ms from the window's first showing until the run ends.
-        tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Lumivane Software Amplon 3 \\| Amplon",
-                               "windowfocus", "%1"});
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        for (int press = 0; press < 300 && !program.waitForFinished(10); ++press)
-        {
-            tool.start("xdotool", {"key", "--delay", "20", "Return", "Return", "Return", "Return", "Return"});
-            tool.waitForFinished(10000);
-        }
-        ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(60000)) << "amplon3 did not end";
-        EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        ASSERT_NO_FATAL_FAILURE(ReturnFromTheFirstShowingUntilItEnds(server, program));
         EXPECT_EQ(ToolTag(home.filePath("big_enlarged.tif"), "-ImageSize"), QStringLiteral("3000 2000"));
     }
+}
+
+namespace {
+
+// Where the build keeps the settings it ships, beside its program.
+QString ShippedSetting(QString const& name)
+{
+    return QFileInfo(AMPLON3_PROGRAM).absolutePath() + "/../share/amplon3/" + name;
+}
+
+// The settings files below home's data folder, by their whole paths.
+QStringList SavedSettings(QString const& home)
+{
+    QStringList saved;
+    for (QDirIterator it(home + "/.local/share", {"*.r1o"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        saved.append(it.next());
+    saved.sort();
+    return saved;
+}
+
+} // namespace
+
+// A settings file named with -s: is the run's setting whatever its unit:
+// the shipped 8K UHD screen size (pixels, cropped to 16:9), the shipped
+// 16 x 20 in print size (inches at 300 pixels an inch), one of 250 %
+// written by hand and one of 6000 x 4000 pixels saved from the window
+// (Ctrl+S) by an earlier run. Return pressed at once, from the window's
+// first showing, and Return pressed once it has settled each write that
+// size. A later start without -s: is at the photograph's own size, titled
+// "Original Size" with no category of the preset's, and Save proposes that
+// name: it is saved outside any category's folder.
+TEST(AmplonProgram, ASettingNamedOnTheCommandLineIsTheSizeWrittenUnderARealXServer)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "600x400", "plasma:", photo});
+    QString const out = home.filePath("photo_enlarged.jpg");
+    {
+        QProcess program, tool;
+        ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo}));
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "6000"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "Tab", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "4000"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "Tab", "ctrl+s"}));
+        ASSERT_TRUE(Xdo(tool, {"search", "--sync", "--onlyvisible", "--name", "^Settings Properties$", "windowfocus",
+                               "--sync"}));
+        QThread::msleep(300);
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
+        ASSERT_TRUE(Xdo(tool, {"type", "Big"}));
+        ASSERT_TRUE(Xdo(tool, {"key", "Return"}));
+        QThread::msleep(500);
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+q"}));
+        ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " on Ctrl+Q"));
+    }
+    QStringList const saved = SavedSettings(home.path());
+    ASSERT_EQ(saved.size(), 1) << saved.join(' ').toStdString();
+    QString const percent = home.filePath("big.r1o");
+    ASSERT_TRUE(WritePercentSetting(percent, 250));
+
+    struct Case
+    {
+        QString setting;
+        char const* size;
+        char const* resolution;
+    } const cases[] = {
+        {saved.first(), "6000 4000", "300"},
+        {percent, "1500 1000", "300"},
+        {ShippedSetting("Size-Presets/Print 05.r1o"), "6000 4800", "300"},
+        {ShippedSetting("Size-Presets/Screen 05.r1o"), "7680 4320", "300"},
+    };
+    for (Case const& c : cases)
+        for (bool const atOnce : {true, false})
+        {
+            SCOPED_TRACE(c.setting.toStdString() + (atOnce ? ", Return at once" : ", Return later"));
+            ASSERT_TRUE(QFileInfo(c.setting).isFile());
+            QFile::remove(out);
+            QProcess program;
+            ASSERT_TRUE(StartUnder(server, program, home.path(), {"-s:" + c.setting, photo}));
+            if (atOnce)
+            {
+                ASSERT_NO_FATAL_FAILURE(ReturnFromTheFirstShowingUntilItEnds(server, program));
+            }
+            else
+            {
+                QProcess tool;
+                ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+                QThread::msleep(1000);
+                ASSERT_TRUE(Xdo(tool, {"key", "Return"}));
+                ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " after Return"));
+            }
+            EXPECT_EQ(ToolTag(out, "-ImageSize").toStdString(), c.size);
+            EXPECT_EQ(ToolTag(out, "-XResolution").toStdString(), c.resolution);
+        }
+
+    QFile::remove(out);
+    QProcess program, tool;
+    ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo}));
+    QThread::msleep(500);
+    EXPECT_EQ(WindowTitle(tool).toStdString(), "Lumivane Software Amplon 3 | Amplon | Original Size");
+    ASSERT_TRUE(Xdo(tool, {"key", "ctrl+s"}));
+    ASSERT_TRUE(
+        Xdo(tool, {"search", "--sync", "--onlyvisible", "--name", "^Settings Properties$", "windowfocus", "--sync"}));
+    QThread::msleep(300);
+    ASSERT_TRUE(Xdo(tool, {"key", "Return"}));
+    QThread::msleep(500);
+    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+    ASSERT_NO_FATAL_FAILURE(OkAndExpectItEndsWithZero(tool, program));
+    EXPECT_EQ(ToolTag(out, "-ImageSize"), QStringLiteral("600 400"));
+    QString const own = home.filePath(".local/share/Brackenfold/Amplon 3/Amplon/");
+    EXPECT_EQ(SavedSettings(home.path()).join('\n').toStdString(),
+              (own + "Big.r1o\n" + own + "Original Size.r1o").toStdString());
 }
 
 // The program of the build finds the document sizes it ships, beside it as
@@ -1115,6 +1251,226 @@ TEST(AmplonProgram, CancelWhileTheFileIsWrittenLeavesNoFileUnderARealXServer)
     ASSERT_TRUE(tool.waitForFinished(10000));
     ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " after Cancel"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
+}
+
+namespace {
+
+// The centre of the close button at the right of a window's title bar, from
+// the client's place and the frame the window manager put round it; (-1,
+// -1) when the window manager gives no frame.
+QPoint CloseButtonOf(QProcess& tool, QString const& window)
+{
+    tool.start("xwininfo", {"-id", window});
+    tool.waitForFinished(10000);
+    QString const info = QString::fromLatin1(tool.readAllStandardOutput());
+    auto field = [&info](QString const& name) {
+        QRegularExpressionMatch const m = QRegularExpression(name + ":\\s+(-?\\d+)").match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    int const x = field("Absolute upper-left X"), y = field("Absolute upper-left Y"), width = field("Width");
+    tool.start("xprop", {"-id", window, "_NET_FRAME_EXTENTS"});
+    tool.waitForFinished(10000);
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    QStringList const extents = QString::fromLatin1(tool.readAllStandardOutput()).section('=', 1).split(',');
+    if (x < 0 || y < 0 || width <= 0 || extents.size() != 4 || extents[2].trimmed().toInt() <= 0)
+        return QPoint(-1, -1);
+    int const right = extents[1].trimmed().toInt(), top = extents[2].trimmed().toInt();
+    return QPoint(x + width + right - top / 2, y - top / 2);
+}
+
+// The first shown window whose name matches pattern, waited for up to 30 s
+// (xdotool's search fails on a window that goes while it looks: it looks
+// again); empty when none came.
+QString WaitForWindow(QProcess& tool, QString const& pattern)
+{
+    for (int look = 0; look < 300; ++look)
+    {
+        tool.start("xdotool", {"search", "--onlyvisible", "--name", pattern});
+        tool.waitForFinished(10000);
+        QString const found = QString::fromLatin1(tool.readAllStandardOutput()).split('\n').first().trimmed();
+        if (!found.isEmpty())
+            return found;
+        QThread::msleep(100);
+    }
+    return QString();
+}
+
+} // namespace
+
+// Under a window manager (openbox), with "Replace the original" chosen
+// (Alt+D to the device, Tab twice to the saving choice, Down) and OK
+// confirmed (Alt+Y), the progress window is cancelled while the file is
+// being written: by Escape, by the window manager's Alt+F4 and by a click
+// on its title bar's close button. Each run ends with 0, as Cancel's does;
+// the photograph's bytes are as they were and no temporary file is left.
+TEST(AmplonProgram, EscapeOrCloseOnTheProgressWindowIsCancelAndTheOriginalStaysUnderAWindowManager)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    OpenboxOnDisplay manager(server.display());
+    ASSERT_TRUE(manager.managing()) << "openbox did not start";
+    QTemporaryDir home;
+    QString const setting = home.filePath("big.r1o");
+    ASSERT_TRUE(WritePercentSetting(setting, 400));
+    QString const folder = home.filePath("photos");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString const photo = folder + "/photo.jpg";
+    RunTool("convert", {"-size", "3000x2000", "plasma:", "-blur", "0x1", photo});
+    QByteArray const original = FileBytes(photo);
+    ASSERT_FALSE(original.isEmpty());
+    struct Case
+    {
+        char const* way;
+        std::function<::testing::AssertionResult(QProcess&, QString const&)> cancel;
+    } const cases[] = {
+        {"Escape", [](QProcess& tool, QString const& w) { return Xdo(tool, {"windowfocus", "--sync", w, "key", "Escape"}); }},
+        {"Alt+F4", [](QProcess& tool, QString const& w) { return Xdo(tool, {"windowfocus", "--sync", w, "key", "alt+F4"}); }},
+        {"the close button",
+         [](QProcess& tool, QString const& w) {
+             QPoint const at = CloseButtonOf(tool, w);
+             if (at.x() < 0)
+                 return ::testing::AssertionFailure() << "the progress window has no frame";
+             return Xdo(tool, {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+         }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.way);
+        QProcess program, tool;
+        ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {"-s:" + setting, photo}));
+        ASSERT_TRUE(Xdo(tool, {"key", "alt+d", "Tab", "Tab", "Down", "alt+o"}));
+        QString const question = WaitForWindow(tool, "^Amplon$");
+        ASSERT_FALSE(question.isEmpty()) << "OK asked nothing";
+        ASSERT_TRUE(Xdo(tool, {"windowfocus", "--sync", question}));
+        QThread::msleep(300);
+        ASSERT_TRUE(Xdo(tool, {"key", "alt+y"}));
+        QString const progress = WaitForWindow(tool, "^Amplon 3$");
+        ASSERT_FALSE(progress.isEmpty()) << "no progress window came";
+        // The 12,000 x 8,000 pixels' file under its temporary name, with rows.
+        auto writing = [&] {
+            for (QFileInfo const& file : QDir(folder).entryInfoList({".photo.*"}, QDir::Files | QDir::Hidden))
+                if (file.size() > 64 * 1024)
+                    return true;
+            return false;
+        };
+        bool seen = false;
+        for (int i = 0; i < 3000 && !seen && program.state() == QProcess::Running; ++i)
+        {
+            seen = writing();
+            QThread::msleep(10);
+        }
+        ASSERT_TRUE(seen) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        ASSERT_TRUE(c.cancel(tool, progress));
+        ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, std::string(" after ") + c.way));
+        EXPECT_TRUE(FileBytes(photo) == original) << "the photograph was replaced";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
+    }
+}
+
+// With QT_SCALE_FACTOR=2 on a 1920 x 1200 screen (960 x 600 to the
+// program) under a window manager (openbox), the first window lies on the
+// screen with its frame, the row of OK and Cancel at its bottom included,
+// as it does without the scale factor.
+TEST(AmplonProgram, TheFirstWindowFitsAScreenAScaleFactorMakesSmallUnderAWindowManager)
+{
+    XvfbServer server({{1920, 1200}});
+    LV_REQUIRE_XVFB(server);
+    OpenboxOnDisplay manager(server.display());
+    ASSERT_TRUE(manager.managing()) << "openbox did not start";
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "300x200", "plasma:", photo});
+    for (char const* scale : {"2", "1"})
+    {
+        SCOPED_TRACE(scale);
+        QDir(home.filePath(".config")).removeRecursively();
+        QProcess program, tool;
+        QProcessEnvironment env = ProgramEnvironment(home.path(), "xcb", QString::fromStdString(server.display()));
+        env.insert("QT_SCALE_FACTOR", scale);
+        program.setProcessEnvironment(env);
+        program.start(AMPLON3_PROGRAM, {photo});
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
+        QString const window = WaitForWindow(tool, "^Lumivane Software Amplon 3 \\| Amplon");
+        ASSERT_FALSE(window.isEmpty());
+        tool.start("xwininfo", {"-id", window});
+        tool.waitForFinished(10000);
+        QString const info = QString::fromLatin1(tool.readAllStandardOutput());
+        auto field = [&info](QString const& name) {
+            QRegularExpressionMatch const m = QRegularExpression(name + ":\\s+(-?\\d+)").match(info);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        QRect const client(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                           field("Height"));
+        tool.start("xprop", {"-id", window, "_NET_FRAME_EXTENTS"});
+        tool.waitForFinished(10000);
+        QStringList const extents = QString::fromLatin1(tool.readAllStandardOutput()).section('=', 1).split(',');
+        ASSERT_EQ(extents.size(), 4) << "no frame";
+        QRect const frame = client.adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(),
+                                            extents[1].trimmed().toInt(), extents[3].trimmed().toInt());
+        EXPECT_TRUE(QRect(0, 0, 1920, 1200).contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << " x " << frame.height();
+        ASSERT_TRUE(Xdo(tool, {"key", "ctrl+q"}));
+        ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " on Ctrl+Q"));
+    }
+}
+
+// Files of the batch that cannot be enlarged, written a while ago (a
+// greyscale and a CMYK JPEG, refused for what they are, and one cut
+// short), leave it once the window is up, told in one notice that names
+// each and why, before anything is rendered. The notice takes no key: typed
+// on, the width and OK (Alt+O) reach the window, which writes the
+// photograph 1200 pixels wide and ends with 0, leaving the others as they
+// were.
+TEST(AmplonProgram, FilesThatCannotBeEnlargedAreToldWithoutTakingTheKeysUnderARealXServer)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg"), grey = home.filePath("grey.jpg"),
+                  cmyk = home.filePath("cmyk.jpg"), cut = home.filePath("cut.jpg");
+    RunTool("convert", {"-size", "600x400", "plasma:", photo});
+    RunTool("convert", {"-size", "300x200", "gradient:white-black", "-colorspace", "Gray", grey});
+    RunTool("convert", {"-size", "300x200", "plasma:", "-colorspace", "CMYK", cmyk});
+    RunTool("convert", {"-size", "400x300", "plasma:fractal", "-quality", "90", home.filePath("whole.jpg")});
+    QByteArray const whole = FileBytes(home.filePath("whole.jpg"));
+    {
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(whole.left(whole.size() / 2));
+    }
+    std::map<QString, QByteArray> before;
+    for (QString const& path : {grey, cmyk, cut})
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        before[path] = FileBytes(path);
+    }
+    QProcess program, tool;
+    ASSERT_TRUE(OpenWindowUnder(server, program, tool, home.path(), {photo, grey, cmyk, cut}));
+    QString errors;
+    QStringList const said{
+        "Unable to load '" + grey + "': Unsupported image format. It is a greyscale image; only RGB images can be "
+                                    "enlarged.",
+        "Unable to load '" + cmyk + "': Unsupported image format. It is a CMYK image; only RGB images can be enlarged.",
+        "Unable to load '" + cut + "': The image may be corrupt."};
+    ASSERT_TRUE(WaitUntil([&] {
+        program.waitForReadyRead(50);
+        errors += QString::fromLocal8Bit(program.readAllStandardError());
+        return std::all_of(said.begin(), said.end(), [&](QString const& text) { return errors.contains(text); });
+    })) << errors.toStdString();
+    ASSERT_FALSE(WaitForWindow(tool, "^Amplon$").isEmpty()) << "no notice is shown";
+    ASSERT_TRUE(Xdo(tool, {"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdo(tool, {"type", "1200"}));
+    ASSERT_TRUE(Xdo(tool, {"key", "Tab", "alt+o"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectItEndsWithZero(program, " after OK"));
+    EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize").toStdString(), "1200 400");
+    for (QString const& path : {grey, cmyk, cut})
+    {
+        EXPECT_EQ(FileBytes(path), before[path]) << path.toStdString();
+        EXPECT_FALSE(QFile::exists(QString(path).replace(".jpg", "_enlarged.jpg"))) << path.toStdString();
+    }
 }
 
 // The peak memory of a run hardly grows with the size of its enlargement:

@@ -3,6 +3,8 @@
 // report from the current parameters. Expected values worked out by hand
 // from the rules of the crop, mode and report.
 
+#include <initializer_list>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -413,6 +415,47 @@ TEST(ResizeReport, CropAndScaleFromTheCurrentParameters)
     report.UpdateMode(12345);
     EXPECT_EQ(report.headerLabel->text(), "Original");
     EXPECT_EQ(AmplonResizeReportView::PercentText(250.4), "250%");
+}
+
+// A size in percent is of the whole photograph, in Crop & Resize too: the
+// table says so against the photograph, as the fields do. 768 x 512 with
+// the crop 768 x 205 (0.3 .. 0.7 of the height) and an output of 1920 x
+// 512 is 250 % by 100 %, from the crop's report too; in pixels the table
+// keeps the crop, 250 % on both sides.
+TEST(ResizeReport, InPercentTheCropModeReportsAgainstTheWholePhotograph)
+{
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(nullptr));
+    FilterParameters& p = general->currentParameters;
+    for (auto const& [key, value] : std::initializer_list<std::pair<int, QVariant>>{
+             {keys::OriginalWidth, 768}, {keys::OriginalHeight, 512}, {keys::CropLeft, 0.0}, {keys::CropRight, 1.0},
+             {keys::CropTop, 0.3}, {keys::CropBottom, 0.3 + 205.0 / 512.0}, {keys::Width, 1920.0},
+             {keys::Height, 512.0}})
+        p.insert(key, value);
+    struct Case
+    {
+        int unit;
+        char const* header;
+        char const* sourceHeight;
+        char const* heightPercent;
+    } const cases[] = {{1, "Original", "512", "100%"}, {0, "Crop", "205", "250%"}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.unit);
+        p.insert(keys::ResizeUnit, c.unit);
+        for (bool const fromCrop : {false, true})
+        {
+            AmplonResizeReportView report;
+            report.UpdateMode(keys::RetargetCrop);
+            if (fromCrop)
+                report.UpdateAfterCropRectangleSizeChanged();
+            EXPECT_EQ(report.headerLabel->text().toStdString(), c.header);
+            EXPECT_EQ(report.sourceWidth->text().toStdString(), "768");
+            EXPECT_EQ(report.sourceHeight->text().toStdString(), c.sourceHeight);
+            EXPECT_EQ(report.outputHeight->text().toStdString(), "512");
+            EXPECT_EQ(report.widthPercent->text().toStdString(), "250%");
+            EXPECT_EQ(report.heightPercent->text().toStdString(), c.heightPercent);
+        }
+    }
 }
 
 // A 3000 x 2000 original with an output of 1000 x 1000 wants a square crop:

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QComboBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -373,6 +374,7 @@ protected:
         ASSERT_FALSE(original.isEmpty());
         ShellMessages::setHandler([this](ShellMessages::Kind kind, QString const& text) {
             messages.append(text);
+            kinds.append(kind);
             return kind == ShellMessages::Question ? answerYes : true;
         });
     }
@@ -389,6 +391,7 @@ protected:
     QString photo;
     QByteArray original;
     QStringList messages;
+    QList<ShellMessages::Kind> kinds;
     bool answerYes = true;
 };
 
@@ -567,14 +570,16 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     InPreviewCropRectangle::Fractions const crop = view.cropItem()->cropRect();
     EXPECT_NEAR(crop.width, 0.75, 0.01);
     EXPECT_NEAR(crop.height, 0.75, 0.01);
-    // What is kept, enlarged to twice the whole image, as the report says.
+    // What is kept, enlarged to twice the whole image, as the report says:
+    // in percent, of the whole image, as the fields.
     IntRect const kept = CroppedSourceArea(run.filter->currentParameters, IntRect(0, 0, 300, 200), 0, Vector2<double>(0.5, 0.5));
     QString const expectedFirst = QStringLiteral("600 400");
     EXPECT_NEAR(kept.Width(), 225, 3);
     EXPECT_EQ(Output(d), QStringLiteral("600 x 400 pixels (from %1 x %2)").arg(kept.Width()).arg(kept.Height()));
     ASSERT_TRUE(UiWait([&] { return d.report->outputWidth->text() == "600"; }));
     EXPECT_EQ(d.report->outputHeight->text(), QStringLiteral("400"));
-    EXPECT_EQ(d.report->sourceWidth->text(), QString::number(kept.Width()));
+    EXPECT_EQ(d.report->sourceWidth->text().toStdString(), "300");
+    EXPECT_EQ(d.report->widthPercent->text().toStdString(), "200%");
 
     // The second image keeps its whole area.
     QListWidgetItem* second = d.imageList->item(1);
@@ -1113,6 +1118,69 @@ TEST_F(StandaloneFlowTest, TheNextRunStartsWithTheLastSettingOfAnOk)
     EXPECT_EQ(Output(*run.dialog), QStringLiteral("300 x 200 pixels (from 300 x 200)"));
 }
 
+// The setting a run is started with (amplon3 -s:FILE) is the window's
+// start, not the last run's (900 x 600 here): the shipped 8K UHD size in
+// pixels and 16 x 20 in print size in inches show in the fields, hold for
+// the photograph once it is read, with a crop of their proportions, and the
+// title names them unmodified; a setting of 250 % shows its percentages.
+TEST_F(StandaloneFlowTest, TheSettingARunStartsWithIsShownAndHoldsForTheFirstPhotograph)
+{
+    QTemporaryDir shipped;
+    ASSERT_TRUE(AmplonFactorySettings::write(shipped.path()));
+    FilterParameters percent = emptySettingParameters();
+    SettingFiles::setSettingTexts(percent, "Big", "", "");
+    percent.insert(keys::ResizeUnit, 1);
+    percent.insert(keys::WidthPercentage, 250.0);
+    percent.insert(keys::HeightPercentage, 250.0);
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(dir.filePath("big.r1o"), percent, "Amplon"));
+    struct Case
+    {
+        QString file;
+        double width;
+        double height;
+        QString output;
+        QString title;
+    } const cases[] = {
+        {shipped.filePath("Size-Presets/Screen 05.r1o"), 7680, 4320, "7680 x 4320 pixels (from 300 x 168)",
+         "Screen | 8K UHD 7680 x 4320"},
+        {shipped.filePath("Size-Presets/Print 05.r1o"), 20, 16, "6000 x 4800 pixels (from 250 x 200)",
+         "Print | 16 x 20 in"},
+        {dir.filePath("big.r1o"), 250, 250, "750 x 500 pixels (from 300 x 200)", "Big"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.file.toStdString());
+        {
+            FilterParameters stored = emptySettingParameters();
+            SettingFiles::setSettingTexts(stored, "Poster", "", "");
+            stored.insert(keys::Width, 900.0);
+            stored.insert(keys::Height, 600.0);
+            QSettings().setValue("FilterDialog/Amplon/last used", SettingsFile::writeSettingsXmlText(stored));
+        }
+        FilterParameters setting = emptySettingParameters();
+        ASSERT_TRUE(SettingsFile::readSettingsFileParameters(c.file, setting));
+        StandaloneRun run({photo}, [&setting](RunAdapter&) { GeneralFilter::instance()->runSetting = setting; });
+        AmplonDialog& d = *run.dialog;
+        EXPECT_DOUBLE_EQ(Shown(d.sizeView->widthField), c.width);
+        EXPECT_DOUBLE_EQ(Shown(d.sizeView->heightField), c.height);
+        EXPECT_EQ(Output(d).toStdString(), c.output.toStdString());
+        EXPECT_EQ(d.windowTitle().toStdString(), ("Lumivane Software Amplon 3 | Amplon | " + c.title).toStdString());
+        QTest::mouseClick(d.cancelButton, Qt::LeftButton);
+        ASSERT_TRUE(UiWait([&] { return run.closed; }));
+    }
+}
+
+// A first run's window on the test platform's one screen of 800 x 600,
+// where 800 x 600 at (100, 100) would leave its bottom off it: at (0, 0),
+// 560 high, with room for a frame, and on the screen.
+void ExpectTheFirstRunsPlace(QWidget const& window)
+{
+    EXPECT_EQ(window.pos(), QPoint(0, 0));
+    EXPECT_EQ(window.height(), 560);
+    EXPECT_TRUE(QRect(0, 0, 800, 600).contains(window.geometry()))
+        << window.width() << " x " << window.height() << " at " << window.x() << ", " << window.y();
+}
+
 // The window opens where it was left; a place kept for screens that are
 // gone is not taken back.
 TEST_F(StandaloneFlowTest, WindowPlaceComesBackOnlyOnTheSameScreens)
@@ -1131,26 +1199,27 @@ TEST_F(StandaloneFlowTest, WindowPlaceComesBackOnlyOnTheSameScreens)
         EXPECT_EQ(run.dialog->pos(), QPoint(40, 30));
         run.dialog->close();
     }
-    // Kept on two screens, opened on the one of this run.
+    // Kept on two screens, opened on the one of this run: at the first
+    // run's place.
     QByteArray screens;
     QDataStream out(&screens, QIODevice::WriteOnly);
     out << 2 << QRect(0, 0, 800, 600) << QRect(800, 0, 800, 600);
     QSettings().setValue("FilterDialog/screens", screens);
     StandaloneRun run({photo});
-    EXPECT_EQ(run.dialog->width(), 800);
-    EXPECT_EQ(run.dialog->pos(), QPoint(100, 100));
+    ExpectTheFirstRunsPlace(*run.dialog);
 }
 
-// A first run opens 800 x 600 at (100, 100): the settings on the left
-// with Save under them, the preview, the controls pane as wide as its
-// column and scroll bar, the tool bar in its row under the preview (not
+// A first run opens 800 x 600 at (100, 100), or what of it its screen holds
+// with room for a window manager's frame (40 pixels). The settings on
+// the left with Save under them, the preview, the controls pane as wide as
+// its column and scroll bar, the tool bar in its row under the preview (not
 // the window's top tool-bar area) and the buttons under the controls.
 TEST_F(StandaloneFlowTest, AFirstRunOpensAtEightHundredBySixHundredWithTheToolBarUnderThePreview)
 {
     StandaloneRun run({photo});
     AmplonDialog& d = *run.dialog;
-    EXPECT_EQ(d.size(), QSize(800, 600));
-    EXPECT_EQ(d.pos(), QPoint(100, 100));
+    ASSERT_EQ(d.screen()->availableGeometry(), QRect(0, 0, 800, 600));
+    ExpectTheFirstRunsPlace(d);
     d.grab().save(UiGrab::keptPath(QStringLiteral("amplon-dialog-first-run")));
     ASSERT_TRUE(d.mainGrid);
     auto cell = [&](int row, int column) -> QObject* {
@@ -1378,6 +1447,32 @@ TEST_F(StandaloneFlowTest, TheStripShowsEachPhotographsThumbnail)
     EXPECT_EQ(d.imageList->item(1)->toolTip(), red);
 }
 
+// A JPEG whose Exif orientation turns it (6: a quarter turn clockwise) is
+// drawn in the strip as it is shown, upright: its stored 400 x 200 pixels,
+// red on the left and blue on the right, stand twice as high as wide with
+// red at the top, the shape of its picture in the preview and the file
+// written.
+TEST_F(StandaloneFlowTest, TheStripDrawsATurnedJpegUpright)
+{
+    QString const turned = dir.filePath("turned.jpg");
+    RunTool("convert", {"-size", "200x200", "xc:red", "xc:blue", "+append", turned});
+    RunTool("exiftool", {"-q", "-overwrite_original", "-Orientation#=6", "-n", turned});
+    ASSERT_EQ(ToolTag(turned, "-Orientation").toStdString(), "6");
+    StandaloneRun run({photo, turned});
+    AmplonDialog& d = *run.dialog;
+    int const id = run.adapter.imageIDs().at(1);
+    ASSERT_TRUE(UiWait([&] { return !d.ThumbnailRender(id).drawn.isNull(); }, 20000));
+    QImage const source = d.ThumbnailRender(id).drawn;
+    EXPECT_GT(source.height(), source.width()) << source.width() << " x " << source.height();
+    EXPECT_NEAR(double(source.height()) / source.width(), 2.0, 0.05);
+    QColor const top = source.pixelColor(source.width() / 2, source.height() / 8);
+    QColor const bottom = source.pixelColor(source.width() / 2, source.height() * 7 / 8);
+    EXPECT_GT(top.red(), 200);
+    EXPECT_LT(top.blue(), 60);
+    EXPECT_GT(bottom.blue(), 200);
+    EXPECT_LT(bottom.red(), 60);
+}
+
 // Swap gives the other orientation once the proportions are free; Reset
 // brings back the photograph's own size, 100 % or its pixels.
 TEST_F(StandaloneFlowTest, SwapAndResetTheSides)
@@ -1480,6 +1575,44 @@ TEST_F(StandaloneFlowTest, WithNoImageThePanelShowsNoSizeAndOkStaysOff)
     }
 }
 
+// Sides typed and OK clicked while the first photograph is still being
+// read (the pool held) are not dropped: the window says it reads it, then
+// that OK waits for it; once it is shown the sides typed are its size
+// (free sides in Crop & Resize: 600 x 300 of the 300 x 200 photograph) and
+// OK writes it.
+TEST_F(StandaloneFlowTest, SizesTypedAndOkClickedWhileTheFirstPhotographIsReadAreTakenOnceItIsShown)
+{
+    UnshownRun run(photo);
+    ASSERT_TRUE(run.listed());
+    AmplonDialog& d = *run.dialog;
+    bool rendered = false;
+    QObject::connect(&run.adapter, &IHostAdapter::RenderFiles, [&](QList<int> ids) {
+        DiskBatch::Run(*run.filter, ids);
+        rendered = true;
+    });
+    QObject::connect(&d, &FilterWindow::mainWindowClosed, [&] {
+        if (!d.cancelled())
+            run.adapter.onOK();
+    });
+    QLabel const* note = d.findChild<QLabel*>("waitNote");
+    ASSERT_TRUE(note);
+    {
+        HeldThreadPool pool;
+        ASSERT_TRUE(run.showLoading());
+        TypeInto(d.sizeView->widthField, "600");
+        TypeInto(d.sizeView->heightField, "300");
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text().toStdString(), "Reading 'photo.jpg'...");
+        ASSERT_TRUE(d.okButton->isEnabled());
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        EXPECT_EQ(note->text().toStdString(), "OK waits for 'photo.jpg'.");
+        EXPECT_TRUE(d.isVisible());
+    }
+    ASSERT_TRUE(UiWait([&] { return rendered; }, 30000));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize").toStdString(), "600 300");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
 // A damaged file of a batch, found by the strip, leaves the batch with its
 // message while the photograph shown stays: cut short (a JPEG the strip's
 // reader would fill up with grey, a TIFF), or not a picture at all. Their
@@ -1506,6 +1639,9 @@ TEST_F(StandaloneFlowTest, ADamagedFileLeavesTheBatchWithItsMessage)
     EXPECT_EQ(d.imageList->item(0)->toolTip(), photo);
     for (QString const& path : {cutJpeg, cutTiff, junk})
         EXPECT_TRUE(messages.filter("Unable to load '" + path + "'").size() == 1) << messages.join('|').toStdString();
+    // Told while the window takes keys: as notices, which leave them where
+    // they go.
+    EXPECT_EQ(kinds.count(ShellMessages::Notice), 3);
     EXPECT_TRUE(d.okButton->isEnabled());
 }
 
@@ -2999,12 +3135,12 @@ void EnlargeTwiceAndOk(StandaloneRun& run, QString const& expectedOutput = QStri
 
 } // namespace
 
-// Grey and CMYK TIFFs of 8 and 16 bits (with a profile or without), made
-// by ImageMagick, in one batch with RGB ones enlarged 200 %: the RGB files
-// come out twice the size in their depth; the grey and CMYK ones are named
-// in the batch's one report as not read, "Unsupported image format.", get
-// no file, and stay as they were.
-TEST_F(StandaloneFlowTest, GreyAndCmykTiffsOfABatchAreRefusedAndTheRgbOnesEnlarge)
+// Grey and CMYK files of 8 and 16 bits (with a profile or without), TIFFs
+// and JPEGs made by ImageMagick, in one batch with RGB ones: each grey and
+// CMYK one leaves the batch as it comes, before any render, with a notice
+// naming what it is; the RGB files then come out twice the size in their
+// depth with no report, and the others get no file and stay as they were.
+TEST_F(StandaloneFlowTest, GreyAndCmykFilesOfABatchAreRefusedAsTheyComeAndTheRgbOnesEnlarge)
 {
     WriteBytes(dir.filePath("grey.icc"), GreyProfile(2.2));
     WriteBytes(dir.filePath("ink.icc"), InkRelationProfile::Make(1.0));
@@ -3014,42 +3150,55 @@ TEST_F(StandaloneFlowTest, GreyAndCmykTiffsOfABatchAreRefusedAndTheRgbOnesEnlarg
         char const* space;
         int depth;
         char const* profile;  // a file in dir, or none
-        bool refused;
+        char const* refusal;  // what it is said to be, or none
     } const cases[] = {
-        {"rgb8", "sRGB", 8, nullptr, false},   {"grey8", "Gray", 8, "grey.icc", true},
-        {"grey16", "Gray", 16, nullptr, true}, {"cmyk8", "CMYK", 8, nullptr, true},
-        {"cmyk16", "CMYK", 16, "ink.icc", true}, {"rgb16", "sRGB", 16, nullptr, false},
+        {"rgb8.tif", "sRGB", 8, nullptr, nullptr},        {"grey8.tif", "Gray", 8, "grey.icc", "greyscale"},
+        {"grey16.tif", "Gray", 16, nullptr, "greyscale"}, {"cmyk8.tif", "CMYK", 8, nullptr, "CMYK"},
+        {"cmyk16.tif", "CMYK", 16, "ink.icc", "CMYK"},    {"rgb16.tif", "sRGB", 16, nullptr, nullptr},
+        {"grey.jpg", "Gray", 8, nullptr, "greyscale"},    {"cmyk.jpg", "CMYK", 8, "ink.icc", "CMYK"},
+        {"rgb.jpg", "sRGB", 8, nullptr, nullptr},
     };
     QStringList files;
     std::map<QString, QByteArray> before;
     for (Case const& c : cases)
     {
-        QString const path = dir.filePath(QStringLiteral("%1.tif").arg(c.name));
+        QString const path = dir.filePath(c.name);
         QStringList arguments{"-size", "40x60", "xc:rgb(255,0,0)", "xc:rgb(0,128,255)", "+append", "-colorspace",
                               c.space, "-depth", QString::number(c.depth)};
         if (c.profile)
             arguments << "-profile" << dir.filePath(c.profile);
         RunTool("convert", arguments << path);
+        // Written a while ago: no writer is still at it.
+        AgeFile(path);
         before[path] = FileBytes(path);
         files << path;
     }
 
     StandaloneRun run(files);
     AmplonDialog& d = *run.dialog;
-    ASSERT_EQ(d.imageList->count(), int(std::size(cases)));
+    ASSERT_TRUE(UiWait([&] { return d.imageList->count() == 3 && messages.size() == 6; }, 30000))
+        << d.imageList->count() << " " << messages.join('|').toStdString();
+    for (Case const& c : cases)
+        if (c.refusal)
+        {
+            QString const path = dir.filePath(c.name);
+            EXPECT_EQ(messages.filter(path).join('|').toStdString(),
+                      ("Unable to load '" + path + "': Unsupported image format. It is a " + c.refusal +
+                       " image; only RGB images can be enlarged.")
+                          .toStdString());
+        }
+    EXPECT_EQ(kinds.count(ShellMessages::Notice), 6);
     EnlargeTwiceAndOk(run, QStringLiteral("160 x 120 pixels (from 80 x 60)"));
     EXPECT_EQ(run.result, 0);
-    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
-    EXPECT_EQ(messages[0].count('\n'), 4) << messages[0].toStdString();
+    EXPECT_EQ(messages.size(), 6) << messages.join('|').toStdString();
 
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.name);
-        QString const path = dir.filePath(QStringLiteral("%1.tif").arg(c.name));
-        QString const out = dir.filePath(QStringLiteral("%1_enlarged.tif").arg(c.name));
+        QString const path = dir.filePath(c.name);
+        QString const out = QString(path).replace(".", "_enlarged.");
         EXPECT_EQ(FileBytes(path), before[path]);
-        EXPECT_EQ(messages[0].contains("Unable to load '" + path + "': Unsupported image format.\n"), c.refused);
-        if (c.refused)
+        if (c.refusal)
         {
             EXPECT_FALSE(QFile::exists(out));
             continue;
@@ -3059,10 +3208,11 @@ TEST_F(StandaloneFlowTest, GreyAndCmykTiffsOfABatchAreRefusedAndTheRgbOnesEnlarg
     }
 }
 
-// A grey TIFF beside an RGB one: shown from the strip, it is refused with
-// "Unable to load '...': Unsupported image format.", leaves the strip, and
-// the RGB photograph stays shown; OK enlarges the RGB one alone, reporting
-// nothing more, and leaves the grey file as it was.
+// A grey TIFF beside an RGB one, shown from the strip before the strip has
+// judged it (it was written a moment ago): it is refused when shown, with
+// "Unable to load '...': Unsupported image format." naming what it is,
+// leaves the strip, and the RGB photograph stays shown; OK enlarges the RGB
+// one alone, reporting nothing more, and leaves the grey file as it was.
 TEST_F(StandaloneFlowTest, AGreyTiffBesideAnRgbOneIsRefusedWhenShownAndLeavesTheBatch)
 {
     QString const rgb = dir.filePath("rgb.tif"), grey = dir.filePath("grey.tif");
@@ -3077,7 +3227,8 @@ TEST_F(StandaloneFlowTest, AGreyTiffBesideAnRgbOneIsRefusedWhenShownAndLeavesThe
     QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(d.imageList->item(1)).center());
     ASSERT_TRUE(UiWait([&] { return !d.isLoadingImage() && !messages.isEmpty(); }));
     ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
-    EXPECT_EQ(messages[0], "Unable to load '" + grey + "': Unsupported image format.");
+    EXPECT_EQ(messages[0], "Unable to load '" + grey +
+                               "': Unsupported image format. It is a greyscale image; only RGB images can be enlarged.");
     EXPECT_EQ(d.imageList->count(), 1);
     EXPECT_EQ(run.adapter.imageCount(), 1);
     EXPECT_EQ(run.adapter.currentImageName(), QStringLiteral("rgb.tif"));
@@ -3858,10 +4009,11 @@ TEST_F(StandaloneFlowTest, ASizeItsFileOrTheMemoryCannotHoldIsRefusedAsItIsTyped
         {sixteen, SizeChoice::Pixels, "32000",
          "A TIFF file holds at most 4 GB: 32,000 x 24,000 pixels at 16 bits is too large for it.", "24000", 0},
         // 4 GB free: 45,000 x 30,000, 150 times the photograph, goes to
-        // its file in bands whose tiles' working margins grow with the
-        // enlargement: about 8 GB with the render's own half GB.
+        // its file in bands of two working margins, which grow with the
+        // enlargement, held with a margin above and below: about 5.5 GB
+        // with the render's own half GB.
         {photo, SizeChoice::Pixels, "45000",
-         "Not enough memory for an enlargement of 45,000 x 30,000 pixels: it needs about 8.1 GB, and 4.0 GB are "
+         "Not enough memory for an enlargement of 45,000 x 30,000 pixels: it needs about 5.5 GB, and 4.0 GB are "
          "free.",
          "30000", uint64_t(4) << 30},
     };
@@ -4019,17 +4171,28 @@ TEST_F(StandaloneFlowTest, TheResizedColumnTheFileAndTheStoredSettingAgreeInEver
                 })) << report.outputWidth->text().toStdString() << " x " << report.outputHeight->text().toStdString();
                 // The column beside it: the crop in Crop & Resize, else the
                 // photograph; the crop, in whole pixels, has the output's
-                // proportions: nothing is stretched.
+                // proportions: nothing is stretched. A size in percent is
+                // of the photograph in every mode: the column and the
+                // percentages are those of the fields.
                 FilterParameters const& p = run.filter->currentParameters;
                 double const cw = 300.0 * (parameterAsDouble(p, keys::CropRight) - parameterAsDouble(p, keys::CropLeft));
                 double const ch = 200.0 * (parameterAsDouble(p, keys::CropBottom) - parameterAsDouble(p, keys::CropTop));
-                QString const source = mode == keys::RetargetCrop
+                bool const percent = t.unit == SizeChoice::Percent;
+                QString const source = mode == keys::RetargetCrop && !percent
                                            ? QStringLiteral("%1 %2").arg(std::lround(cw)).arg(std::lround(ch))
                                            : QStringLiteral("300 200");
                 EXPECT_TRUE(UiWait([&] {
                     return report.sourceWidth->text() + ' ' + report.sourceHeight->text() == source;
                 })) << report.sourceWidth->text().toStdString() << " x " << report.sourceHeight->text().toStdString()
                     << ", not " << source.toStdString();
+                if (percent)
+                {
+                    EXPECT_EQ((report.widthPercent->text() + ' ' + report.heightPercent->text()).toStdString(),
+                              (AmplonResizeReportView::PercentText(Shown(d.sizeView->widthField)) + ' ' +
+                               AmplonResizeReportView::PercentText(Shown(d.sizeView->heightField)))
+                                  .toStdString());
+                    EXPECT_EQ(report.heightPercent->text().toStdString(), linked ? "150%" : "125%");
+                }
                 if (mode == keys::RetargetCrop)
                 {
                     // Fitted to the size in whole pixels: within a pixel.

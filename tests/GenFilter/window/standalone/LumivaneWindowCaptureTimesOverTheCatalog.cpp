@@ -47,7 +47,7 @@
 
 namespace {
 
-enum class Stands { Original, Modified, FileDate };
+enum class Stands { Original, Modified, NoDate };
 
 struct DateCase
 {
@@ -84,7 +84,8 @@ const DateCase kCases[] = {
     { "modified-alone", { "-ModifyDate=" + kModified }, Stands::Modified, "", "", "2022:08:09 10:11:12", "" },
     { "digitized-modified-offset", { "-CreateDate=" + kDigitized, "-ModifyDate=2022:08:10 10:11:12", "-OffsetTime=-03:30" },
       Stands::Modified, "", "2021:03:04 05:30:00", "2022:08:10 10:11:12-03:30", "-03:30" },
-    { "none", { "-Make=Lumicam" }, Stands::FileDate, "", "", "", "" },
+    // No date at all: no capture time, not the file's own times.
+    { "none", { "-Make=Lumicam" }, Stands::NoDate, "", "", "", "" },
     // Clocks whose wall time Berlin skips (02:00 to 03:00 on 2024-03-31) or
     // passes twice (02:00 to 03:00 on 2024-10-27), run in that zone too.
     { "gap-offset", { "-DateTimeOriginal=2024:03:31 02:30:00", "-OffsetTimeOriginal=+09:00" }, Stands::Original,
@@ -207,13 +208,11 @@ protected:
             ASSERT_TRUE(run("convert", { "-size", "120x80", "xc:#5080b0", photo })) << c.name;
             ASSERT_TRUE(run("exiftool", QStringList{ "-q", "-overwrite_original" } + c.tags + QStringList{ photo }));
             ASSERT_TRUE(run("touch", { "-d", fileTime, photo }));
-            const QFileInfo info(photo);
-            const QDateTime fileDate = (info.birthTime().isValid() ? info.birthTime() : info.lastModified()).toUTC();
             const QString original = c.tags.filter("-DateTimeOriginal=").value(0).section('=', 1);
             const QString modified = c.tags.filter("-ModifyDate=").value(0).section('=', 1);
             expected_[QLatin1String(c.name) + ".jpg"] = c.capture == Stands::Original ? exifDate(original, c.offset)
                                                         : c.capture == Stands::Modified ? exifDate(modified, c.offset)
-                                                                                        : fileDate;
+                                                                                        : QDateTime();
         }
         session_ = std::make_unique<CatalogWindowSession>();
         window_ = session_->start("7.0.test");
@@ -310,6 +309,10 @@ TEST_F(LumivaneWindowCaptureTimes, InThisZoneTheCamerasClockIsShownStoredSortedW
         ASSERT_TRUE(index.isValid());
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         EXPECT_EQ(index.data(MediaItemsModel::CaptureTimeRole).toDateTime(), it.value());
+        if (!it.value().isValid()) {
+            EXPECT_TRUE(waitFor([&] { return shownText().isEmpty(); }, 10000)) << "shown: " << shownText().toStdString();
+            continue;
+        }
         const QDateTime clock = clockOf(it.key());
         const QString day = locale.toString(clock.date(), QLocale::ShortFormat);
         const QString seconds = clock.time().toString(QStringLiteral(":mm:ss"));

@@ -13,6 +13,7 @@
 #include "RawTestFiles.h"
 #include "TestGraphicsApplication.h"
 #include "WaitFor.h"
+#include "XMPLibInitContainer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,6 +67,9 @@ class LumivaneWindowExportDepth : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // As the program sets the metadata library up: an export carries the
+        // item's values under the program's own namespace.
+        static XMPLibInitContainer xmp;
         folder_ = QDir(shots_.path()).canonicalPath();
         ASSERT_TRUE(run("convert", { "-size", "96x64", "gradient:#203040-#c0a080", "-depth", "8", path("eight.jpg") }));
         ASSERT_TRUE(run("convert", { "-size", "96x64", "-depth", "16", "gradient:#400000-#0000c0", path("deep.tif") }));

@@ -5,6 +5,7 @@
 // left out, so that a test can end it and start another.
 #include "LumivaneWindow.h"
 #include "UserInterfaceSession.h"
+#include "XMPLibInitContainer.h"
 
 #include <QPointer>
 
@@ -15,6 +16,9 @@ class StartedWindowSession : public ::testing::Test
 protected:
     void startSession()
     {
+        // As the program sets the metadata library up before its window:
+        // exports carry the item's values under the program's namespaces.
+        static XMPLibInitContainer xmp;
         UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
         s.stopFolderScanner = [] {};
         s.stopCatalogDatabase = [] {};

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 #include "StandAloneProgressAbort.h"
@@ -61,4 +62,30 @@ TEST(StandAloneProgressAbort, CancelIsAnsweredFromThenOn)
     QTest::mouseClick(cancel, Qt::LeftButton);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(progress.AbortRequested());
+}
+
+// Escape and a close request (the title bar's close, the window manager's
+// Alt+F4) are Cancel as the button is: every later abort question answers
+// yes, and the window stays shown while the batch stops.
+TEST(StandAloneProgressAbort, EscapeAndCloseAreCancel)
+{
+    struct Case
+    {
+        char const* way;
+        std::function<void(StandAloneProgressAbort&)> ask;
+    } const cases[] = {
+        {"Escape", [](StandAloneProgressAbort& p) { QTest::keyClick(&p, Qt::Key_Escape); }},
+        {"close", [](StandAloneProgressAbort& p) { p.close(); }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.way);
+        StandAloneProgressAbort progress(false);
+        progress.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+        c.ask(progress);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(progress.AbortRequested());
+        EXPECT_TRUE(progress.isVisible());
+    }
 }

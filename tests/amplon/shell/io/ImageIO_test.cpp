@@ -237,6 +237,15 @@ TEST_F(ImageIOTest, HighQualityJpegsKeepTheColourOfEveryPixel)
     }
 }
 
+namespace {
+
+// The refusals of files by their colours.
+char const* const kGreyRefused = "Unsupported image format. It is a greyscale image; only RGB images can be enlarged.";
+char const* const kCmykRefused = "Unsupported image format. It is a CMYK image; only RGB images can be enlarged.";
+char const* const kOtherRefused = "Unsupported image format. Its colours are not RGB; only RGB images can be enlarged.";
+
+} // namespace
+
 // Grey and CMYK TIFFs, as ImageMagick makes them from known samples, are
 // refused as "Unsupported image format." whatever their depth, polarity,
 // tiling, profile or orientation: the application works on RGB only.
@@ -268,7 +277,8 @@ TEST_F(ImageIOTest, GreyAndCmykTiffsAreRefusedAsUnsupported)
     {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(ToolTag(c.path, QStringLiteral("-PhotometricInterpretation")), QString::number(c.photometric));
-        EXPECT_EQ(MessageOfRead(c.path), QStringLiteral("Unsupported image format."));
+        // Refused by what it is.
+        EXPECT_EQ(MessageOfRead(c.path).toStdString(), c.photometric == 5 ? kCmykRefused : kGreyRefused);
     }
 }
 
@@ -362,6 +372,7 @@ TEST_F(ImageIOTest, RefusalsAndBrokenFilesThrowTheirMessages)
                                                       "-define", "quantum:format=floating-point"});
     QString const rgba = make("rgba.tif", {"-size", "8x8", "xc:red", "-alpha", "on", "-channel", "A", "-fx", "0.5"});
     QString const cmyk = make("cmyk.jpg", {"-size", "8x8", "xc:red", "-colorspace", "CMYK"});
+    QString const greyJpeg = make("grey.jpg", {"-size", "8x8", "gradient:", "-colorspace", "Gray"});
     QString const floats = make("float.tif", {"-size", "8x8", "xc:red", "-depth", "32", "-define", "quantum:format=floating-point"});
     QString const good = make("good.jpg", {"-size", "64x64", "plasma:", "-quality", "90"});
     QString const goodTiff = make("good.tif", {"-size", "64x64", "xc:red", "-depth", "16"});
@@ -413,16 +424,17 @@ TEST_F(ImageIOTest, RefusalsAndBrokenFilesThrowTheirMessages)
         QString message;   // the whole message, or its start
     } const cases[] = {
         {file("photo.png"), "Unsupported image format."},
-        {cmyk, "Unsupported image format."},
+        {cmyk, kCmykRefused},
+        {greyJpeg, kGreyRefused},
         {rgba, "Alpha channel images not supported"},
         {greyAlpha, "Alpha channel images not supported"},
         {cmykAlpha, "Alpha channel images not supported"},
-        {palette, "Unsupported image format."},
-        {lab, "Unsupported image format."},
+        {palette, kOtherRefused},
+        {lab, kOtherRefused},
         {planar, "Unsupported image format."},
-        {bilevel, "Unsupported image format."},
-        {nibbles, "Unsupported image format."},
-        {greyFloat, "Unsupported image format."},
+        {bilevel, kGreyRefused},
+        {nibbles, kGreyRefused},
+        {greyFloat, kGreyRefused},
         {floats, "Unsupported bit depth: 96 bits per pixel"},
         {file("missing.jpg"), "Please check the filename and permissions."},
         {write("cut.jpg", jpeg.left(jpeg.size() / 2)), "The image may be corrupt."},
