@@ -1580,17 +1580,15 @@ TEST_F(LumivaneBatch, AFullOutputDiskIsNamedAsSuch)
         << log().toStdString();
 }
 
-// A render that fails is no failed write, and says why in its own words:
-// the batch's temporary folder is a small tmpfs of its own mount namespace
-// (root only), too small for the scratch files of an 80-megapixel render.
-// That image fails as "could not be rendered" with the folder and its full
-// disk on the terminal and in the log; the small one beside it is written.
-TEST_F(LumivaneBatch, ARenderThatFailsIsNamedWithItsOwnCauseAndNeverAsAFailedWrite)
+// A render that fails is no failed write: under an address-space limit of
+// 3 GB (ulimit -v) an 80-megapixel render does not fit. That image fails as
+// "could not be rendered", naming the limit, on the terminal and in the
+// log; the small one beside it is written and the batch ends with its
+// summary.
+TEST_F(LumivaneBatch, ARenderThatFailsIsNamedAsSuchAndNeverAsAFailedWrite)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "a disk of its own (mount) needs root";
     // One colour compresses to little on disk; decoded, its working copies
-    // are far above what stays in memory. Made here: ImageMagick's resource
+    // are far above what the limit leaves. Made here: ImageMagick's resource
     // limits refuse a picture this large.
     {
         QImage large(10000, 8000, QImage::Format_RGB888);
@@ -1601,30 +1599,19 @@ TEST_F(LumivaneBatch, ARenderThatFailsIsNamedWithItsOwnCauseAndNeverAsAFailedWri
     makePhoto(in("small.jpg"), "200x150", 2);
     addPreset("same.r1o", 0.0, "Same");
     const QString out = base().filePath("out");
-    const QString scratch = base().filePath("scratch");
-    ASSERT_TRUE(base().mkpath("scratch"));
-    QProcessEnvironment env = process.processEnvironment();
-    env.insert("TMPDIR", scratch);
-    process.setProcessEnvironment(env);
-    const QString script = "mount --make-rprivate / && mount -t tmpfs -o size=1m tmpfs \"$1\" || exit 97; "
-                           "shift; exec \"$@\"";
-    process.start("unshare", {"-m", "sh", "-c", script, "sh", scratch, program, "-no-ui", bulk(in(), out, "jpg")});
+    process.start("sh", {"-c", "ulimit -v 3145728 && exec \"$@\"", "sh", program, "-no-ui", bulk(in(), out, "jpg")});
     ASSERT_TRUE(process.waitForFinished(int(SanitizerTiming::scaled(240000))));
-    if (process.exitCode() == 97)
-        GTEST_SKIP() << "no tmpfs could be mounted: " << error().toStdString();
     const QString text = error();
     EXPECT_EQ(process.exitCode(), 5) << text.toStdString();
-    const QString cause = "no room for a temporary image file of \\d+ MB in " + QRegularExpression::escape(scratch)
-        + ": the disk is full";
     EXPECT_TRUE(text.contains(QRegularExpression("lumivane: failed " + QRegularExpression::escape(in("large.png"))
-                                                 + ": large - Tests__Same\\.r1o \\d\\.jpg could not be rendered: "
-                                                 + cause + "\n")))
+                                                 + ": large - Tests__Same\\.r1o \\d\\.jpg could not be rendered under "
+                                                   "the address-space limit of this process \\(ulimit -v, 3072 MB\\): "
+                                                   "\\S[^\n]*\n")))
         << text.toStdString();
     EXPECT_FALSE(text.contains("could not be written")) << text.toStdString();
     EXPECT_FALSE(text.contains("the log tells why")) << text.toStdString();
-    EXPECT_TRUE(log().contains(QRegularExpression("Export: " + QRegularExpression::escape(in("large.png"))
-                                                  + " could not be rendered: " + cause)))
-        << log().right(4000).toStdString();
+    EXPECT_TRUE(log().contains("Export: " + in("large.png") + " could not be rendered: ")) << log().right(4000).toStdString();
+    EXPECT_FALSE(log().contains("could not be written")) << log().right(4000).toStdString();
     EXPECT_TRUE(text.contains("lumivane: Batch: 1 files written, 0 skipped, 1 failed")) << text.toStdString();
     ASSERT_EQ(everything(out).size(), 1) << everything(out).join(", ").toStdString();
     EXPECT_TRUE(everything(out).first().startsWith("small - Tests__Same.r1o "));

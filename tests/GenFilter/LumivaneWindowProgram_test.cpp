@@ -2102,7 +2102,8 @@ TEST_F(LumivaneWindowProgram, ACatalogAnotherProcessHoldsAtTheStartOpensOnceItsL
     EXPECT_EQ(main.exitCode(), 0);
     // The same catalog, not one made anew.
     EXPECT_EQ(copiedCatalogAnswer(db + "/lumivane.db", idsQuery), ids);
-    EXPECT_TRUE(QDir(db).entryList({ "* backup *" }, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(db).entryList({ "* backup *" }, QDir::Files).isEmpty())
+        << QDir(db).entryList({ "* backup *" }, QDir::Files).join(", ").toStdString() << "\n" << thisRun().toStdString();
 }
 
 // The entries of a folder and everything below it, the folder itself as
