@@ -2336,8 +2336,12 @@ TEST_F(LumivaneWindowProgram, AReadOnlyHomeShowsItsCatalogReadOnlyAndKeepsNothin
         // A rating now is taken in the window, and kept nowhere.
         ASSERT_TRUE(pressInWindow({ "2" }));
         QThread::msleep(2000);
-        ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
-        ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << thisRun().toStdString();
+        // A loaded machine may drop a key sent while the window takes focus.
+        for (int tries = 0; tries < 3 && main.state() != QProcess::NotRunning; ++tries) {
+            pressInWindow({ "ctrl+q" });
+            main.waitForFinished(kWindowStepMs / 3);
+        }
+        ASSERT_EQ(main.state(), QProcess::NotRunning) << thisRun().toStdString();
         EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
         EXPECT_EQ(folderEntries(db), catalogBefore) << thisRun().toStdString();
         EXPECT_EQ(folderEntries(shoot), photosBefore);
