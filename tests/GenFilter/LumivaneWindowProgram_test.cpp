@@ -2299,6 +2299,10 @@ TEST_F(LumivaneWindowProgram, AReadOnlyHomeShowsItsCatalogReadOnlyAndKeepsNothin
         const QMap<QString, QString> photosBefore = folderEntries(shoot);
         const int from = log().size();
         const auto thisRun = [&] { return log().mid(from); };
+        // The last start's Ctrl+Q may have ended it between the press and
+        // the release: keys the server still holds down would repeat into
+        // this start's window.
+        xdotool({ "keyup", "ctrl", "q" });
         main.start(command, arguments);
         ASSERT_TRUE(main.waitForStarted());
         // A start that failed half-way does not stand in the next one's way.
