@@ -6,6 +6,7 @@
 #include "LogToConsole.h"
 #include "MediaLock.h"
 #include "MetaDataIO.h"
+#include "OriginalCopyValues.h"
 #include "OutputFileClaim.h"
 #include "PathLock.h"
 #include "PlatformHelpers.h"
@@ -178,7 +179,7 @@ FOExport::RawExportResult FOExport::exportOne(const RawExportJob& job, const QSt
     RawExportResult result = FolderUnavailable;
     if (makeParentFolder(job.destination)) {
         const bool existed = Util::pathExists(job.destination.absoluteFilePath());
-        result = copyToDestination(source, job.destination, error);
+        result = copyToDestination(job, source, error);
         if (result == Exported) {
             result = writeSidecar(job, sidecar, error);
             // The scanner hears of the copy whatever became of its sidecar.
@@ -194,10 +195,10 @@ FOExport::RawExportResult FOExport::exportOne(const RawExportJob& job, const QSt
     return result;
 }
 
-FOExport::RawExportResult FOExport::copyToDestination(const QFileInfo& source, const QFileInfo& destination,
+FOExport::RawExportResult FOExport::copyToDestination(const RawExportJob& job, const QFileInfo& source,
                                                       JobError& error)
 {
-    const QString target = destination.absoluteFilePath();
+    const QString target = job.destination.absoluteFilePath();
     suspendWatching(target);
     RawExportResult result = Exported;
     const std::unique_ptr<OutputFileClaim> temporary = FileTransfer::newTemporary(target, source.absoluteFilePath());
@@ -210,10 +211,18 @@ FOExport::RawExportResult FOExport::copyToDestination(const QFileInfo& source, c
         } else if (!replaceable(target, error.code, error.text)) {
             result = ReplaceFailed;
         } else {
+            // A private copy of the item, as for the sidecar.
+            const OriginalCopyValues::Result values = OriginalCopyValues::write(
+                temporary->descriptorPath(), source.fileName(), *MediaItem::detachedCopy(job.item));
             // The rename replaces an earlier copy in one step, so a copy that
             // cannot be put in place leaves the earlier one where it was.
             const bool replacing = Util::pathExists(target);
-            if (temporary->commit().isEmpty()) {
+            if (values.outcome == OriginalCopyValues::Failed) {
+                error.code = QFileDevice::WriteError;
+                error.text = QStringLiteral("its metadata cannot take the values set in the program: %1")
+                                 .arg(values.why);
+                result = MetadataWriteFailed;
+            } else if (temporary->commit().isEmpty()) {
                 error.code = replacing ? QFileDevice::RemoveError : QFileDevice::RenameError;
                 error.text = qt_error_string(temporary->error());
                 result = replacing ? ReplaceFailed : RenameFailed;

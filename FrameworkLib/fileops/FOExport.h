@@ -10,8 +10,10 @@
 class MediaLock;
 
 // Exports camera raw, DNG, document and HEIF originals as they are: each
-// source is copied unchanged to its destination and gets an XMP sidecar
-// beside the copy that carries the item's edit.
+// source is copied to its destination and gets an XMP sidecar beside the
+// copy that carries the item's edit. Where the kind of file allows it
+// (OriginalCopyValues), the copy's own metadata takes the user's values too
+// before it is put in place; its image data stay the original's.
 class FOExport : public FileOp
 {
     Q_OBJECT
@@ -30,7 +32,10 @@ public:
         SidecarWriteFailed = 7,
         // The export was cancelled while the job waited for its folder or
         // its file: nothing was changed, and that is no failure.
-        CanceledWaiting = 8
+        CanceledWaiting = 8,
+        // The copy's own metadata could not take the user's values; nothing
+        // was put in place.
+        MetadataWriteFailed = 9
     };
 
     FOExport(const ImageSaveOptions& options, const ExportBatch& batch, WatcherPtr watcher);
@@ -66,7 +71,7 @@ private:
     // False when a destination folder is not writable: nothing is exported.
     bool collectJobs(QList<RawExportJob>& jobs);
     RawExportResult exportOne(const RawExportJob& job, const QStringList& runDestinations, JobError& error);
-    RawExportResult copyToDestination(const QFileInfo& source, const QFileInfo& destination, JobError& error);
+    RawExportResult copyToDestination(const RawExportJob& job, const QFileInfo& source, JobError& error);
     RawExportResult writeSidecar(const RawExportJob& job, const QString& sidecar, JobError& error);
     void reportSummary(int jobCount, const QList<BatchCopyErrorInfo>& failures);
 

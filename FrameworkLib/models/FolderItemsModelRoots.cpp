@@ -4,6 +4,7 @@
 
 #include "CollectionManager.h"
 #include "LogToConsole.h"
+#include "MenuText.h"
 #include "Scanner.h"
 #include "VolumeInfo.h"
 #include "FilePathString.h"
@@ -356,13 +357,14 @@ void FolderItemsModel::fillCollectionMenu(QMenu* menu, QActionGroup* group, cons
         if (child->kind() == SmartCollection)
             continue;
         if (!excluded.contains(child->virtualPath().toString())) {
-            QAction* action = group ? group->addAction(child->name()) : new QAction(child->name(), menu);
+            const QString text = MenuText::literal(child->name());
+            QAction* action = group ? group->addAction(text) : new QAction(text, menu);
             action->setData(child->virtualPath().toString());
             menu->addAction(action);
         }
         const bool hasPlain = std::any_of(child->children().begin(), child->children().end(),
                                           [](const FolderTreeNode* c) { return c->kind() != SmartCollection; });
         if (hasPlain)
-            fillCollectionMenu(menu->addMenu(child->name()), group, exclude, indexForNode(child));
+            fillCollectionMenu(menu->addMenu(MenuText::literal(child->name())), group, exclude, indexForNode(child));
     }
 }

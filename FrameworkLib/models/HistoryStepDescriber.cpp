@@ -7,6 +7,7 @@
 #include "MediaParams.h"
 #include "MediaParamsHistory.h"
 #include "ParameterRegistry.h"
+#include "ParameterShownNames.h"
 #include "SettingsManager.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,10 @@ QString HistoryStepDescriber::parameterDisplayName(int key, const MediaParams &a
         return translated("Changed Layer Name");
     if (registeredType(key) == QMetaType::QString && presetNameKeys().contains(key))
         return SettingsManager::unescapeFileName(after.value(key).toString());
+    // One name for one step: the name its control shows in the panel.
+    const QString shown = ParameterShownNames::of(key);
+    if (!shown.isEmpty())
+        return shown;
     const auto named = g_displayNames.constFind(key);
     if (named != g_displayNames.constEnd())
         return named.value();

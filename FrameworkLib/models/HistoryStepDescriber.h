@@ -26,6 +26,9 @@ public:
     // `change` is a text (taken unchanged) or the key of the changed parameter.
     QString describeChange(const QVariant &change, const MediaParamsHistory &history) const;
 
+    // The step's name: the layer-name and preset texts, else the name the
+    // parameter's control shows (ParameterShownNames), else the table
+    // below, else the registered name.
     QString parameterDisplayName(int key, const MediaParams &after) const;
     QString valueChangeText(int key, const MediaParams &before, const MediaParams &after) const;
     QString valueText(int key, const MediaParams &after) const;

@@ -1,5 +1,7 @@
 #include "Preset.h"
 
+#include "MenuText.h"
+
 #include <QAction>
 #include <QJsonValue>
 
@@ -17,7 +19,8 @@ void Preset::setPresetName(const QString &name)
         return;
     const QString old = m_name;
     m_name = name;
-    m_action->setText(name);
+    // A menu entry: the name's ampersands are no accelerators.
+    m_action->setText(MenuText::literal(name));
     emit presetNameChanged(name, old);
     emit dataChanged();
 }

@@ -4,6 +4,7 @@
 #include "AppEnvironment.h"
 #include "CheckedSaveFile.h"
 #include "LogToConsole.h"
+#include "MenuText.h"
 #include "OwnFile.h"
 #include "Preset.h"
 #include "ProductFolders.h"
@@ -37,10 +38,6 @@ QHash<QString, QList<PresetManager *>> &managersByStore()
     return managers;
 }
 
-QString doubledAmpersands(QString text)
-{
-    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
 } // namespace
 
 PresetManager::PresetManager(const QString &name, int schemaVersion, PresetFactory factory,
@@ -696,12 +693,12 @@ void PresetManager::updateEditActions()
     const bool hideable = preset && preset->isFactory() && preset != m_defaultPreset;
     const QString name = preset ? preset->presetName() : QString();
     m_saveExistingAction->setVisible(user);
-    m_saveExistingAction->setText(user ? tr("Save Changes to '%1'").arg(name) : QString());
+    m_saveExistingAction->setText(user ? tr("Save Changes to '%1'").arg(MenuText::literal(name)) : QString());
     m_editAction->setVisible(user);
     m_deleteAction->setVisible(user);
-    m_deleteAction->setText(user ? tr("Delete '%1'").arg(name) : QString());
+    m_deleteAction->setText(user ? tr("Delete '%1'").arg(MenuText::literal(name)) : QString());
     m_hideAction->setVisible(hideable);
-    m_hideAction->setText(hideable ? tr("Hide '%1'").arg(name) : QString());
+    m_hideAction->setText(hideable ? tr("Hide '%1'").arg(MenuText::literal(name)) : QString());
 }
 
 void PresetManager::addPresetTo(QMenu &menu, Preset *preset, QActionGroup *group) const
@@ -710,8 +707,8 @@ void PresetManager::addPresetTo(QMenu &menu, Preset *preset, QActionGroup *group
         menu.addAction(preset->action());
         return;
     }
-    const QString text = preset->action()->text();
-    auto *action = new QAction(preset == m_defaultPreset ? text : doubledAmpersands(text), &menu);
+    // The preset's own entry holds its name as a menu shows it.
+    auto *action = new QAction(preset->action()->text(), &menu);
     action->setData(QVariant::fromValue(preset->uuid()));
     action->setToolTip(preset->presetDescription());
     action->setCheckable(true);
@@ -754,10 +751,11 @@ void PresetManager::addActionsTo(QMenu &menu, QActionGroup *group,
     });
     for (const auto &category : qAsConst(sorted)) {
         QMenu *subMenu = nullptr;
+        const QString title = MenuText::literal(category.first);
         if (auto *host = dynamic_cast<SubMenuHost *>(&menu)) {
-            subMenu = host->addSubMenu(category.first);
+            subMenu = host->addSubMenu(title);
         } else {
-            subMenu = new QMenu(category.first, &menu);
+            subMenu = new QMenu(title, &menu);
             menu.addMenu(subMenu);
         }
         subMenu->setToolTipsVisible(menu.toolTipsVisible());

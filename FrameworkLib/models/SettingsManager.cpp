@@ -10,6 +10,7 @@
 #include "IGeneralFilter.h"
 #include "LogToConsole.h"
 #include "MediaParams.h"
+#include "MenuText.h"
 #include "OwnFile.h"
 #include "PlatformHelpers.h"
 #include "PresetCheck.h"
@@ -694,10 +695,10 @@ void SettingsManager::addPresetMenus(QMenu *parent, QActionGroup *group) const
         QList<QPair<QString, QString>> &pairs = byCategory[category];
         std::stable_sort(pairs.begin(), pairs.end(),
                          [&caseless](const auto &a, const auto &b) { return caseless(a.first, b.first); });
-        auto *menu = new QMenu(category, parent);
+        auto *menu = new QMenu(MenuText::literal(category), parent);
         parent->addMenu(menu);
         for (const auto &pair : qAsConst(pairs)) {
-            auto *action = new QAction(pair.first, group);
+            auto *action = new QAction(MenuText::literal(pair.first), group);
             action->setData(pair.second);
             menu->addAction(action);
         }

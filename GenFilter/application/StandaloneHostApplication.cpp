@@ -167,6 +167,17 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
             batch_->interrupt(number);
             return;
         }
+        // A window's run ends as its own Quit does (a window under xvfb-run
+        // has no other way): the window closes in its order, keeping its
+        // place and writing what it owes, and the run follows. A second
+        // signal does not wait for that.
+        QMainWindow* window = mainWindow();
+        if (window && window->isVisible() && !closingForSignal_) {
+            closingForSignal_ = true;
+            LogToConsole(QStringLiteral("Signal %1 received: closing the window").arg(number));
+            if (QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection))
+                return;
+        }
         LogToConsole(QStringLiteral("Signal %1 received: quitting").arg(number));
         onQuitApp();
     });

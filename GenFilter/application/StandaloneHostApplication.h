@@ -148,6 +148,8 @@ private:
     BackgroundActivityDialog* backgroundActivityDialog_ = nullptr;
     UserInterfaceSession* session_ = nullptr;
     TerminationSignalWatcher* terminationWatcher_ = nullptr;
+    // A termination signal has asked the window to close.
+    bool closingForSignal_ = false;
     QString crashSentinelKey_ = QStringLiteral("crashSentinel");
     QString startError_;
 

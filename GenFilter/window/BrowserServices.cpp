@@ -6,8 +6,10 @@
 #include "FileNamingPrompt.h"
 #include "FilterWindow.h"
 #include "LogToConsole.h"
+#include "MediaItem.h"
 #include "MediaItemsModel.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
@@ -48,6 +50,18 @@ void BrowserServices::install()
 
     MediaItemsModel::setTipShower(m_tipShower);
     MediaFileOperations operations = FileBatchController::mediaFileOperations();
+    if (m_renameRecorder) {
+        const RenameRecorder recorder = m_renameRecorder;
+        operations.renameItemFile = [recorder](const MediaItem& item, const QString& newName) {
+            const QString from = item.filePath().toString();
+            if (!FileBatchController::renameItemFile(item, newName, true))
+                return false;
+            const QString to = QFileInfo(from).absolutePath() + QLatin1Char('/') + newName;
+            if (QFileInfo::exists(to) && to != from)
+                recorder(item.id(), from, to);
+            return true;
+        };
+    }
     // Only a standalone launch may change the user's files: the images of
     // an external editor's or a plug-in's run belong to the host.
     const QPointer<QWidget> owner = m_window;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUuid>
 
 #include <functional>
 
@@ -21,12 +22,19 @@ public:
                     std::function<void()> stopFolderMonitoring = {});
     ~BrowserServices() override;
 
+    // Told of every rename of an item's file that renamed it, with the
+    // file's path before and after (the window's undo records it). Set
+    // before install.
+    using RenameRecorder = std::function<void(const QUuid& item, const QString& from, const QString& to)>;
+    void setRenameRecorder(RenameRecorder recorder) { m_renameRecorder = std::move(recorder); }
+
     void install();
     void remove();
     bool isInstalled() const { return m_installed; }
 
 private:
     QWidget* m_window;
+    RenameRecorder m_renameRecorder;
     std::function<void(const QString&)> m_tipShower;
     std::function<void()> m_stopFolderMonitoring;
     bool m_installed = false;

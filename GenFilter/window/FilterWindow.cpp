@@ -8,6 +8,7 @@
 #include "DiskArrivalHelper.h"
 #include "DisplayColourService.h"
 #include "EditParameterKeys.h"
+#include "MenuText.h"
 #include "Exporter.h"
 #include "FileManager.h"
 #include "IHostAdapter.h"
@@ -346,7 +347,9 @@ QString FilterWindow::undoCommandText(bool back) const
     // The per-item histories carry no step names.
     if (!m_undoer)
         return undoStepText(back, QString());
-    return undoStepText(back, back ? m_undoer->undoDescription() : m_undoer->redoDescription());
+    // A preset's or collection's name in the step ("Black & White") is shown
+    // as it stands, with no letter taken for the menu's accelerator.
+    return undoStepText(back, MenuText::literal(back ? m_undoer->undoDescription() : m_undoer->redoDescription()));
 }
 
 QString FilterWindow::undoStepText(bool back, const QString& description)

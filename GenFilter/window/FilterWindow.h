@@ -520,6 +520,10 @@ public:
     // when it lay above; otherwise an empty rectangle. *screen is set to the
     // screen it lies on.
     static QRect placedOnScreens(const QRect& frame, const QList<QRect>& screens, QRect* screen = nullptr);
+    // What turns a place stored at the scale `storedScale` (a device pixel
+    // ratio; 1 when absent) into today's, at the primary screen's ratio.
+    static double storedScaleFactor(const QVariant& storedScale);
+    static QRect scaledRect(const QRect& rect, double factor);
 
     // onSelectSetting, with applied run once the settings are written (or
     // none was), however long they waited for camera whites.
@@ -758,7 +762,8 @@ public slots:
     void Redo();
     // The Undo (back) or Redo command as the Edit menu names it: with the
     // step it would move over ("Undo rating change", "Undo Exposure"), or
-    // plain "Undo" when the step has no name or there is none.
+    // plain "Undo" when the step has no name or there is none. An ampersand
+    // of the name is doubled, so that the menu shows it as it stands.
     QString undoCommandText(bool back) const;
     // "Undo %1" or "Redo %1" with a step's name, the part of its description
     // before ";;" (a panel's step by its panel, as the History panel's first
@@ -1182,6 +1187,11 @@ private:
 
     DisplayColourService* m_displayColour = nullptr;
     bool m_followsScreen = false;
+    // The frame's top-left and the window's size when it last was neither
+    // maximised, full screen nor minimised: what a quit while maximised
+    // keeps.
+    QRect m_normalPlace;
+    void noteNormalPlace();
 
     std::function<void(const QString&, const QString&)> m_warningShower;
     std::function<bool(const QString&, const QString&)> m_questionAsker;

@@ -45,6 +45,7 @@ void FilterWindow::updateApplicationPixelRatio()
 void FilterWindow::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
+    noteNormalPlace();
     updateApplicationPixelRatio();
     m_displayColour->updateIfScreenChanged(this);
 }
@@ -52,6 +53,7 @@ void FilterWindow::moveEvent(QMoveEvent* event)
 void FilterWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    noteNormalPlace();
     updateApplicationPixelRatio();
     m_displayColour->updateIfScreenChanged(this);
 }

@@ -22,7 +22,10 @@
 #include <QGraphicsView>
 #include <QGraphicsItem>
 #include <QItemSelectionModel>
+#include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -188,8 +191,16 @@ bool FilterWindow::switchToGrid()
         m_mainWidget->QWidget::render(&picture);
         m_gridView->setTransitionPixmap(picture);
     }
+    // The keys work the grid now: Shift and an arrow extend its selection
+    // without a click first, and move no slider the focus was left on. Only
+    // a field being typed in keeps the focus.
+    QWidget* focus = QApplication::focusWidget();
+    const bool typing = qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus)
+                        || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus);
     m_pages->setCurrentIndex(GridPage);
     dockFilterBarForGrid();
+    if (!typing && m_gridView)
+        m_gridView->setFocus(Qt::OtherFocusReason);
     // An open crop is applied and its panel folds: the grid has no crop frame.
     if (CropAndRotateControl* crop = CropAndRotateControl::instance())
         if (crop->isCropping())

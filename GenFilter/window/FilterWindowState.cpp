@@ -30,6 +30,9 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // A stored screen list longer than this is not a real one.
@@ -105,8 +108,16 @@ void FilterWindow::SaveSettings(bool full)
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     // The frame's top-left, where the window manager put the title bar, and
     // the window's own size: the next start places the frame there again.
-    settings.setValue(QStringLiteral("window_pos"), pos());
-    settings.setValue(QStringLiteral("window_size"), size());
+    // A maximised window keeps the place it had before, to go back to.
+    const bool maximized = windowState() & Qt::WindowMaximized;
+    const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    const QRect place = normal || m_normalPlace.isEmpty() ? QRect(pos(), size()) : m_normalPlace;
+    settings.setValue(QStringLiteral("window_pos"), place.topLeft());
+    settings.setValue(QStringLiteral("window_size"), place.size());
+    settings.setValue(QStringLiteral("window_maximized"), maximized);
+    // The units of the place: a start at another scale (QT_SCALE_FACTOR)
+    // turns it into its own.
+    settings.setValue(QStringLiteral("window_scale"), devicePixelRatioF());
     settings.endGroup();
     // Whether the run ended in the preview, for the restored selection.
     if (launchMode() == IHostAdapter::Standalone && m_gridAction)
@@ -152,12 +163,12 @@ void FilterWindow::RestoreSettings()
     auto* app = BaseGraphicsApplication::app();
     IHostAdapter* host = app ? app->hostAdapter() : nullptr;
     const bool standalone = !host || host->isStandalone();
-    setMinimumSize(standalone ? QSize(780, 600) : QSize(850, 600));
 
     QSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
     QRect frame = primaryAvailable();
     QRect area = frame;
+    bool maximized = false;
     const QList<QRect> now = screenGeometries();
     QList<QRect> stored;
     if (!settings.contains(QStringLiteral("screens"))) {
@@ -166,6 +177,9 @@ void FilterWindow::RestoreSettings()
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: the stored screen layout is damaged; the window "
                                     "opens on the primary screen"));
     } else {
+        const double scale = storedScaleFactor(settings.value(QStringLiteral("window_scale")));
+        for (QRect& rect : stored)
+            rect = scaledRect(rect, scale);
         bool same = stored.size() <= now.size();
         for (int i = 0; same && i < stored.size(); ++i)
             same = now.at(i).contains(stored.at(i));
@@ -173,26 +187,63 @@ void FilterWindow::RestoreSettings()
         const QVariant size = settings.value(QStringLiteral("window_size"));
         if (same && pos.canConvert<QPoint>() && size.canConvert<QSize>()) {
             QRect screen;
-            const QRect placed =
-                placedOnScreens(QRect(pos.toPoint(), size.toSize()), availableGeometries(), &screen);
+            const QRect placed = placedOnScreens(scaledRect(QRect(pos.toPoint(), size.toSize()), scale),
+                                                 availableGeometries(), &screen);
             if (!placed.isEmpty()) {
                 frame = placed;
                 area = screen;
+                maximized = settings.value(QStringLiteral("window_maximized"), false).toBool();
             }
         }
     }
+    // Never larger than the screen it opens on, whose status bars must stay
+    // within reach (a large QT_SCALE_FACTOR on a small screen).
+    const QSize least = standalone ? QSize(780, 600) : QSize(850, 600);
+    setMinimumSize(least.boundedTo(area.size()));
     // The frame goes where it was, so the window does not move by its title
     // bar at every start, and onto its screen once its borders are known.
-    // Never below the minimum.
     move(frame.topLeft());
     resize(frame.size());
+    m_normalPlace = QRect(frame.topLeft(), frame.size());
     WindowFrameFit::keepOn(this, area);
+    // Maximised over that place, which it takes again when unmaximised.
+    if (maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
     settings.endGroup();
     bool readable = false;
     const int split = SharedSettings().value(QStringLiteral("FilterDialog/") + splitModeKey(), 0).toInt(&readable);
     if (m_mainWidget && readable && split >= MainScene::NoSplit && split <= MainScene::OriginalRight)
         m_mainWidget->setSplitMode(MainScene::SPLITMODE(split));
     loadStartSettings(host);
+}
+
+double FilterWindow::storedScaleFactor(const QVariant& storedScale)
+{
+    // Places stored before the scale was: taken at the scale of 1.
+    bool read = false;
+    double stored = storedScale.toDouble(&read);
+    if (!read || !std::isfinite(stored) || stored < 0.1 || stored > 16.0)
+        stored = 1.0;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const double now = primary ? primary->devicePixelRatio() : 1.0;
+    return now > 0.0 ? stored / now : 1.0;
+}
+
+QRect FilterWindow::scaledRect(const QRect& rect, double factor)
+{
+    if (std::abs(factor - 1.0) < 1e-6)
+        return rect;
+    // A damaged settings file may hold any number: held far inside int.
+    const auto scaled = [factor](int value) { return qRound(std::clamp(value * factor, -1e7, 1e7)); };
+    return QRect(QPoint(scaled(rect.x()), scaled(rect.y())), QSize(scaled(rect.width()), scaled(rect.height())));
+}
+
+void FilterWindow::noteNormalPlace()
+{
+    // Only the window's own place, not one the window manager gave it as
+    // maximised, full screen or minimised.
+    if (isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        m_normalPlace = QRect(pos(), size());
 }
 
 void FilterWindow::loadStartSettings(IHostAdapter* host)

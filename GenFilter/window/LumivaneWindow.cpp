@@ -18,9 +18,11 @@
 #include "DockMaster.h"
 #include "EditValue.h"
 #include "FilterSortSettings.h"
+#include "FileBatchController.h"
 #include "FileCopyDialog.h"
 #include "FileManager.h"
 #include "FileNamingPresetManager.h"
+#include "FileRenameUndoable.h"
 #include "FourCharCode.h"
 #include "GroupedMediaItemsModel.h"
 #include "AutoSelector.h"
@@ -37,6 +39,7 @@
 #include "MediaCache.h"
 #include "LogToConsole.h"
 #include "MainButtonBar.h"
+#include "MediaItem.h"
 #include "MediaItemsModel.h"
 #include "NotificationManager.h"
 #include "PanelDock.h"
@@ -77,6 +80,7 @@
 #include <QDragEnterEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -343,6 +347,31 @@ void LumivaneWindow::createUndo()
     // File operations that cannot be undone end the history.
     if (fileManager())
         connect(fileManager(), &FileManager::clearUndoStack, undo, &Undoer::clearStack);
+    // A rename of a file is a step; undone, the file is renamed back the way
+    // the user renames one, through the item when the browser shows it.
+    m_renameUndo = new FileRenameUndoable(this);
+    m_renameUndo->setRenamer([this](const QUuid& id, const QString& from, const QString& to) {
+        const QString name = QFileInfo(to).fileName();
+        MediaItemsModel* model = mediaItemsModel();
+        const QModelIndex index = model ? model->indexForUuid(id) : QModelIndex();
+        const bool renamed =
+            index.isValid() && model->mediaItem(index) && model->mediaItem(index)->filePath().toString() == from
+                ? model->renameItemFile(index, name)
+                : FileBatchController::renameFile(QFileInfo(from), name, true);
+        // The selection's steps forgot the photograph when its path changed:
+        // renamed back, it stays the one shown rather than none.
+        if (renamed)
+            QTimer::singleShot(0, this, [this, id] {
+                MediaItemsModel* items = mediaItemsModel();
+                QItemSelectionModel* selection = items ? items->selectionModel() : nullptr;
+                const QModelIndex shown = items ? items->indexForUuid(id) : QModelIndex();
+                if (selection && !selection->currentIndex().isValid() && shown.isValid())
+                    selection->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect);
+            });
+        return renamed;
+    });
+    undo->registerUndoable(m_renameUndo);
+    connect(m_renameUndo, &FileRenameUndoable::undoableChanged, undo, &Undoer::commit);
 }
 
 void LumivaneWindow::createModel()
@@ -569,6 +598,13 @@ void LumivaneWindow::installServices()
         },
         // A bulk rename would otherwise meet its own files as new arrivals.
         [this] { stopFolderMonitoring(); });
+    if (m_renameUndo)
+        m_browserServices->setRenameRecorder(
+            [undo = QPointer<FileRenameUndoable>(m_renameUndo)](const QUuid& id, const QString& from,
+                                                                const QString& to) {
+                if (undo)
+                    undo->recordRename(id, from, to);
+            });
     m_browserServices->install();
     m_workspaces->recordDefaultPanelStates();
 }

@@ -67,6 +67,7 @@ class NotificationManager;
 class PanelMaster;
 class QLabel;
 class TipManager;
+class FileRenameUndoable;
 class Undoer;
 class WindowConfiguration;
 class SecondaryWindow;
@@ -562,6 +563,7 @@ private:
     ActionCatalogue* m_actions = nullptr;
     MainButtonBar* m_mainButtons = nullptr;
     BrowserServices* m_browserServices = nullptr;
+    FileRenameUndoable* m_renameUndo = nullptr;
     WindowExportServices* m_exportServices = nullptr;
     QLabel* m_scanningLabel = nullptr;
     QString m_catalogNotice;

@@ -42,24 +42,38 @@ void LumivaneWindow::scrollActiveView(void (ThumbnailGroupView::*scroll)())
         (view->*scroll)();
 }
 
+// In the grid the keys move the current photograph, as the grid's own keys
+// do, and the view goes with it; the filmstrip only scrolls.
 void LumivaneWindow::onFirstPage()
 {
-    scrollActiveView(&ThumbnailGroupView::scrollFirstPage);
+    if (centralPage() == GridPage && gridView())
+        gridView()->jumpCurrent(ThumbnailGroupView::Jump::First);
+    else
+        scrollActiveView(&ThumbnailGroupView::scrollFirstPage);
 }
 
 void LumivaneWindow::onPreviousPage()
 {
-    scrollActiveView(&ThumbnailGroupView::scrollPreviousPage);
+    if (centralPage() == GridPage && gridView())
+        gridView()->jumpCurrent(ThumbnailGroupView::Jump::PageUp);
+    else
+        scrollActiveView(&ThumbnailGroupView::scrollPreviousPage);
 }
 
 void LumivaneWindow::onNextPage()
 {
-    scrollActiveView(&ThumbnailGroupView::scrollNextPage);
+    if (centralPage() == GridPage && gridView())
+        gridView()->jumpCurrent(ThumbnailGroupView::Jump::PageDown);
+    else
+        scrollActiveView(&ThumbnailGroupView::scrollNextPage);
 }
 
 void LumivaneWindow::onLastPage()
 {
-    scrollActiveView(&ThumbnailGroupView::scrollLastPage);
+    if (centralPage() == GridPage && gridView())
+        gridView()->jumpCurrent(ThumbnailGroupView::Jump::Last);
+    else
+        scrollActiveView(&ThumbnailGroupView::scrollLastPage);
 }
 
 void LumivaneWindow::onAuditionPresets()

@@ -59,7 +59,12 @@ bool WindowFrameFit::eventFilter(QObject* watched, QEvent* event)
     const QRect wanted = fitted(frame, borders, area_);
     deleteLater();
     window_->removeEventFilter(this);
-    if (wanted != frame && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        window_->setGeometry(wanted.marginsRemoved(borders));
+    if (wanted != frame && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // A minimum as large as the area itself would keep the frame past
+        // it by the borders.
+        const QRect client = wanted.marginsRemoved(borders);
+        window_->setMinimumSize(window_->minimumSize().boundedTo(client.size()));
+        window_->setGeometry(client);
+    }
     return false;
 }

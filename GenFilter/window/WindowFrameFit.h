@@ -12,7 +12,8 @@ class QWidget;
 // the window is shown: a window given a whole screen, or stored at a size
 // that filled one, then reaches past the screen by its title bar and borders.
 // Nothing else is moved: a window the user left reaching past a screen's
-// edge is smaller than the screen, and stays where it was.
+// edge is smaller than the screen, and stays where it was. A minimum size
+// that would hold the frame past the area is lowered to fit it.
 class WindowFrameFit : public QObject
 {
     Q_OBJECT

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QDoubleValidator>
+#include "DecimalPointValidator.h"
 
 // A decimal validator that rejects outright any number above its top, so a
-// typed value can never grow past the maximum while it is being entered.
-class DoubleMaxValidator : public QDoubleValidator
+// typed value can never grow past the maximum while it is being entered. A
+// comma typed for the decimal point is taken as the point.
+class DoubleMaxValidator : public DecimalPointValidator
 {
     Q_OBJECT
 

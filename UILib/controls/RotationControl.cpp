@@ -1,6 +1,7 @@
 #include "RotationControl.h"
 
 #include "InclinationCanvas.h"
+#include "ParameterShownNames.h"
 #include "SliderEditBox.h"
 
 #include <QGridLayout>
@@ -16,6 +17,8 @@ RotationControl::RotationControl(int key, const QString& label, const QString& t
     editBox_->setIntRange(0, maximum_);
     editBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* text = new QLabel(label);
+    // Its steps are named as it is labelled.
+    ParameterShownNames::set(key, label);
     auto* grid = new QGridLayout;
     grid->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid->setContentsMargins(0, 0, 0, 0);

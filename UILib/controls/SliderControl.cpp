@@ -4,6 +4,7 @@
 #include "ClickableLabel.h"
 #include "CustomSlider.h"
 #include "ParameterRegistry.h"
+#include "ParameterShownNames.h"
 #include "SharedSettings.h"
 #include "SliderEditBox.h"
 #include "WheelGuard.h"
@@ -88,6 +89,7 @@ void SliderControl::build(const QString& label, const QString& toolTip, int labe
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Maximum);
     label_ = new ClickableLabel(label, this);
     label_->setObjectName(QStringLiteral("SliderLabel"));
+    ParameterShownNames::set(key_, label);
     slider_ = new CustomSlider(Qt::Horizontal, this);
     editBox_ = new SliderEditBox(this);
     editBox_->setToolTip(toolTip);
@@ -345,6 +347,8 @@ void SliderControl::setUndoOnAnyRelease(bool undo)
 void SliderControl::setLabelText(const QString& text)
 {
     label_->setText(text);
+    // A step made with the slider is named as the slider is labelled.
+    ParameterShownNames::set(key_, text);
 }
 
 QString SliderControl::labelText() const

@@ -1,6 +1,7 @@
 #include "SliderEditBox.h"
 
 #include "DoubleMaxValidator.h"
+#include "RoundingIntValidator.h"
 
 #include <QCoreApplication>
 #include <QStyle>
@@ -42,7 +43,7 @@ SliderEditBox::SliderEditBox(QWidget* parent) : QLineEdit(parent)
     setFocusPolicy(Qt::StrongFocus);
     setMaximumWidth(fittedWidth());
     setText(QStringLiteral("0"));
-    replaceValidator(new QIntValidator(0, 100, this));
+    replaceValidator(new RoundingIntValidator(0, 100, this));
 }
 
 int SliderEditBox::fittedWidth()
@@ -82,7 +83,7 @@ void SliderEditBox::replaceValidator(QValidator* validator)
 void SliderEditBox::setIntRange(int minimum, int maximum)
 {
     integerMode_ = true;
-    replaceValidator(new QIntValidator(minimum, maximum, this));
+    replaceValidator(new RoundingIntValidator(minimum, maximum, this));
 }
 
 void SliderEditBox::setDoubleRange(int decimals, double minimum, double maximum)
@@ -162,13 +163,23 @@ void SliderEditBox::setDoubleStep(double step)
 
 void SliderEditBox::commitText()
 {
-    QString input = text();
+    // A text set without typing may still hold a comma for the point.
+    QString input = DecimalPointValidator::withDecimalPoint(text());
     bool parsed = false;
     double number = 0.0;
-    if (integerMode_)
+    if (integerMode_) {
         number = input.toInt(&parsed, 10);
-    else
+        // A decimal typed into a whole-number field is rounded, not read
+        // without its point.
+        if (!parsed && input.contains(QLatin1Char('.'))) {
+            number = input.toDouble(&parsed);
+            // Clamping to the range rounds it; held in an int first.
+            if (parsed && std::isfinite(number))
+                number = std::clamp(number, -1e9, 1e9);
+        }
+    } else {
         number = input.toDouble(&parsed);
+    }
     int position = 0;
     const bool usable = !input.isEmpty() && parsed && std::isfinite(number) &&
                         validator_->validate(input, position) != QValidator::Invalid;

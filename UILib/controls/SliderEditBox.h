@@ -8,8 +8,9 @@ class QValidator;
 // The small number field of a slider control (and of the rotation dial): it
 // shows a value in its range, steps it with the arrow keys and commits what
 // was typed on Return or when it loses the focus. Numbers are read in the C
-// locale and clamped to the range; a text that is no number shows the stored
-// value again. The editing shortcuts go to the widget around the control.
+// locale, a comma typed for the decimal point taken as the point, and
+// clamped to the range; a text that is no number shows the stored value
+// again. The editing shortcuts go to the widget around the control.
 class SliderEditBox : public QLineEdit
 {
     Q_OBJECT

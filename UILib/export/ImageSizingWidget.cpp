@@ -1,8 +1,10 @@
 #include "ImageSizingWidget.h"
 
+#include "DecimalPointValidator.h"
 #include "ExportSectionParts.h"
 #include "GearButton.h"
 #include "ImageSaveOptions.h"
+#include "RoundingIntValidator.h"
 #include "ImageSizingPreset.h"
 #include "ImageSizingPresetManager.h"
 #include "LvMessageBox.h"
@@ -54,11 +56,12 @@ QLineEdit* box(QWidget* parent, const char* name, int width, const QString& tool
 ImageSizingWidget::ImageSizingWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ImageSizingWidget"));
-    pixelValidator_ = new QIntValidator(1, INT_MAX, this);
-    percentageValidator_ = new QIntValidator(0, 100, this);
-    decimalValidator_ = new QDoubleValidator(0.0, 1e9, 3, this);
-    decimalValidator_->setNotation(QDoubleValidator::StandardNotation);
-    decimalValidator_->setLocale(QLocale::c());
+    // Whole numbers; a decimal typed into one ("1,5") is rounded, not read
+    // without its separator.
+    pixelValidator_ = new RoundingIntValidator(1, INT_MAX, this);
+    percentageValidator_ = new RoundingIntValidator(0, 100, this);
+    // Lengths in the C locale; a comma typed for the point is the point.
+    decimalValidator_ = new DecimalPointValidator(0.0, 1e9, 3, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
@@ -361,7 +364,7 @@ double ImageSizingWidget::megapixels() const
 
 int ImageSizingWidget::percentage() const
 {
-    return std::clamp(percentageLineEdit_->text().toInt(), 1, 100);
+    return std::clamp(RoundingIntValidator::wholeNumber(percentageLineEdit_->text()), 1, 100);
 }
 
 int ImageSizingWidget::resolution() const
@@ -387,11 +390,9 @@ double ImageSizingWidget::unitFactor() const
 int ImageSizingWidget::parseSize(const QString& text) const
 {
     bool ok = false;
-    if (sizeUnit_ == 0) {
-        const int pixels = text.toInt(&ok);
-        return ok ? pixels : 0;
-    }
-    const double x = text.toDouble(&ok);
+    if (sizeUnit_ == 0)
+        return RoundingIntValidator::wholeNumber(text);
+    const double x = DecimalPointValidator::withDecimalPoint(text).toDouble(&ok);
     if (!ok || !std::isfinite(x))
         return 0;
     const double pixels = std::floor(double(resolution()) * x * unitFactor() + 0.5);

@@ -1,4 +1,5 @@
 #include "MetadataExportWidget.h"
+#include "MenuText.h"
 
 #include "ClickableWidget.h"
 #include "ExportSectionParts.h"
@@ -183,11 +184,14 @@ MetadataExportWidget::MetadataExportWidget(QWidget* parent) : QWidget(parent)
             &MetadataExportWidget::onRemoveKeywordsIndexEdited);
     connect(setsMenu_, &QMenu::aboutToShow, this, &MetadataExportWidget::onSetsMenuAboutToShow);
     connect(setsMenu_, &QMenu::triggered, this, [this](QAction* action) {
+        const QString name = action->data().toString();
+        if (name.isEmpty())
+            return;
         QSet<QString> sets = removeKeywordSets_;
         if (action->isChecked())
-            sets.insert(action->text());
+            sets.insert(name);
         else
-            sets.remove(action->text());
+            sets.remove(name);
         setRemoveKeywordSets(sets);
         emit dataChanged();
     });
@@ -430,7 +434,9 @@ void MetadataExportWidget::onSetsMenuAboutToShow()
     setsMenu_->clear();
     const QSet<QString> names = presetManager_ ? presetManager_->keywordSetNames() : QSet<QString>();
     for (const QString& name : sortedNames(names)) {
-        QAction* action = setsMenu_->addAction(name);
+        // A set's "&" is shown, not taken for an accelerator.
+        QAction* action = setsMenu_->addAction(MenuText::literal(name));
+        action->setData(name);
         action->setCheckable(true);
         action->setChecked(removeKeywordSets_.contains(name));
     }

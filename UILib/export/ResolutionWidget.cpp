@@ -1,5 +1,7 @@
 #include "ResolutionWidget.h"
 
+#include "RoundingIntValidator.h"
+
 #include "ImageSaveOptions.h"
 #include "PicklistWidget.h"
 
@@ -25,7 +27,8 @@ ResolutionWidget::ResolutionWidget(QWidget* parent) : QWidget(parent)
     lineEdit_->setObjectName(QStringLiteral("resolutionLineEdit"));
     lineEdit_->setFixedWidth(50);
     lineEdit_->setToolTip(tr("Image resolution in pixels per inch or per centimeter"));
-    validator_ = new QIntValidator(1, INT_MAX, this);
+    // A decimal typed ("72,5") is rounded, not read without its comma.
+    validator_ = new RoundingIntValidator(1, INT_MAX, this);
     lineEdit_->setValidator(validator_);
     unitPicklist_ = new PicklistWidget(this);
     unitPicklist_->setObjectName(QStringLiteral("resolutionUnitPicklist"));
@@ -44,9 +47,7 @@ ResolutionWidget::ResolutionWidget(QWidget* parent) : QWidget(parent)
 
 int ResolutionWidget::resolution() const
 {
-    bool ok = false;
-    const int value = lineEdit_->text().toInt(&ok);
-    return ok ? value : 0;
+    return RoundingIntValidator::wholeNumber(lineEdit_->text());
 }
 
 int ResolutionWidget::resolutionUnit() const
@@ -65,7 +66,7 @@ void ResolutionWidget::setSettings(const ImageSaveOptions& options)
 
 void ResolutionWidget::onResolutionChanged(const QString& resolutionString)
 {
-    if (resolutionString.toInt() >= 1)
+    if (RoundingIntValidator::wholeNumber(resolutionString) >= 1)
         emit dataChanged();
 }
 

@@ -469,17 +469,19 @@ void FolderView::selectFolder(const QModelIndex& index, bool expandFolder)
         selectionReason_ = None;
         return;
     }
-    if (!undoBaselineRecorded_) {
-        undoBaselineRecorded_ = true;
-        UndoStateFragment saved = committedFragment();
-        detachFragment(saved);
-        static_cast<FolderViewUndoStateFragmentData*>(saved.data())->path = pathOf(currentIndex());
-        setCommittedFragment(saved);
-        setCurrentFragment(saved);
-        return;
-    }
-    if (selectionReason_ == User || selectionReason_ == SelectPath)
-        emit undoableChanged(id());
+    followCurrentFolderInUndo();
+}
+
+void FolderView::followCurrentFolderInUndo()
+{
+    // A change of folder is no edit, so no step of its own: Undo takes back
+    // the last change of photographs or files, never the folder. The steps
+    // that follow start from this folder, so undoing one of them stays here.
+    UndoStateFragment saved = committedFragment();
+    detachFragment(saved);
+    static_cast<FolderViewUndoStateFragmentData*>(saved.data())->path = pathOf(currentIndex());
+    setCommittedFragment(saved);
+    setCurrentFragment(saved);
 }
 
 void FolderView::selectIndex(const QModelIndex& sourceIndex)

@@ -102,10 +102,10 @@ struct FolderViewServices
 // volumes, their subfolders, and the collections. The current node is the
 // browser's paths filter (one folder or one collection; subfolders come in
 // through the separate "recursive" setting). The view keeps its expansion,
-// selection and filter text across runs, and a change of the current folder
-// is a step of the catalog's undo. Main thread; it never touches files
-// itself: listing, scanning and file work run in the folder model, the
-// scanner and the file operations.
+// selection and filter text across runs; the current folder takes part in
+// the catalog's undo, but changing it is no step of its own. Main thread; it
+// never touches files itself: listing, scanning and file work run in the
+// folder model, the scanner and the file operations.
 class FolderView : public QTreeView, public Undoable
 {
     Q_OBJECT
@@ -184,6 +184,9 @@ public:
     // Undoable
     void applyUndoState() override;
     void captureUndoState() override;
+    // The current folder becomes the state the next recorded step starts
+    // from, without a step of its own.
+    void followCurrentFolderInUndo();
 
 signals:
     void pathSelectionChanged(VirtualPathSet paths);
@@ -364,7 +367,6 @@ private:
     QObject* dropSourceOf(const QDropEvent* event) const;
 
     Services services_;
-    bool undoBaselineRecorded_ = false;
     NotificationManager* notificationManager_ = nullptr;
     CollectionManager* collectionManager_ = nullptr;
     KeywordManager* keywordManager_ = nullptr;

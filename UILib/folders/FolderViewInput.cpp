@@ -189,7 +189,7 @@ void FolderView::keyPressEvent(QKeyEvent* event)
     selectionReason_ = User;
     QTreeView::keyPressEvent(event);
     if (currentIndex() != current)
-        emit undoableChanged(id());
+        followCurrentFolderInUndo();
 }
 
 void FolderView::focusInEvent(QFocusEvent* event)

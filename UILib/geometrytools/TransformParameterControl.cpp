@@ -1,6 +1,7 @@
 #include "TransformParameterControl.h"
 
 #include "CachedTransformPicture.h"
+#include "MenuText.h"
 
 #include "DynamicColorControl.h"
 
@@ -1500,7 +1501,7 @@ void TransformParameterControl::aspectRatioMenuAboutToShow()
             own->setChecked(r->aspectRatio() == ratio || r->aspectRatio() == ratio.transposed());
             ratioMenu->addAction(own);
         }
-        auto* choice = new QAction(r->presetName(), defaultRatioGroup);
+        auto* choice = new QAction(MenuText::literal(r->presetName()), defaultRatioGroup);
         choice->setCheckable(true);
         choice->setData(r->uuid());
         choice->setChecked(r == defaultPreset);

@@ -6,6 +6,7 @@
 #include "KeywordSetFiles.h"
 #include "KeywordSetProxyModel.h"
 #include "KeywordWidget.h"
+#include "MenuText.h"
 #include "WindowUtils.h"
 
 #include <QAction>
@@ -21,7 +22,7 @@ void KeywordFlowWidget::runChipMenu(KeywordWidget* chip, const QPoint& globalPos
     const QString title = onSelection
                               ? (collection_ ? tr("%1 collections") : tr("%1 keywords")).arg(selection_.size())
                               : keyword.fragments().join(QStringLiteral(" > "));
-    menu.addAction(title)->setEnabled(false);
+    menu.addAction(MenuText::literal(title))->setEnabled(false);
     menu.addSeparator();
     menu.addAction(tr("Remove"), this, [this, targets] { emit removeKeywordsRequested(targets); });
     if (!singleImage_ && !collection_) {
@@ -46,7 +47,7 @@ void KeywordFlowWidget::fillAddToSetMenu(QMenu* menu, const QSet<VirtualPath>& k
     if (KeywordSetProxyModel* proxy = manager_ ? manager_->keywordSetProxyModel() : nullptr) {
         const QStringList names = proxy->sortedSetNames();
         for (const QString& name : names)
-            menu->addAction(name, this, [this, keywords, name] {
+            menu->addAction(MenuText::literal(name), this, [this, keywords, name] {
                 if (manager_)
                     manager_->addKeywordsToSet(keywords, name);
             });

@@ -11,6 +11,7 @@
 #include "KeywordSetView.h"
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
+#include "MenuText.h"
 #include "ShowInShell.h"
 #include "WindowUtils.h"
 
@@ -87,7 +88,7 @@ void KeywordsExtendedWidget::onContextMenuRequested(int type, const QString& tex
     context_.ancestorText = ancestorText;
     context_.itemRect = itemGlobalRect;
     QMenu menu(this);
-    menu.addAction(text)->setEnabled(false);
+    menu.addAction(MenuText::literal(text))->setEnabled(false);
     menu.addSeparator();
     QMenu* exports = menu.addMenu(tr("Export"));
     exports->addAction(exportSetAction_);
@@ -112,7 +113,7 @@ void KeywordsExtendedWidget::onContextKeywordMenuRequested(const VirtualPath& ke
     context_.ancestorText = ancestorText;
     context_.itemRect = itemGlobalRect;
     QMenu menu(this);
-    menu.addAction(context_.text)->setEnabled(false);
+    menu.addAction(MenuText::literal(context_.text))->setEnabled(false);
     menu.addSeparator();
     menu.addAction(renameKeywordAction_);
     menu.addAction(selectParentAction_);
@@ -139,7 +140,7 @@ void KeywordsExtendedWidget::onAddKeywordToSetMenuAboutToShow()
     QStringList names = manager_->keywordSetNames().values();
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
     for (const QString& name : qAsConst(names)) {
-        QAction* action = addToSetMenu_->addAction(name);
+        QAction* action = addToSetMenu_->addAction(MenuText::literal(name));
         action->setData(name);
         connect(action, &QAction::triggered, this, [this, name] {
             if (manager_ && context_.keyword.isValid())

@@ -3,6 +3,7 @@
 #include "KeywordFlowWidget.h"
 #include "KeywordManager.h"
 #include "KeywordsExtendedWidget.h"
+#include "MenuText.h"
 
 #include <QAction>
 #include <QCompleter>
@@ -74,7 +75,7 @@ KeywordsPopover::KeywordsPopover(const QString& title, KeywordManager* manager, 
         for (const QString& name : qAsConst(names)) {
             if (name == tr("Default"))
                 continue;
-            QAction* action = applySet_->addAction(name);
+            QAction* action = applySet_->addAction(MenuText::literal(name));
             action->setData(name);
             connect(action, &QAction::triggered, this, [this, name] {
                 const QSet<VirtualPath> keywords = manager_ ? manager_->keywordsOfSet(name) : QSet<VirtualPath>();

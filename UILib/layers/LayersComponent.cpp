@@ -1,6 +1,7 @@
 #include "LayersComponent.h"
 
 #include "CustomLineEdit.h"
+#include "MenuText.h"
 
 #include "Analytics.h"
 #include "IntSliderControl.h"
@@ -958,7 +959,7 @@ void LayersComponent::onLinkedMaskMenuAboutToShow()
     bool anyChecked = false;
     for (int below = row() - 1; below >= 0; --below) {
         const QModelIndex other = m_model->index(below, 0);
-        QAction* action = m_linkMenu->addAction(other.data(LayersTableModel::NameRole).toString());
+        QAction* action = m_linkMenu->addAction(MenuText::literal(other.data(LayersTableModel::NameRole).toString()));
         const QString uuid = other.data(LayersTableModel::UuidRole).toString();
         action->setData(uuid);
         action->setCheckable(true);

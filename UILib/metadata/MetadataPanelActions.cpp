@@ -10,6 +10,7 @@
 #include "KeywordsExtendedWidget.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
+#include "MenuText.h"
 #include "MetadataPreset.h"
 #include "MetadataPresetManager.h"
 
@@ -280,7 +281,7 @@ void MetadataPanel::onApplySetMenuAboutToShow()
     for (const QString& name : sortedSetNames(keywords_)) {
         if (name == tr("Default"))
             continue;
-        QAction* action = applySetMenu_->addAction(name);
+        QAction* action = applySetMenu_->addAction(MenuText::literal(name));
         action->setData(name);
         connect(action, &QAction::triggered, this, [this, name] {
             if (keywords_)
@@ -298,7 +299,7 @@ void MetadataPanel::onAddToSetMenuAboutToShow()
     }
     if (keywords_) {
         for (const QString& name : sortedSetNames(keywords_)) {
-            auto* action = new QAction(name, addToSetGroup_);
+            auto* action = new QAction(MenuText::literal(name), addToSetGroup_);
             action->setData(name);
             addToSetMenu_->addAction(action);
         }

@@ -11,6 +11,7 @@
 #include "ImageMediaItem.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
+#include "MenuText.h"
 #include "PicklistWidget.h"
 #include "SubdirectoryWidget.h"
 #include "WholeLocalPath.h"
@@ -297,7 +298,7 @@ void DestinationWidget::buildCompletionMenu()
 {
     if (ExternalEditorModel* editors = presetManager_->externalEditorModel()) {
         for (int row = 0; row < editors->rowCount(); ++row) {
-            QAction* editor = externalEditorActions_->addAction(editors->name(row));
+            QAction* editor = externalEditorActions_->addAction(MenuText::literal(editors->name(row)));
             editor->setData(editors->path(row));
         }
     }

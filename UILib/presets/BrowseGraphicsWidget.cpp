@@ -2,6 +2,7 @@
 
 #include "BrowseCategoryControlFrame.h"
 #include "BrowseControlFrame.h"
+#include "MenuText.h"
 
 #include <QGraphicsSceneContextMenuEvent>
 #include "BrowseControlMaster.h"
@@ -693,7 +694,7 @@ void BrowseGraphicsWidget::showCategoryMenu(const QModelIndex& index, QWidget* p
     if (!index.isValid() || index.parent().isValid())
         return;
     QMenu menu(parent);
-    menu.addAction(index.data(BrowsePresetsModel::NameRole).toString())->setEnabled(false);
+    menu.addAction(MenuText::literal(index.data(BrowsePresetsModel::NameRole).toString()))->setEnabled(false);
     menu.addSeparator();
     menu.addAction(renameAction_);
     runMenu(menu, parent, index, screenPos);

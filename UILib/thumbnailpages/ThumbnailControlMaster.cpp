@@ -3,6 +3,7 @@
 #include "ClickableGraphicsWidget.h"
 #include "ColorLabelPicker.h"
 #include "CopyPaster.h"
+#include "MenuText.h"
 #include "ExportPresetManager.h"
 #include "Exporter.h"
 #include "ExternalEditorModel.h"
@@ -590,7 +591,8 @@ void ThumbnailControlMaster::addSingleItemPart(QMenu* menu, QAction*& deleteEntr
     if (title.isEmpty())
         title = index.data(MediaItemsModel::FileNameRole).toString();
     model_->appendCopyName(index, title);
-    menu->addAction(title)->setEnabled(false);
+    // The file's name as it stands: an "&" in it is no accelerator.
+    menu->addAction(MenuText::literal(title))->setEnabled(false);
     menu->addSeparator();
     menu->addAction(pick(isCurrent, "export", "export"));
     menu->addMenu(quickExportItem_);

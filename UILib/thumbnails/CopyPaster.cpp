@@ -1,5 +1,7 @@
 #include "CopyPaster.h"
 
+#include "MenuText.h"
+
 #include <QDir>
 
 #include "FilterSortSettings.h"
@@ -379,8 +381,8 @@ void CopyPaster::updateActions()
     if (m_markedFiles.size() == 1) {
         const QString name = QFileInfo(m_markedFiles.first()).fileName();
         m_paste->setText(tr("Paste File"));
-        m_pasteTo->setText(tr("Paste '%1'").arg(name));
-        m_addToCollection->setText(tr("Add '%1'").arg(name));
+        m_pasteTo->setText(tr("Paste '%1'").arg(MenuText::literal(name)));
+        m_addToCollection->setText(tr("Add '%1'").arg(MenuText::literal(name)));
     } else {
         m_paste->setText(tr("Paste Files"));
         m_pasteTo->setText(tr("Paste %1 Images").arg(m_markedFiles.size()));

@@ -98,6 +98,13 @@ public:
     // Revealing: the thumbnails in view, and those one page ahead.
     QSet<ThumbnailModel*> revealedThumbnails() const;
     QSet<ThumbnailModel*> nearThumbnails() const { return m_near; }
+    // Home, End and the page keys of a grid: the view turns its page (to
+    // the top, the bottom, a page up or down) and the current thumbnail goes
+    // with it: to the first or last one, or to the same place on the new
+    // page in its column (the first or last row when the page does not
+    // turn); with extendSelection the range is extended to it instead.
+    enum class Jump { First, Last, PageUp, PageDown };
+    void jumpCurrent(Jump jump, bool extendSelection = false);
     // An item the renderer can take: an id, nothing wrong with its files, a
     // known size.
     static bool isRenderableItem(const ImageMediaItem& item);
@@ -216,6 +223,22 @@ private:
         int generation = 0;
     };
 
+    // The positions a key may move the current thumbnail to.
+    QList<int> moveCandidates(bool extend, const QModelIndexList& selected) const;
+    // Where a move starts: the current thumbnail, or the far end of a
+    // Shift range; -1 without a current one.
+    int moveOrigin(bool extend);
+    // The candidate `rows` grid rows from origin nearest its column; -1 when
+    // that is the origin's own row.
+    int positionRowsAway(const QList<int>& candidates, int origin, int rows) const;
+    // The candidate nearest origin's column in the row whose top is nearest
+    // `top` (scene coordinates).
+    int positionNearHeight(const QList<int>& candidates, int origin, double top) const;
+    int nearestInRow(const QList<int>& row, double left) const;
+    // Makes a position current, or extends the range to it; scrolled into
+    // view unless `scroll` is false.
+    void moveCurrentTo(int position, bool extend, const QModelIndexList& selected, bool scroll = true);
+    void extendSelectionTo(ThumbnailModel* target, bool scroll);
     QItemSelectionModel* selectionModel() const;
     void commitUndoable() const;
     QRectF visibleRect() const;

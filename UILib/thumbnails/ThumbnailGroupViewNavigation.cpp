@@ -15,6 +15,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
+#include <QMap>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -83,9 +84,110 @@ void ThumbnailGroupView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down:
         moveCurrent(Qt::Vertical, true, extend);
         return;
+    case Qt::Key_Home:
+        jumpCurrent(Jump::First, extend);
+        return;
+    case Qt::Key_End:
+        jumpCurrent(Jump::Last, extend);
+        return;
+    case Qt::Key_PageUp:
+        jumpCurrent(Jump::PageUp, extend);
+        return;
+    case Qt::Key_PageDown:
+        jumpCurrent(Jump::PageDown, extend);
+        return;
     default:
         QGraphicsView::keyPressEvent(event);
     }
+}
+
+QList<int> ThumbnailGroupView::moveCandidates(bool extend, const QModelIndexList& selected) const
+{
+    // With several selected, moving cycles through the selection only.
+    QList<int> candidates;
+    if (!extend && selected.size() >= 2) {
+        for (const QModelIndex& index : selected) {
+            const int position = positionForIndex(index);
+            if (position >= 0)
+                candidates << position;
+        }
+        return candidates;
+    }
+    const int count = m_modelList->count();
+    candidates.reserve(count);
+    for (int position = 0; position < count; ++position)
+        if (isSelectable(m_modelList->at(position)->persistentIndex()))
+            candidates << position;
+    return candidates;
+}
+
+int ThumbnailGroupView::moveOrigin(bool extend)
+{
+    ThumbnailModel* current = m_modelList->current();
+    if (!current)
+        return -1;
+    ThumbnailModel* origin = current;
+    if (extend) {
+        if (!m_extendEnd)
+            m_extendEnd = current;
+        origin = m_extendEnd;
+    }
+    return positionForIndex(origin->persistentIndex());
+}
+
+int ThumbnailGroupView::positionRowsAway(const QList<int>& candidates, int origin, int rows) const
+{
+    // Rows as the grid draws them: groups start rows of their own, and a
+    // short last row has no cell under some columns.
+    QMap<int, QList<int>> byRow;
+    for (int position : candidates)
+        byRow[int(m_group->geometryFor(position).top())] << position;
+    const QList<int> tops = byRow.keys();
+    if (tops.isEmpty())
+        return -1;
+    const QRectF from = m_group->geometryFor(origin);
+    const int row = qMax(0, int(tops.indexOf(int(from.top()))));
+    // Past the first or last row lies nothing: the keys stop there, with or
+    // without wraparound, which is for the ends of the whole list.
+    const int target = std::clamp(row + rows, 0, int(tops.size()) - 1);
+    if (target == row)
+        return -1;
+    return nearestInRow(byRow.value(tops.at(target)), from.left());
+}
+
+int ThumbnailGroupView::positionNearHeight(const QList<int>& candidates, int origin, double top) const
+{
+    // The row whose top is nearest, the upper one of two as near.
+    int bestTop = 0;
+    double bestDistance = -1.0;
+    QMap<int, QList<int>> byRow;
+    for (int position : candidates) {
+        const int rowTop = int(m_group->geometryFor(position).top());
+        byRow[rowTop] << position;
+        const double distance = std::abs(rowTop - top);
+        if (bestDistance < 0.0 || distance < bestDistance || (distance == bestDistance && rowTop < bestTop)) {
+            bestTop = rowTop;
+            bestDistance = distance;
+        }
+    }
+    if (bestDistance < 0.0)
+        return -1;
+    return nearestInRow(byRow.value(bestTop), m_group->geometryFor(origin).left());
+}
+
+int ThumbnailGroupView::nearestInRow(const QList<int>& row, double left) const
+{
+    // The cell nearest the origin's column, the left one of two as near.
+    int best = -1;
+    double bestDistance = 0.0;
+    for (int position : row) {
+        const double distance = std::abs(m_group->geometryFor(position).left() - left);
+        if (best < 0 || distance < bestDistance) {
+            best = position;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 void ThumbnailGroupView::moveCurrent(Qt::Orientation direction, bool forward, bool extendSelection)
@@ -97,35 +199,24 @@ void ThumbnailGroupView::moveCurrent(Qt::Orientation direction, bool forward, bo
     ThumbnailModel* current = m_modelList->current();
     const bool extend = extendSelection && current;
     const QModelIndexList selected = selection->selectedIndexes();
-    // With several selected, moving cycles through the selection only.
-    QList<int> candidates;
-    if (!extend && selected.size() >= 2) {
-        for (const QModelIndex& index : selected) {
-            const int position = positionForIndex(index);
-            if (position >= 0)
-                candidates << position;
-        }
-    } else {
-        candidates.reserve(count);
-        for (int position = 0; position < count; ++position)
-            if (isSelectable(m_modelList->at(position)->persistentIndex()))
-                candidates << position;
-    }
+    QList<int> candidates = moveCandidates(extend, selected);
     if (candidates.isEmpty())
         return;
+    const int origin = moveOrigin(extend);
+    // Up and Down in the grid stay in their column: from the last row Down
+    // goes nowhere rather than to the top of the next column. Cycling
+    // through a selection keeps the column order.
+    if (direction == Qt::Vertical && !isFilmstrip() && origin >= 0 && !selected.isEmpty()
+        && (extend || selected.size() < 2)) {
+        const int target = candidates.size() > 1 ? positionRowsAway(candidates, origin, forward ? 1 : -1) : -1;
+        if (target >= 0)
+            moveCurrentTo(target, extend, selected);
+        return;
+    }
     if (direction == Qt::Vertical || candidates.size() != count)
         m_group->sortByPosition(candidates, direction);
-    int from = 0;
-    if (current) {
-        ThumbnailModel* origin = current;
-        if (extend) {
-            if (!m_extendEnd)
-                m_extendEnd = current;
-            origin = m_extendEnd;
-        }
-        from = qMax(0, candidates.indexOf(positionForIndex(origin->persistentIndex())));
-    }
     const bool wraps = m_controlState && m_controlState->wraparound();
+    const int from = origin < 0 ? 0 : qMax(0, int(candidates.indexOf(origin)));
     int target = -1;
     if (forward)
         target = from + 1 < candidates.size() ? from + 1 : (wraps ? 0 : -1);
@@ -134,23 +225,95 @@ void ThumbnailGroupView::moveCurrent(Qt::Orientation direction, bool forward, bo
     if (target < 0 || (current && candidates.size() == 1))
         return;
     if (extend) {
-        emit aboutToMove();
-        extendSelectionTo(m_modelList->at(candidates.at(target)));
+        moveCurrentTo(candidates.at(target), true, selected);
         return;
     }
-    const int position = selected.isEmpty() ? (forward ? candidates.first() : candidates.last())
-                                            : candidates.at(target);
+    moveCurrentTo(selected.isEmpty() ? (forward ? candidates.first() : candidates.last()) : candidates.at(target),
+                  false, selected);
+}
+
+void ThumbnailGroupView::jumpCurrent(Jump jump, bool extendSelection)
+{
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection || m_modelList->count() == 0 || !m_group)
+        return;
+    const bool extend = extendSelection && m_modelList->current();
+    const QModelIndexList selected = selection->selectedIndexes();
+    // Every photograph, not only a selection's: the page may turn past it.
+    QList<int> candidates = moveCandidates(true, selected);
+    if (candidates.isEmpty())
+        return;
+    m_group->sortByPosition(candidates, Qt::Horizontal);
+    const int origin = moveOrigin(extend);
+    // The view turns its page as ever; the current photograph goes with it,
+    // to the same place on the new page.
+    QScrollBar* bar = verticalScrollBar();
+    const int before = bar->value();
+    int target = -1;
+    bool scroll = true;
+    switch (jump) {
+    case Jump::First:
+        scrollFirstPage();
+        target = candidates.first();
+        break;
+    case Jump::Last:
+        scrollLastPage();
+        target = candidates.last();
+        break;
+    case Jump::PageUp:
+    case Jump::PageDown: {
+        const bool down = jump == Jump::PageDown;
+        if (down)
+            scrollNextPage();
+        else
+            scrollPreviousPage();
+        const int turned = bar->value() - before;
+        if (origin < 0 || selected.isEmpty()) {
+            target = down ? candidates.first() : candidates.last();
+        } else if (turned != 0) {
+            target = positionNearHeight(candidates, origin, m_group->geometryFor(origin).top() + turned);
+            scroll = false;
+        } else {
+            // A page that does not turn (all of it in view, or at its end):
+            // the first or last row.
+            target = positionRowsAway(candidates, origin, down ? m_modelList->count() : -m_modelList->count());
+        }
+        break;
+    }
+    }
+    if (target < 0 || (target == origin && (extend || selected.size() == 1)))
+        return;
+    // The photograph reached is the one selected, unless Shift extends.
+    moveCurrentTo(target, extend, {}, scroll);
+}
+
+void ThumbnailGroupView::moveCurrentTo(int position, bool extend, const QModelIndexList& selected, bool scroll)
+{
+    QItemSelectionModel* selection = selectionModel();
+    ThumbnailModel* thumbnail = m_modelList->at(position);
+    if (!selection || !thumbnail)
+        return;
     emit aboutToMove();
-    const QModelIndex index = m_modelList->at(position)->persistentIndex();
+    if (extend) {
+        extendSelectionTo(thumbnail, scroll);
+        return;
+    }
+    const QModelIndex index = thumbnail->persistentIndex();
     if (selected.size() <= 1)
         selection->select(index, QItemSelectionModel::ClearAndSelect);
     selection->setCurrentIndex(index, QItemSelectionModel::Select);
     m_extendAnchor = position;
-    scrollToPosition(position);
+    if (scroll)
+        scrollToPosition(position);
     commitUndoable();
 }
 
 void ThumbnailGroupView::extendSelectionTo(ThumbnailModel* target)
+{
+    extendSelectionTo(target, true);
+}
+
+void ThumbnailGroupView::extendSelectionTo(ThumbnailModel* target, bool scroll)
 {
     QItemSelectionModel* selection = selectionModel();
     if (!target || !selection || !selection->currentIndex().isValid()
@@ -171,7 +334,7 @@ void ThumbnailGroupView::extendSelectionTo(ThumbnailModel* target)
         return;
     m_extendEnd = target;
     selection->select(range, QItemSelectionModel::ClearAndSelect);
-    if (m_group)
+    if (m_group && scroll)
         m_group->ensureRowVisible(end, 8, 8);
     commitUndoable();
 }

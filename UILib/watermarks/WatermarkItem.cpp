@@ -6,6 +6,7 @@
 #include "IconToolButton.h"
 #include "IntSliderControl.h"
 #include "MediaItemsModel.h"
+#include "MenuText.h"
 #include "PicklistWidget.h"
 #include "WatermarkPreset.h"
 #include "WatermarkPresetManager.h"
@@ -797,7 +798,8 @@ void WatermarkItem::onImageMenuAboutToShow()
     currentImage_.clear();
     const QStringList names = presetManager_ ? presetManager_->imageFileNames() : QStringList();
     for (const QString& name : names) {
-        auto* action = new QAction(name, this);
+        auto* action = new QAction(MenuText::literal(name), this);
+        action->setData(name);
         action->setCheckable(true);
         imagesActionGroup_->addAction(action);
         if (name == imageLineEdit_->text()) {
@@ -813,8 +815,8 @@ void WatermarkItem::onImageMenuAboutToShow()
     imageMenu_->addAction(importImageAction_);
     if (!currentImage_.isEmpty()) {
         imageMenu_->addSeparator();
-        renameImageAction_->setText(tr("Rename '%1'").arg(currentImage_));
-        deleteImageAction_->setText(tr("Delete '%1'").arg(currentImage_));
+        renameImageAction_->setText(tr("Rename '%1'").arg(MenuText::literal(currentImage_)));
+        deleteImageAction_->setText(tr("Delete '%1'").arg(MenuText::literal(currentImage_)));
         imageMenu_->addAction(renameImageAction_);
         imageMenu_->addAction(deleteImageAction_);
     }
@@ -835,8 +837,9 @@ void WatermarkItem::onImagesActionGroupTriggered(QAction* action)
 {
     if (!action)
         return;
-    imageLineEdit_->setText(action->text());
-    emit imageChanged(action->text());
+    const QString name = action->data().toString();
+    imageLineEdit_->setText(name);
+    emit imageChanged(name);
 }
 
 void WatermarkItem::onImportImageTriggered()

@@ -145,6 +145,9 @@ protected:
     QPoint waitForColourOnScreen(QColor colour, int atLeast);
     // Focuses the window and clicks it at a point of the screen.
     void clickAt(const QString& window, QPoint point);
+    // Waits until the number of the screen's pixels near a colour is one
+    // `wanted` takes; false when it has not within 90 s.
+    bool waitForColourArea(QColor colour, const std::function<bool(int)>& wanted);
     // Runs the program on two new photographs in shoot until both are in
     // its catalog, and quits it.
     void catalogueTwoPhotosAndQuit(const QString& shoot);
@@ -350,6 +353,30 @@ TEST_F(LumivaneWindowProgram, FilesOnTheCommandLineAreSelectedAndARatingKeyRates
     EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
     // The quit writes every sidecar still waiting: the one not named is not rated.
     EXPECT_NE(sidecarRating(sidecarOf(photos.at(3))), "2");
+}
+
+// A window on an X server without a window manager (as under xvfb-run) has
+// no title bar to close it by: SIGTERM ends it as its Quit does, the window
+// closing in its order (its place kept for the next start, the rating owed
+// to the sidecar written), with exit code 0.
+TEST_F(LumivaneWindowProgram, SigtermEndsAWindowAsItsQuitDoes)
+{
+    const QStringList photos = makePhotos(root.filePath("photos"), 2);
+    main.setProcessEnvironment(env);
+    main.start(program, { photos.at(0) });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty()) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "4" }));
+    QThread::msleep(500);
+    main.terminate();
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    EXPECT_TRUE(log().contains("Signal 15 received: closing the window")) << log().toStdString();
+    QSettings config(root.filePath("config/Lumivane Software/lumivanex7.conf"), QSettings::IniFormat);
+    EXPECT_TRUE(config.value("FilterDialog/window_size").canConvert<QSize>()) << "the window's place was not kept";
+    EXPECT_EQ(sidecarRating(sidecarOf(photos.at(0))), "4");
+    EXPECT_TRUE(processesOfTheHome().isEmpty());
 }
 
 // A photograph whose name is not UTF-8 (Latin-1 bytes from an old archive)
@@ -982,6 +1009,31 @@ QPoint LumivaneWindowProgram::waitForColourOnScreen(QColor colour, int atLeast)
             QThread::msleep(500);
     }
     return centre;
+}
+
+bool LumivaneWindowProgram::waitForColourArea(QColor colour, const std::function<bool(int)>& wanted)
+{
+    const QString shot = root.filePath("screen.png");
+    QDeadlineTimer shown(90000);
+    while (!shown.hasExpired()) {
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start("import", { "-window", "root", shot });
+        if (grab.waitForFinished(20000) && grab.exitCode() == 0) {
+            const QImage picture(shot);
+            int near = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor pixel = picture.pixelColor(x, y);
+                    near += std::abs(pixel.red() - colour.red()) < 40 && std::abs(pixel.green() - colour.green()) < 40
+                            && std::abs(pixel.blue() - colour.blue()) < 40;
+                }
+            if (wanted(near))
+                return true;
+        }
+        QThread::msleep(500);
+    }
+    return false;
 }
 
 void LumivaneWindowProgram::clickAt(const QString& window, QPoint point)
@@ -2668,6 +2720,185 @@ TEST_F(LumivaneWindowProgram, UnderAWindowManagerAWindowStoredOffEveryScreenCome
         ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
         ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
     }
+}
+
+// Whether the window manager has the window maximised (_NET_WM_STATE).
+bool isMaximized(const QProcessEnvironment& env, const QString& window)
+{
+    QProcess xprop;
+    xprop.setProcessEnvironment(env);
+    xprop.start("xprop", { "-id", window, "_NET_WM_STATE" });
+    if (!xprop.waitForFinished(10000))
+        return false;
+    const QByteArray state = xprop.readAllStandardOutput();
+    return state.contains("_NET_WM_STATE_MAXIMIZED_VERT") && state.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+// Waits until the window's maximised state is `maximized`.
+bool becomesMaximized(const QProcessEnvironment& env, const QString& window, bool maximized)
+{
+    QDeadlineTimer deadline(kWindowStepMs);
+    while (isMaximized(env, window) != maximized && !deadline.hasExpired())
+        QThread::msleep(200);
+    return isMaximized(env, window) == maximized;
+}
+
+// A double click on the middle of the title bar, as a user maximises and
+// restores a window under openbox.
+void doubleClickTitleBar(const QProcessEnvironment& env, const Placement& placed)
+{
+    const QRect frame = placed.frame();
+    const QPoint at(frame.center().x(), frame.top() + placed.borders.top() / 2);
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start("xdotool", { "mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
+                            "--repeat", "2", "--delay", "80", "1" });
+    tool.waitForFinished(30000);
+}
+
+// A window the user maximised over a place of its own comes back maximised
+// at the next start, and restoring it gives that place back; quit when
+// restored, the start after is that place again, not maximised.
+TEST_F(LumivaneWindowProgram, UnderAWindowManagerAMaximisedWindowComesBackMaximisedOverItsEarlierPlace)
+{
+    WindowManager manager(env);
+    ASSERT_TRUE(manager.managing()) << "openbox did not start";
+    const QString folder = root.filePath("Shoot");
+    makePhotos(folder, 2);
+    Placement own;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const int before = log().size();
+        main.setProcessEnvironment(env);
+        main.start(program, run == 1 ? QStringList{ folder } : QStringList());
+        ASSERT_TRUE(main.waitForStarted());
+        const QString window = findWindow("^Lumivane X7");
+        ASSERT_FALSE(window.isEmpty()) << log().mid(before).toStdString();
+        if (run == 1) {
+            ASSERT_FALSE(settledPlacement(env, window).client.isEmpty()) << "the window did not settle";
+            xdotool({ "windowsize", "--sync", window, "900", "600" });
+            xdotool({ "windowmove", "--sync", window, "200", "150" });
+            own = settledPlacement(env, window);
+            ASSERT_EQ(own.client.size(), QSize(900, 600)) << own;
+            doubleClickTitleBar(env, own);
+            ASSERT_TRUE(becomesMaximized(env, window, true)) << "the title bar's double click did not maximise";
+        } else if (run == 2) {
+            ASSERT_TRUE(becomesMaximized(env, window, true)) << "the window came back without being maximised";
+            const Placement placed = settledPlacement(env, window);
+            ASSERT_FALSE(placed.client.isEmpty()) << "the window did not settle";
+            EXPECT_EQ(placed.frame(), kScreen) << placed;
+            doubleClickTitleBar(env, placed);
+            ASSERT_TRUE(becomesMaximized(env, window, false)) << "the title bar's double click did not restore";
+            EXPECT_EQ(settledPlacement(env, window), own) << "restored elsewhere than the place it was maximised over";
+        } else {
+            const Placement placed = settledPlacement(env, window);
+            EXPECT_FALSE(isMaximized(env, window));
+            EXPECT_EQ(placed, own);
+        }
+        ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+        ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
+        ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    }
+}
+
+// Under QT_SCALE_FACTOR=2 a 1600x1000 screen is 800x500 to the window, less
+// than its usual minimum of 780x600: the window still fits the screen with
+// its frame, so its status bars are on it. The next start at the scale of 1
+// takes the place as the same part of the screen, nearly the whole of it,
+// not a window of 800x500 or 780x600; and a scaled start after that fits
+// again.
+TEST_F(LumivaneWindowProgram, UnderAWindowManagerAScaledWindowFitsASmallScreenAndTheNextStartKeepsItsPart)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    server = std::make_unique<XvfbServer>(std::vector<XvfbServer::Screen>{ { screen.width(), screen.height() } });
+    LV_REQUIRE_XVFB(*server);
+    env.insert("DISPLAY", QString::fromStdString(server->display()));
+    WindowManager manager(env);
+    ASSERT_TRUE(manager.managing()) << "openbox did not start";
+    const QString folder = root.filePath("Shoot");
+    makePhotos(folder, 2);
+    const QStringList scales { "2", "", "2" };
+    for (int run = 0; run < scales.size(); ++run) {
+        SCOPED_TRACE(run + 1);
+        const int before = log().size();
+        QProcessEnvironment scaled = env;
+        if (!scales.at(run).isEmpty())
+            scaled.insert("QT_SCALE_FACTOR", scales.at(run));
+        main.setProcessEnvironment(scaled);
+        main.start(program, run == 0 ? QStringList{ folder } : QStringList());
+        ASSERT_TRUE(main.waitForStarted());
+        const QString window = findWindow("^Lumivane X7");
+        ASSERT_FALSE(window.isEmpty()) << log().mid(before).toStdString();
+        const Placement placed = settledPlacement(env, window);
+        ASSERT_FALSE(placed.client.isEmpty()) << "the window did not settle";
+        // In the X server's own pixels: the whole frame on the screen, and
+        // all of the screen but what a scale of 2 cannot place (a pixel of
+        // a 1-pixel border).
+        EXPECT_TRUE(screen.contains(placed.frame())) << placed;
+        EXPECT_GE(placed.frame().width(), screen.width() - 2) << placed;
+        EXPECT_GE(placed.frame().height(), screen.height() - 2) << placed;
+        ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+        ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
+        ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    }
+}
+
+// Fourteen photographs in the grid's six columns: rows photo0-5, photo6-11
+// and the short photo12-13. Home and End reach the ends, Down from the last
+// row stays there (it does not go on to the top of the next column), Page
+// Up goes up a page in the column. After the single view and Escape, Shift
+// and an arrow extend the selection without a click, so a rating key rates
+// both photographs.
+TEST_F(LumivaneWindowProgram, UnderAWindowManagerTheGridTakesHomeEndAndPageKeysAndTheKeysAgainAfterEscape)
+{
+    WindowManager manager(env);
+    ASSERT_TRUE(manager.managing()) << "openbox did not start";
+    const QString folder = root.filePath("Shoot");
+    const QStringList photos = makePhotos(folder, 14);
+    // The one the single view shows, told on the screen by its colour.
+    const QColor green(0x10, 0xc0, 0x10);
+    ASSERT_EQ(QProcess::execute("convert", { "-size", "600x400", "xc:#10c010", photos.at(1) }), 0);
+    main.setProcessEnvironment(env);
+    main.start(program, { folder });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_TRUE(waitForLog("FilterWindow: the first scan into the new catalog has ended")) << log().toStdString();
+    const QString window = findWindow("^Lumivane X7");
+    ASSERT_FALSE(window.isEmpty()) << log().toStdString();
+    const auto title = [&] { return xdotool({ "getwindowname", window }); };
+    const auto press = [&](const QString& key, const QString& photo) {
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(pressInWindow({ key }));
+        QDeadlineTimer deadline(kWindowStepMs);
+        const QString wanted = QStringLiteral("Lumivane X7 | %1").arg(photo);
+        while (!title().startsWith(wanted) && !deadline.hasExpired())
+            QThread::msleep(200);
+        // A key that must not move shows its answer only by the time it had.
+        if (title().startsWith(wanted))
+            QThread::msleep(1000);
+        EXPECT_TRUE(title().startsWith(wanted)) << "the title says " << title().toStdString();
+    };
+    press("Home", "photo0.jpg");
+    press("End", "photo13.jpg");
+    press("Down", "photo13.jpg");
+    press("Page_Up", "photo1.jpg");
+    // The single view and back.
+    // The single view fills most of the window with the green photograph;
+    // the grid shows it as one thumbnail among the others.
+    ASSERT_TRUE(pressInWindow({ "Return" }));
+    ASSERT_TRUE(waitForColourArea(green, [](int pixels) { return pixels > 150000; })) << "no single view";
+    ASSERT_TRUE(pressInWindow({ "Escape" }));
+    ASSERT_TRUE(waitForColourArea(green, [](int pixels) { return pixels > 0 && pixels < 60000; })) << "no grid";
+    ASSERT_TRUE(pressInWindow({ "shift+Right" }));
+    QThread::msleep(1000);
+    ASSERT_TRUE(pressInWindow({ "3" }));
+    QThread::msleep(1000);
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    // The quit writes every sidecar still waiting.
+    EXPECT_EQ(sidecarRating(sidecarOf(photos.at(1))), "3");
+    EXPECT_EQ(sidecarRating(sidecarOf(photos.at(2))), "3") << "Shift+Right did not extend the selection";
+    EXPECT_NE(sidecarRating(sidecarOf(photos.at(0))), "3");
 }
 
 // The mean colour of a part of a picture.

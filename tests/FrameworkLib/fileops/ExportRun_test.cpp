@@ -149,6 +149,15 @@ protected:
         exporter.setMainWindowQuery([window] { return window; });
     }
 
+    // The copy of a raw original shows its pixels; its own metadata takes
+    // the item's values.
+    static bool isCopyOf(const QString& copy, const QString& original)
+    {
+        QProcess compare;
+        compare.start("compare", {"-metric", "AE", "tiff:" + copy, "tiff:" + original, "null:"});
+        return compare.waitForFinished(60000) && compare.exitStatus() == QProcess::NormalExit && compare.exitCode() == 0;
+    }
+
     // A real file (TIFF structure, so its metadata can be read and written)
     // under the given name.
     std::shared_ptr<ImageMediaItem> item(const QString& name)
@@ -274,7 +283,7 @@ TEST_F(ExportRun, TheDialogsChoiceIsRenderedUnderTheFolderLockAndTheRawOriginalC
     server.deliver(0, RecordingRenderServer::greyImage(16, 12));
     ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
     ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 30000));
-    EXPECT_EQ(readFile(out + "/IMG_1.dng"), readFile(raw->filePath()));
+    EXPECT_TRUE(isCopyOf(out + "/IMG_1.dng", raw->filePath()));
     EXPECT_TRUE(QFileInfo::exists(out + "/shot.jpg"));
     EXPECT_FALSE(exporter.folderLocked());
     EXPECT_EQ(finished.count(), 1);
@@ -624,7 +633,7 @@ TEST_F(ExportRun, OriginalsAreCopiedAtOnceWhenNoRenderOfTheListGoesOut)
         ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 30000));
         EXPECT_TRUE(recording.submitted.isEmpty());
         EXPECT_EQ(refusing.refused, refuse ? 1 : 0);
-        EXPECT_EQ(readFile(originals + "/IMG_1.dng"), readFile(raw->filePath()));
+        EXPECT_TRUE(isCopyOf(originals + "/IMG_1.dng", raw->filePath()));
         if (!refuse) {
             EXPECT_EQ(readFile(jpegs + "/IMG_1.jpg"), "there before");
         }
@@ -849,7 +858,7 @@ TEST_F(ExportRun, OneItemToAPathCopiesARawOriginalAtOnceAndRendersAJpeg)
     EXPECT_TRUE(server.submitted.isEmpty());
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(out + "/copy.dng"); }, 30000));
     ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 30000));
-    EXPECT_EQ(readFile(out + "/copy.dng"), readFile(raw->filePath()));
+    EXPECT_TRUE(isCopyOf(out + "/copy.dng", raw->filePath()));
 
     ASSERT_TRUE(exporter.exportItemToPath(item("shot.jpg"), out + "/shot.tif"));
     ASSERT_TRUE(waitFor([&] { return server.submitted.size() == 1; }));

@@ -1,4 +1,6 @@
-// Exporting raw originals as they are, each with a sidecar carrying its edit.
+// Exporting raw originals as they are, each with a sidecar carrying its edit
+// and, where the kind of file allows it, the user's values in the copy's own
+// metadata.
 #include "BFXmpPathInfo.h"
 #include "FOExport.h"
 #include "FakeLockTarget.h"
@@ -97,6 +99,24 @@ bool run(const QString& program, const QStringList& arguments, QByteArray* outpu
     return true;
 }
 
+// The copy shows the original's pixels (the test's raws are TIFF inside).
+bool samePixels(const QString& copy, const QString& original)
+{
+    QProcess process;
+    process.start("compare", {"-metric", "AE", "tiff:" + copy, "tiff:" + original, "null:"});
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The tag as exiftool reads it from the file, as a number.
+QString tagOf(const QString& path, const QString& tag)
+{
+    QByteArray json;
+    if (!run("exiftool", {"-j", "-n", "-" + tag, path}, &json))
+        return QString();
+    const QJsonValue value = QJsonDocument::fromJson(json).array().first().toObject().value(tag.section(':', -1));
+    return value.isUndefined() ? QString() : value.toVariant().toString();
+}
+
 class FOExportTest : public ::testing::Test
 {
 protected:
@@ -146,7 +166,7 @@ protected:
     QString out;
 };
 
-TEST_F(FOExportTest, CopiesRawOriginalsUnchangedWithASidecarOfTheirEdit)
+TEST_F(FOExportTest, CopiesRawOriginalsWithTheirPixelsTheUsersValuesAndASidecar)
 {
     ExportBatch batch;
     batch.copyJobs << OriginalCopyJob{rawItem("IMG_1.dng", 4), out + "deep/IMG_1.dng"};
@@ -156,7 +176,7 @@ TEST_F(FOExportTest, CopiesRawOriginalsUnchangedWithASidecarOfTheirEdit)
     batch.skippedCopyJobs << 2;
 
     const Outcome outcome = runToEnd(exportOf(batch));
-    EXPECT_EQ(readFile(out + "deep/IMG_1.dng"), readFile(source + "IMG_1.dng"));
+    EXPECT_TRUE(samePixels(out + "deep/IMG_1.dng", source + "IMG_1.dng"));
     EXPECT_FALSE(QFileInfo::exists(out + "IMG_2.jpg"));
     EXPECT_FALSE(QFileInfo::exists(out + "IMG_3.dng"));
     EXPECT_FALSE(QFileInfo::exists(out + "deep/IMG_1.dng.copy.TMP"));
@@ -165,9 +185,35 @@ TEST_F(FOExportTest, CopiesRawOriginalsUnchangedWithASidecarOfTheirEdit)
     EXPECT_EQ(outcome.failed, 0);
     EXPECT_DOUBLE_EQ(outcome.lastProgress, 1.0);
 
-    QByteArray json;
-    ASSERT_TRUE(run("exiftool", {"-j", "-n", "-XMP-xmp:Rating", out + "deep/IMG_1.xmp"}, &json));
-    EXPECT_EQ(QJsonDocument::fromJson(json).array().first().toObject().value("Rating").toInt(), 4);
+    // The user's rating, in the sidecar and in the copy's own XMP and IFD0.
+    EXPECT_EQ(tagOf(out + "deep/IMG_1.xmp", "XMP-xmp:Rating"), "4");
+    EXPECT_EQ(tagOf(out + "deep/IMG_1.dng", "XMP-xmp:Rating"), "4");
+    EXPECT_EQ(tagOf(out + "deep/IMG_1.dng", "IFD0:Rating"), "4");
+    EXPECT_EQ(tagOf(source + "IMG_1.dng", "XMP-xmp:Rating"), "");
+}
+
+// A copy whose own metadata cannot be brought to the user's values (its XMP
+// packet does not parse, so writing it would drop whatever it holds) is not
+// put in place: the job fails with that cause, and an earlier copy stays.
+TEST_F(FOExportTest, ACopyWhoseMetadataCannotBeWrittenIsNotPutInPlace)
+{
+    const MediaItemPtr item = rawItem("IMG_8.dng", 3);
+    writeFile(dir.path() + "/broken.xmp",
+              "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+              "<rdf:Description xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"2\"><broken></rdf:RDF></x:xmpmeta>");
+    ASSERT_TRUE(run("exiftool", {"-q", "-overwrite_original", "-XMP<=" + dir.path() + "/broken.xmp", source + "IMG_8.dng"}));
+    const QByteArray original = readFile(source + "IMG_8.dng");
+    writeFile(out + "IMG_8.dng", "the earlier export");
+    ExportBatch batch;
+    batch.copyJobs << OriginalCopyJob{item, out + "IMG_8.dng"};
+    const Outcome outcome = runToEnd(exportOf(batch));
+    ASSERT_EQ(outcome.reported.size(), 1);
+    EXPECT_EQ(outcome.reported.first().error, QFileDevice::WriteError);
+    EXPECT_TRUE(outcome.reported.first().errorText.contains("XMP")) << outcome.reported.first().errorText.toStdString();
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(readFile(out + "IMG_8.dng"), QByteArray("the earlier export"));
+    EXPECT_EQ(readFile(source + "IMG_8.dng"), original);
+    EXPECT_FALSE(hasTemporaries(out));
 }
 
 // The sidecar takes the copy's name up to its first dot, unless another
@@ -233,7 +279,7 @@ TEST_F(FOExportTest, AReplacedFileAndItsSidecarAreRemovedNotTrashed)
     batch.copyJobs << OriginalCopyJob{rawItem("IMG_5.dng"), out + "IMG_5.dng"};
     const Outcome outcome = runToEnd(exportOf(batch));
     EXPECT_EQ(outcome.failed, 0);
-    EXPECT_EQ(readFile(out + "IMG_5.dng"), readFile(source + "IMG_5.dng"));
+    EXPECT_TRUE(samePixels(out + "IMG_5.dng", source + "IMG_5.dng"));
     EXPECT_NE(readFile(out + "IMG_5.xmp"), QByteArray("its sidecar"));
     EXPECT_FALSE(trashed().contains("the earlier export"));
     EXPECT_FALSE(trashed().contains("its sidecar"));
@@ -354,7 +400,7 @@ TEST_F(FOExportTest, ACancelWhileAJobWaitsForALockEndsTheRunAsCancelled)
         EXPECT_EQ(outcome.failed, 0);
         EXPECT_EQ(outcome.problems, 0);
         EXPECT_DOUBLE_EQ(outcome.lastProgress, 1.0);
-        EXPECT_EQ(readFile(out + "IMG_1.dng"), readFile(source + "IMG_1.dng"));
+        EXPECT_TRUE(samePixels(out + "IMG_1.dng", source + "IMG_1.dng"));
         EXPECT_FALSE(QFileInfo::exists(out + "IMG_2.dng"));
         EXPECT_FALSE(QFileInfo::exists(out + "IMG_3.dng"));
         EXPECT_FALSE(hasTemporaries(out));
@@ -414,8 +460,10 @@ TEST_F(FOExportTest, AFileThatCannotBeReplacedReportsItsOwnError)
             << n;
         EXPECT_EQ(readFile(sidecar), QByteArray("its sidecar")) << n;
         // A stuck sidecar fails the job, but the copy is in place.
-        EXPECT_EQ(readFile(out + name), c.sidecarStuck ? readFile(source + name) : QByteArray("the earlier export"))
-            << n;
+        if (c.sidecarStuck)
+            EXPECT_TRUE(samePixels(out + name, source + name)) << n;
+        else
+            EXPECT_EQ(readFile(out + name), QByteArray("the earlier export")) << n;
         EXPECT_FALSE(hasTemporaries(out)) << n;
         ++n;
     }

@@ -1,7 +1,9 @@
 // What the photographer set in the program is what every file the program
 // writes says, read back with exiftool: the sidecar (also after exiftool
 // rewrote it), the export in each file type and as "Original", the batch
-// output of the real program and the card copy's sidecars. The photographs
+// output of the real program and the card copy's sidecars. An "Original" of
+// a DNG or PSD holds the values in its own metadata too, its image data the
+// original's; one of a HEIF is the original's bytes. The photographs
 // are made by ImageMagick and tagged by exiftool beforehand with other
 // values everywhere a reader looks (XMP, IFD0, IPTC, Windows' XP tags), and
 // their dates carry no zone, or the camera's offset. Then a fresh catalog
@@ -158,6 +160,39 @@ std::vector<Place> sidecarPlaces()
     return places;
 }
 
+// A copy of an original in its own metadata: the user's values as in a
+// render, but the orientation the user sees, since its pixels are the
+// original's, and no stamps of an export's own.
+std::vector<Place> originalCopyPlaces()
+{
+    std::vector<Place> places;
+    for (const Place& place : renderPlaces(true)) {
+        const QLatin1String key(place.key);
+        if (key != QLatin1String("XMP-tiff:Orientation") && key != QLatin1String("XMP-tiff:XResolution")
+            && key != QLatin1String("IFD0:XResolution") && key != QLatin1String("IFD0:Orientation"))
+            places.push_back(place);
+    }
+    places.push_back({"IFD0:Orientation", QStringLiteral("6")});
+    return places;
+}
+
+// The copy shows what the original shows: a raw file's samples, a
+// document's composite, and any other file's bytes.
+void expectSameImage(const QString& original, const QString& copy)
+{
+    const QString suffix = QFileInfo(original).suffix().toLower();
+    if (suffix == QLatin1String("dng")) {
+        EXPECT_EQ(ExternalTools::rawSamplesDiffering(original, copy).toStdString(), "0");
+    } else if (suffix == QLatin1String("psd")) {
+        EXPECT_EQ(ExternalTools::pixelsDiffering(original, copy).toStdString(), "0");
+    } else {
+        QFile a(original);
+        QFile b(copy);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(a.readAll() == b.readAll()) << copy.toStdString() << " is not the original's bytes";
+    }
+}
+
 // Every place says what it must; and unless the file's own values may stay
 // (keywords a card copy adds to), none says what exiftool wrote before.
 void expectPlaces(const QJsonObject& tags, const std::vector<Place>& places, bool ownValuesStay = false)
@@ -214,6 +249,11 @@ protected:
     void makePhotograph(const QString& path, const QStringList& dates)
     {
         ASSERT_TRUE(run(QStringLiteral("convert"), {"-size", "120x80", "xc:#5080b0", path}));
+        tagWithOldValues(path, dates);
+    }
+
+    void tagWithOldValues(const QString& path, const QStringList& dates)
+    {
         ASSERT_TRUE(ExternalTools::exiftoolWrite(
             path, QStringList{"-XMP-xmp:Rating=2", "-XMP-xmp:Label=Green", "-IFD0:Rating=1", "-IFD0:RatingPercent=20",
                               "-XMP-dc:Title=Old title", "-IPTC:ObjectName=Old title", "-IFD0:XPTitle=Old title",
@@ -284,17 +324,30 @@ protected:
         return out;
     }
 
-    // A raw original exported as it is, with its sidecar.
+    // An original exported as "Original": the copy, with its sidecar.
     QString exportOriginal(const std::shared_ptr<ImageMediaItem>& item, const QString& name)
     {
+        const QString out = dir_.filePath(QStringLiteral("exports/") + name);
         ExportBatch batch;
-        batch.copyJobs.append({item, dir_.filePath(QStringLiteral("exports/") + name)});
+        batch.copyJobs.append({item, out});
         FOExport* op = FileManager::createExport(ImageSaveOptions(), batch);
         bool finished = false;
+        QString problem;
         QObject::connect(op, &FileOp::finished, [&finished] { finished = true; });
+        QObject::connect(op, &FileOp::problem,
+                         [&problem](const BatchCopyErrorInfo& info) {
+                             problem = info.errorText.isEmpty() ? QStringLiteral("failed") : info.errorText;
+                         });
         FileManager::startDetached(op);
         EXPECT_TRUE(waitFor([&finished] { return finished; }));
-        return dir_.filePath(QStringLiteral("exports/") + QFileInfo(name).baseName() + QStringLiteral(".xmp"));
+        EXPECT_TRUE(problem.isEmpty()) << name.toStdString() << ": " << problem.toStdString();
+        return out;
+    }
+
+    static QString sidecarOf(const QString& copy)
+    {
+        const QFileInfo file(copy);
+        return file.dir().filePath(file.baseName() + QStringLiteral(".xmp"));
     }
 
     // The card copy's sidecar of a photograph, with the copy dialog's values.
@@ -367,7 +420,16 @@ TEST_F(UserValuesInWrittenFiles, EveryWriterSaysWhatTheUserSetEverywhere)
     ASSERT_TRUE(ExternalTools::exiftoolWrite(shoot("d.png"), {"-XMP-xmp:Rating=2", "-XMP-dc:Title=Old title"}));
     RawTestFiles::RawFileSpec raw;
     ASSERT_TRUE(RawTestFiles::writeRawFile(shoot("c.dng"), raw));
-    ASSERT_TRUE(ExternalTools::exiftoolWrite(shoot("c.dng"), {QStringLiteral("-DateTimeOriginal=%1").arg(kCameraClock)}));
+    tagWithOldValues(shoot("c.dng"), {QStringLiteral("-DateTimeOriginal=%1").arg(kCameraClock)});
+    // Originals of other kinds, kept apart from the folder the batch and the
+    // fresh catalog read.
+    const QString others = dir_.filePath(QStringLiteral("others/"));
+    ASSERT_TRUE(QDir().mkpath(others));
+    ASSERT_TRUE(run(QStringLiteral("convert"), {"-size", "90x60", "gradient:#5080b0-#b08050", others + "e.psd"}));
+    tagWithOldValues(others + "e.psd", {QStringLiteral("-DateTimeOriginal=%1").arg(kCameraClock)});
+    ASSERT_TRUE(run(QStringLiteral("convert"), {"-size", "64x64", "gradient:#5080b0-#b08050", others + "f.heic"}));
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(others + "f.heic", {"-XMP-xmp:Rating=2", "-XMP-xmp:Label=Green",
+                                                                 QStringLiteral("-DateTimeOriginal=%1").arg(kCameraClock)}));
 
     // The sidecar, rewritten by exiftool (its own prefixes), read back and
     // written again by the program after the user set the rating once more.
@@ -385,26 +447,42 @@ TEST_F(UserValuesInWrittenFiles, EveryWriterSaysWhatTheUserSetEverywhere)
     auto c = userItem(shoot("c.dng"), true);
     ASSERT_TRUE(writeSidecar(c));
     auto d = userItem(shoot("d.png"), false);
+    auto e = userItem(others + "e.psd", true);
+    ASSERT_TRUE(writeSidecar(e));
+    auto f = userItem(others + "f.heic", true);
+    ASSERT_TRUE(writeSidecar(f));
 
     const std::vector<Place> renders = renderPlaces(true);
     const struct {
         const char* writer;
         std::function<QString()> write;
         std::vector<Place> places;
+        // The original whose image the written file must show unchanged.
+        QString original;
     } table[] = {
-        {"sidecar", [&] { return sidecar; }, sidecarPlaces()},
-        {"JPEG export", [&] { return exportRender(a, "a.jpg", 3); }, renders},
-        {"TIFF export", [&] { return exportRender(a, "a.tif", 4); }, renders},
-        {"PSD export", [&] { return exportRender(a, "a.psd", 9); }, renders},
-        {"Original export of a JPEG", [&] { return exportRender(a, "a-original.jpg", 0); }, renders},
+        {"sidecar", [&] { return sidecar; }, sidecarPlaces(), QString()},
+        {"JPEG export", [&] { return exportRender(a, "a.jpg", 3); }, renders, QString()},
+        {"TIFF export", [&] { return exportRender(a, "a.tif", 4); }, renders, QString()},
+        {"PSD export", [&] { return exportRender(a, "a.psd", 9); }, renders, QString()},
+        {"Original export of a JPEG", [&] { return exportRender(a, "a-original.jpg", 0); }, renders, QString()},
         // A PNG holds none of it, and so none of the values exiftool wrote.
         {"Original export of a PNG", [&] { return exportRender(d, "d-original.png", 0); },
-         {{"XMP-xmp:Rating", ""}, {"XMP-dc:Title", ""}}},
-        {"Original export of a raw file: its sidecar", [&] { return exportOriginal(c, "c.dng"); }, sidecarPlaces()},
+         {{"XMP-xmp:Rating", ""}, {"XMP-dc:Title", ""}}, QString()},
+        {"Original export of a DNG", [&] { return exportOriginal(c, "c.dng"); }, originalCopyPlaces(), shoot("c.dng")},
+        {"Original export of a DNG: its sidecar", [&] { return sidecarOf(dir_.filePath("exports/c.dng")); },
+         sidecarPlaces(), QString()},
+        {"Original export of a PSD", [&] { return exportOriginal(e, "e.psd"); }, originalCopyPlaces(), others + "e.psd"},
+        {"Original export of a PSD: its sidecar", [&] { return sidecarOf(dir_.filePath("exports/e.psd")); },
+         sidecarPlaces(), QString()},
+        // A HEIF is copied as it is (its metadata cannot be written); its
+        // sidecar beside it says what the user set.
+        {"Original export of a HEIF", [&] { return exportOriginal(f, "f.heic"); }, {}, others + "f.heic"},
+        {"Original export of a HEIF: its sidecar", [&] { return sidecarOf(dir_.filePath("exports/f.heic")); },
+         sidecarPlaces(), QString()},
         {"batch output", [&] {
              const QString out = batch(shoot(QString()), QStringLiteral("jpg"));
              return out.isEmpty() ? QString() : QDir(out).filePath(QDir(out).entryList({"a*.jpg"}, QDir::Files).value(0));
-         }, renders},
+         }, renders, QString()},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.writer);
@@ -414,7 +492,10 @@ TEST_F(UserValuesInWrittenFiles, EveryWriterSaysWhatTheUserSetEverywhere)
             continue;
         }
         ASSERT_TRUE(QFileInfo::exists(written)) << written.toStdString();
-        expectPlaces(exiftool(written), row.places);
+        if (!row.places.empty())
+            expectPlaces(exiftool(written), row.places);
+        if (!row.original.isEmpty())
+            expectSameImage(row.original, written);
     }
 
     // The card copy's sidecars: the copy dialog's texts over the file's, its

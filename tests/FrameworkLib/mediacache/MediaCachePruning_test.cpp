@@ -1,3 +1,4 @@
+#include "FirstRenderWarmUp.h"
 #include "FourCharCode.h"
 #include "HeapTrim.h"
 #include "LiveItemCount.h"
@@ -258,8 +259,14 @@ protected:
 
     // A fresh process reads in its libraries' pages for a while as the
     // cache's threads start: they count, and are no part of a test's step.
+    // The first cache's warm-up starts the compute runtime, which is first
+    // tried in a child process: the warm-up stands still meanwhile, then
+    // loads the runtime and starts its threads, so a pause in the growth
+    // before it has ended says nothing.
     static void waitForResidentMemoryToSettle()
     {
+        ASSERT_TRUE(waitFor([] { return FirstRenderWarmUp::hasEnded(); }, 60000))
+            << "the first render's warm-up did not end";
         waitFor([] {
             const uint64_t before = ProcessMemory::residentBytes();
             QThread::msleep(50);

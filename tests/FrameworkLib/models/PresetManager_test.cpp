@@ -508,7 +508,8 @@ TEST_F(PresetManagerTest, MenusGroupByCategory)
     }
     QMenu menu;
     manager.addActionsTo(menu);
-    EXPECT_EQ(menuTexts(menu), (QStringList{"Defaults", "-", "a", "[Alpha: Black & White]", "[beta: beta1, beta2]",
+    // The preset's own entry too: its ampersand is no accelerator.
+    EXPECT_EQ(menuTexts(menu), (QStringList{"Defaults", "-", "a", "[Alpha: Black && White]", "[beta: beta1, beta2]",
                                             "[gamma: g]", "[X: b]", "-", "Save as New Preset", "Manage Presets..."}));
     QMenu grouped;
     QActionGroup group(nullptr);

@@ -1,7 +1,10 @@
 #include "ExternalTools.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace ExternalTools
 {
@@ -47,6 +50,41 @@ QString exiftoolWarnings(const QString& path)
             warnings << line.simplified();
     }
     return warnings.join('\n');
+}
+
+namespace
+{
+// A layered document's first image is its composite.
+QString asRead(const QString& path)
+{
+    return path.endsWith(QLatin1String(".psd"), Qt::CaseInsensitive) ? path + QStringLiteral("[0]") : path;
+}
+}  // namespace
+
+QString pixelsDiffering(const QString& first, const QString& second)
+{
+    QProcess process;
+    process.start(QStringLiteral("compare"),
+                  {QStringLiteral("-metric"), QStringLiteral("AE"), asRead(first), asRead(second), QStringLiteral("null:")});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() > 1)
+        return QString();
+    // The count goes to the error output.
+    return QString::fromUtf8(process.readAllStandardError()).trimmed();
+}
+
+QString rawSamplesDiffering(const QString& first, const QString& second)
+{
+    // unprocessed_raw writes its TIFF beside what it reads.
+    QTemporaryDir dir;
+    QStringList decoded;
+    for (const QString& file : {first, second}) {
+        const QString copy = dir.filePath(QString::number(decoded.size()) + QLatin1Char('.') + QFileInfo(file).suffix());
+        if (!QFile::copy(file, copy) ||
+            !run(QStringLiteral("unprocessed_raw"), {QStringLiteral("-q"), QStringLiteral("-T"), copy}))
+            return QString();
+        decoded << copy + QStringLiteral(".tiff");
+    }
+    return pixelsDiffering(decoded.at(0), decoded.at(1));
 }
 
 }  // namespace ExternalTools

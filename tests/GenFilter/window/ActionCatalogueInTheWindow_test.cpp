@@ -21,6 +21,7 @@
 #include "SettingsWidget.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
+#include "ThumbnailGroup.h"
 #include "ThumbnailGroupView.h"
 #include "UiGrab.h"
 #include "Undoer.h"
@@ -286,14 +287,30 @@ TEST_F(ActionCataloguePageKeys, ThePageKeysScrollTheGridAPageAtATime)
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 2 * bar->pageStep(); }, 5000));
     bar->setValue(0);
 
-    QTest::keyClick(&window_, Qt::Key_PageDown);
-    EXPECT_EQ(bar->value(), bar->pageStep());
-    QTest::keyClick(&window_, Qt::Key_End);
-    EXPECT_EQ(bar->value(), bar->maximum());
-    QTest::keyClick(&window_, Qt::Key_PageUp);
-    EXPECT_EQ(bar->value(), bar->maximum() - bar->pageStep());
+    // The current photograph goes with the page, and stays in view.
+    QItemSelectionModel* selection = window_.mediaItemsModel()->selectionModel();
+    const auto current = [&] { return grid->positionForIndex(selection->currentIndex()); };
+    const auto inView = [&] {
+        const QRectF cell = grid->group()->mapRectToScene(grid->group()->geometryFor(current()));
+        return grid->viewport()->rect().intersects(grid->mapFromScene(cell).boundingRect());
+    };
     QTest::keyClick(&window_, Qt::Key_Home);
     EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(current(), 0);
+    QTest::keyClick(&window_, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), bar->pageStep());
+    EXPECT_GT(current(), 0);
+    EXPECT_TRUE(inView());
+    QTest::keyClick(&window_, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(current(), images_ - 1);
+    QTest::keyClick(&window_, Qt::Key_PageUp);
+    EXPECT_EQ(bar->value(), bar->maximum() - bar->pageStep());
+    EXPECT_LT(current(), images_ - 1);
+    EXPECT_TRUE(inView());
+    QTest::keyClick(&window_, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(current(), 0);
 }
 
 // Two presets of the user's beside the images.

@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -768,6 +770,25 @@ TEST(FilterWindowSettingArrival, APluginLaunchDropsTheCropSizeAndAspectOfAnArriv
         EXPECT_EQ(stored.aspectRatio(0), launch.ratio) << launch.mode;
         EXPECT_DOUBLE_EQ(stored.rotation(0), 2.5) << launch.mode;
     }
+}
+
+// A place stored at one scale, read at another (the offscreen platform's
+// ratio is 1): a scale of 2 doubles it, one stored without a scale or with a
+// damaged one is taken as it stands, and no stored number overflows.
+TEST(FilterWindowState, AStoredPlaceIsTakenIntoTodaysScale)
+{
+    const struct
+    {
+        QVariant stored;
+        double factor;
+    } scales[] = { { 2.0, 2.0 }, { QVariant(), 1.0 }, { QStringLiteral("two"), 1.0 }, { 1e300, 1.0 }, { 1.5, 1.5 } };
+    for (const auto& c : scales)
+        EXPECT_DOUBLE_EQ(FilterWindow::storedScaleFactor(c.stored), c.factor) << c.stored.toString().toStdString();
+    EXPECT_EQ(FilterWindow::scaledRect(QRect(0, 10, 798, 487), 2.0), QRect(0, 20, 1596, 974));
+    EXPECT_EQ(FilterWindow::scaledRect(QRect(3, 4, 5, 6), 1.0), QRect(3, 4, 5, 6));
+    const QRect huge = FilterWindow::scaledRect(QRect(INT_MAX / 2, 0, INT_MAX / 2, 10), 16.0);
+    EXPECT_EQ(huge.x(), 10000000);
+    EXPECT_EQ(huge.width(), 10000000);
 }
 
 TEST(FilterWindowState, AStoredFrameWithACornerOnAScreenOpensWhereItWas)

@@ -299,7 +299,7 @@ TEST_F(LumivaneWindowFolders, TheShowDatabaseFoldersOptionHasTheTreeReadTheCatal
     EXPECT_FALSE(launched->tree()->launchFlags() & FolderItemsModel::ScanningOff);
 }
 
-TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesBack)
+TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndIsNoUndoStep)
 {
     // The panel is the left dock's, and the dock is shown.
     EXPECT_EQ(window_.panelMaster()->panel(QStringLiteral("Folders")), window_.foldersPanel());
@@ -320,12 +320,12 @@ TEST_F(LumivaneWindowFolders, AClickedFolderBecomesTheBrowsersFilterAndUndoGoesB
     const QModelIndex day2 = rowOf(QStringLiteral("Trip/day2"));
     click(day2);
     EXPECT_EQ(model_.filterSortSettings()->pathsFilter(), filterOf(QStringLiteral("Trip/day2")));
-    EXPECT_EQ(undoer_.undoCount(), steps + 1);
-
+    // A folder change is no edit: Undo has nothing of it to take back.
+    EXPECT_EQ(undoer_.undoCount(), steps);
     window_.Undo();
-    EXPECT_EQ(undoer_.lastMessage(), QStringLiteral("Current folder change"));
-    EXPECT_TRUE(waitFor([&] { return model_.filterSortSettings()->pathsFilter() == filterOf(QStringLiteral("Trip/day1")); }));
-    EXPECT_EQ(view_->pathOf(view_->currentIndex()), root_ + QStringLiteral("/Trip/day1"));
+    QTest::qWait(100);
+    EXPECT_EQ(model_.filterSortSettings()->pathsFilter(), filterOf(QStringLiteral("Trip/day2")));
+    EXPECT_EQ(view_->pathOf(view_->currentIndex()), root_ + QStringLiteral("/Trip/day2"));
 }
 
 // Jump to Folder from an image shown outside its folder: the tree selects

@@ -23,6 +23,8 @@
 #include "PresetEditor.h"
 #include "ShortcutManager.h"
 #include "SimpleMediaItemsModel.h"
+#include "SliderControl.h"
+#include "SliderEditBox.h"
 #include "TestCameraProfiles.h"
 #include "TestItems.h"
 #include "Undoer.h"
@@ -156,6 +158,26 @@ TEST_F(NoiseReductionPanelInTheWindow, AJpegIsDenoisedByHandWithTheProfileModeUn
     QTest::qWait(1);
     EXPECT_EQ(items_.at(0)->params().value(Brightness).toInt(), 30);
     EXPECT_TRUE(control_->sliderForKey(Detail)->isEnabled());
+}
+
+// The manual Brightness slider's step goes by the slider's own name: the
+// History's row and the Edit menu say "Brightness" as the panel does, not
+// the parameter's registered "Denoise Brightness".
+TEST_F(NoiseReductionPanelInTheWindow, ASlidersStepIsNamedAsThePanelLabelsTheSlider)
+{
+    panel_->setExpanded(true);
+    auto* slider = qobject_cast<SliderControl*>(control_->sliderForKey(Brightness));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_EQ(slider->labelText(), QStringLiteral("Brightness"));
+    slider->editBox()->setFocus();
+    slider->editBox()->selectAll();
+    QTest::keyClicks(slider->editBox(), QStringLiteral("25"));
+    QTest::keyClick(slider->editBox(), Qt::Key_Return);
+    ASSERT_EQ(items_.at(0)->params().value(Brightness).toInt(), 25);
+    const auto entries = items_.at(0)->history().entries().list;
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.last().description, QStringLiteral("Brightness;+25;25"));
+    EXPECT_EQ(window_.undoCommandText(true), QStringLiteral("Undo Brightness"));
 }
 
 TEST_F(NoiseReductionPanelInTheWindow, PickingAModeWritesItWithItsUndoText)

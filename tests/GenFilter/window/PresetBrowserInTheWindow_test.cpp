@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QTest>
 
 #include <memory>
@@ -49,6 +50,11 @@ protected:
         preset.setValue(Size, 70);
         preset.setSettingInfo(QStringLiteral("Dark Corners"), QStringLiteral("Looks"), QString());
         ASSERT_TRUE(preset.saveToFile(factory_ + QStringLiteral("/Looks__Dark Corners.r1o"), QStringLiteral("Lumivane")));
+        MediaParams mono;
+        mono.setValue(Amount, 10);
+        mono.setSettingInfo(QStringLiteral("Black & White"), QStringLiteral("Black & White"), QString());
+        ASSERT_TRUE(mono.saveToFile(factory_ + QStringLiteral("/Black & White__Black & White.r1o"),
+                                    QStringLiteral("Lumivane")));
 
         // Real files: the window drops what it cannot find on disk.
         QImage picture(600, 400, QImage::Format_RGB32);
@@ -128,6 +134,32 @@ TEST_F(PresetBrowserInTheWindow, AClickedPresetReachesTheSelectedImagesAsOneUndo
     window_.Undo();
     EXPECT_EQ(items_.at(0)->params().value(Amount).toInt(), 0);
     EXPECT_EQ(items_.at(1)->params().value(Size).toInt(), 20);
+}
+
+// A preset named "Black & White": its step is named so in the Edit menu,
+// the ampersand doubled for the menu rather than taken for an accelerator
+// ("Undo Black _White"), and the notice after Undo says it as it stands.
+TEST_F(PresetBrowserInTheWindow, APresetsAmpersandStaysInTheNameOfItsUndoStep)
+{
+    SettingThumbnail* mono = panel_->scene()->thumbnail(QStringLiteral(">/Black & White__Black & White.r1o"));
+    ASSERT_TRUE(mono);
+    CategoryObject* category = panel_->scene()->category(QStringLiteral("Black & White"));
+    ASSERT_TRUE(category);
+    category->setExpanded(true);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(panel_->view()->viewport(), Qt::LeftButton, {},
+                      panel_->view()->mapFromScene(mono->sceneBoundingRect().center()));
+    ASSERT_EQ(items_.at(0)->params().value(Amount).toInt(), 10);
+    QMenu edit;
+    QAction* undo = edit.addAction(window_.undoCommandText(true));
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Black && White"));
+    // What the menu draws: the text without its accelerator marks.
+    EXPECT_EQ(undo->iconText(), QStringLiteral("Undo Black & White"));
+    edit.popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    edit.grab().save(UiGrab::keptPath(QStringLiteral("PresetBrowserInTheWindow-undo-black-and-white")));
+    edit.hide();
+    EXPECT_EQ(FilterWindow::undoStepText(true, undoer_.undoDescription()), QStringLiteral("Undo Black & White"));
 }
 
 // A preset applied in place from elsewhere (the metadata panel, a folder's

@@ -3,13 +3,16 @@
 // the step that one name. A click on another photograph
 // is a step of its own: after a rating and that click the first Undo is the
 // selection's and says so, the second the rating's. With two photographs
-// selected a slider step is one step, named after its slider.
+// selected a slider step is one step, named after its slider. A rename is a
+// step too, which Ctrl+Z takes back in the folder shown.
 #include "TestGraphicsApplication.h"
 
 #include "BasicPanel.h"
 #include "CatalogWindowSession.h"
+#include "FilterSortSettings.h"
 #include "FourCharCode.h"
 #include "LumivaneWindow.h"
+#include "MediaItem.h"
 #include "MediaItemsModel.h"
 #include "NoticeTexts.h"
 #include "NotificationManager.h"
@@ -25,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -174,6 +178,39 @@ TEST_F(UndoStepNamesInTheWindow, EachPressOfUndoAndRedoIsNamedByItsStep)
     EXPECT_EQ(undoOrRedo(false), QStringList { "Redo rating change" });
     EXPECT_TRUE(waitFor([&] { return ratingOf(0) == 2; }, 5000));
     EXPECT_EQ(undoAndRedo(), (QStringList { "Undo rating change", "Redo current changed" }));
+}
+
+// A rename of a photograph's file is a step of its own: the Edit menu names
+// it, Ctrl+Z gives the file its old name back in the folder shown (it is no
+// folder change that Ctrl+Z takes back), and Ctrl+Y renames it again.
+TEST_F(UndoStepNamesInTheWindow, ARenameIsAStepThatCtrlZTakesBackInTheFolderShown)
+{
+    click(0);
+    MediaItemsModel* model = window_->mediaItemsModel();
+    const QModelIndex current = model->selectionModel()->currentIndex();
+    const QString before = model->mediaItem(current)->filePath().toString();
+    const QString after = folder_ + QStringLiteral("/renamed.jpg");
+    const auto shown = model->filterSortSettings()->pathsFilter();
+    // The rename the thumbnail's Rename... and the metadata panel make.
+    ASSERT_TRUE(model->renameItemFile(current, QStringLiteral("renamed.jpg")));
+    ASSERT_TRUE(QFile::exists(after));
+    EXPECT_EQ(undoAndRedo(), (QStringList { "Undo Rename", "Redo" }));
+
+    EXPECT_EQ(undoOrRedo(true), QStringList { "Undo Rename" });
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(before) && !QFile::exists(after); }, 5000));
+    EXPECT_EQ(model->filterSortSettings()->pathsFilter(), shown);
+    // Still the photograph shown, under its old name again.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QModelIndex now = model->selectionModel()->currentIndex();
+            return now.isValid() && model->mediaItem(now)->filePath().toString() == before;
+        },
+        5000));
+    EXPECT_EQ(undoAndRedo().value(1), QStringLiteral("Redo Rename"));
+
+    EXPECT_EQ(undoOrRedo(false), QStringList { "Redo Rename" });
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(after) && !QFile::exists(before); }, 5000));
+    EXPECT_EQ(model->filterSortSettings()->pathsFilter(), shown);
 }
 
 // Two photographs selected: an arrow key on the Exposure slider, and one in

@@ -67,4 +67,23 @@ TEST(WindowFrameFit, AWindowGivenTheWholeAreaComesOntoItOnceItsFrameIsKnown)
     EXPECT_TRUE(window.findChildren<WindowFrameFit*>().isEmpty());
 }
 
+// A window whose minimum is the whole area (the minimum of a large
+// QT_SCALE_FACTOR bounded by a small screen) still comes onto the area with
+// its frame: the minimum gives way by the borders.
+TEST(WindowFrameFit, AMinimumAsLargeAsTheAreaGivesWaySoTheFrameFits)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setMinimumSize(area.size());
+    window.move(area.topLeft());
+    window.resize(area.size());
+    WindowFrameFit::keepOn(&window, area);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry() == area; }, 5000))
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height() << " on " << area.width() << "x"
+        << area.height();
+    EXPECT_EQ(window.minimumSize(), area.marginsRemoved(QMargins(2, 2, 2, 2)).size());
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -139,6 +140,8 @@ TEST_F(SliderControlTest, TheEditBoxCommitsClampedNumbersInTheCLocale)
         {"1e5", {20}, "20"},
         {"35", {35}, "35"},
         {"20", {}, "20"},          // unchanged: nothing
+        {"1,5", {2}, "2"},         // a decimal is rounded, not read as 15
+        {"2.4", {2}, "2"},
     };
     for (const Commit& c : integers) {
         SliderEditBox box;
@@ -151,11 +154,12 @@ TEST_F(SliderControlTest, TheEditBoxCommitsClampedNumbersInTheCLocale)
         EXPECT_EQ(box.text(), QString::fromLatin1(c.shown)) << c.typed;
     }
     // A 3-decimal box holding 1.000: a change below 0.01 is stored but not
-    // emitted; commas are not decimal points here.
+    // emitted; a comma is taken for the decimal point.
     const Commit decimals[] = {
         {"1.005", {}, "1.005"},
         {"1.5", {1.5}, "1.500"},
-        {"1,5", {1.0}, "1.000"},
+        {"1,5", {1.5}, "1.500"},
+        {"1,5.2", {1.0}, "1.000"},
         {"-7", {-2.0}, "-2.000"},
         {"nan", {1.0}, "1.000"},
     };
@@ -189,6 +193,48 @@ TEST_F(SliderControlTest, TheEditBoxCommitsClampedNumbersInTheCLocale)
     EXPECT_EQ(valuesOf(changed), (QList<QVariant>{100}));
     ASSERT_EQ(undo.count(), 1);
     EXPECT_EQ(undo.at(0).at(0), QVariant(Amount));
+}
+
+// Under a comma locale (de_DE) a number typed as the desktop writes it,
+// "1,5", is 1.5 in a decimal field and 2 in a whole-number one; typed with
+// the point it reads as ever. The keys go to the box one by one, as typed:
+// none of them is dropped on the way.
+TEST_F(SliderControlTest, ANumberTypedWithADecimalCommaIsTakenUnderACommaLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const struct
+    {
+        const char* typed;
+        bool decimal;
+        QVariant value;
+        const char* shown;
+    } cases[] = {
+        {"1,5", true, 1.5, "1.50"},
+        {"2.25", true, 2.25, "2.25"},
+        {"-0,75", true, -0.75, "-0.75"},
+        {"1,5", false, 2, "2"},
+        {"7", false, 7, "7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SliderControl* control = nullptr;
+        if (c.decimal)
+            control = place(new DoubleSliderControl(Exposure, "Exposure", "", -1, 2, -5.0, 5.0, 0.01));
+        else
+            control = place(new IntSliderControl(Amount, "Amount", "", 0, 100, -1));
+        QSignalSpy changed(control, &ParameterControl::ValueChanged);
+        control->editBox()->setFocus();
+        control->editBox()->selectAll();
+        QTest::keyClicks(control->editBox(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(control->editBox()->text(), QString::fromLatin1(c.typed).replace(',', '.'));
+        QTest::keyClick(control->editBox(), Qt::Key_Return);
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(changed.at(0).at(1).toDouble(), c.value.toDouble());
+        EXPECT_EQ(control->editBox()->text(), QString::fromLatin1(c.shown));
+        delete control;
+    }
 }
 
 // A window closing while a number is typed in a box: the box's focus-out

@@ -3,6 +3,7 @@
 #include "FileTypeWidget.h"
 #include "ImageSaveOptions.h"
 #include "ImageSizingWidget.h"
+#include "KeywordManager.h"
 #include "CustomSlider.h"
 #include "IntSliderControl.h"
 #include "SliderEditBox.h"
@@ -10,11 +11,13 @@
 #include "UiTestApplication.h"
 #include "LvMessageBox.h"
 #include "MetadataExportPreset.h"
+#include "MetadataExportPresetManager.h"
 #include "MetadataExportWidget.h"
 #include "Picklist.h"
 #include "PicklistWidget.h"
 #include "ResolutionWidget.h"
 #include "Preset.h"
+#include "VirtualPathsPoolPrivate.h"
 #include "WatermarkPresetManager.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +120,22 @@ TEST(ResolutionWidget, TypingEmitsOnlyForUsableNumbersAndLoadingEmitsNothing)
     EXPECT_EQ(widget.resolution(), 0);
 }
 
+// Under a comma locale a resolution typed with a decimal comma is rounded,
+// not read as 725 without its comma.
+TEST(ResolutionWidget, AResolutionTypedWithADecimalCommaIsRounded)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ResolutionWidget widget;
+    widget.setSettings(record(300, 0));
+    QSignalSpy changed(&widget, &ResolutionWidget::dataChanged);
+    retype(widget.lineEdit(), "72,5");
+    EXPECT_EQ(widget.lineEdit()->text(), QStringLiteral("72.5"));
+    EXPECT_EQ(widget.resolution(), 73);
+    EXPECT_GE(changed.count(), 1);
+    QLocale::setDefault(before);
+}
+
 TEST(ImageSizingWidget, SizesConvertBetweenPixelsAndLengths)
 {
     struct Case {
@@ -147,6 +166,40 @@ TEST(ImageSizingWidget, SizesConvertBetweenPixelsAndLengths)
         retype(widget.widthLineEdit(), c.typed);
         EXPECT_EQ(widget.resizeWidth(), c.typedPixels) << c.typed.toStdString();
     }
+}
+
+// Under a comma locale (de_DE) a size typed as the desktop writes it is
+// the size: 2,54 cm at 300 ppi are 300 pixels, not 254 cm; a decimal typed
+// into the pixels is rounded, not read as 6406 without its comma.
+TEST(ImageSizingWidget, ASizeTypedWithADecimalCommaIsTakenUnderACommaLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const struct
+    {
+        int sizeUnit;
+        const char* typed;
+        const char* shown;
+        int pixels;
+    } cases[] = {
+        { 2, "2,54", "2.54", 300 },
+        { 0, "640,6", "640.6", 641 },
+        { 0, "640,4", "640.4", 640 },
+        { 0, "640", "640", 640 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ImageSizingWidget widget;
+        widget.setSizeUnit(c.sizeUnit);
+        ImageSaveOptions options = record(300, 0);
+        options.enableResize = true;
+        options.resizeWidth = 3000;
+        widget.setSettings(options);
+        retype(widget.widthLineEdit(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(widget.widthLineEdit()->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(widget.resizeWidth(), c.pixels);
+    }
+    QLocale::setDefault(before);
 }
 
 TEST(ImageSizingWidget, TheLinkKeepsTheAspectInWideArithmetic)
@@ -452,6 +505,49 @@ void clickEntry(Picklist* picklist, const QString& text)
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     });
     QTest::mouseClick(picklist, Qt::LeftButton);
+}
+
+// A keyword set's own name in the sets menu: "Black & White" shows its
+// ampersand rather than taking "W" for an accelerator, and choosing it
+// strips that set, by its name.
+TEST(MetadataExportWidget, TheSetsMenuShowsASetsAmpersandAndStripsThatSet)
+{
+    VirtualPathsPoolPrivate::reset();
+    QTemporaryDir store;
+    KeywordManager keywords(store.path(), nullptr);
+    for (const char* name : { "Black & White", "Travel" })
+        keywords.addKeywordSet(QString::fromUtf8(name));
+    WatermarkPresets watermarks;
+    MetadataExportPresetManager presets(&watermarks.manager);
+    presets.setKeywordManager(&keywords);
+    MetadataExportWidget widget;
+    widget.setPresetManager(&presets);
+    ImageSaveOptions options;
+    options.keywordStrip = true;
+    options.keywordStripSets = QStringList{ QStringLiteral("Travel") };
+    widget.setSaveOptions(options);
+    widget.resize(500, 200);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    auto* field = widget.findChild<QLineEdit*>("setsLineEdit");
+    ASSERT_TRUE(field && field->isVisible());
+    QStringList shown;
+    UiTestApplication::answerNextPopup<QMenu>([&shown](QMenu* menu) {
+        QAction* mono = nullptr;
+        for (QAction* action : menu->actions()) {
+            shown << action->text() + " / " + action->iconText();
+            if (action->iconText() == QStringLiteral("Black & White"))
+                mono = action;
+        }
+        if (mono)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(mono).center());
+        else
+            menu->close();
+    });
+    QTest::mouseClick(widget.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      field->mapTo(&widget, QPoint(10, field->height() / 2)));
+    EXPECT_EQ(shown, (QStringList{ "Black && White / Black & White", "Travel / Travel" }));
+    EXPECT_EQ(widget.removeKeywordSets(), (QSet<QString>{ QStringLiteral("Travel"), QStringLiteral("Black & White") }));
 }
 
 // Watermark names are shown as typed: an ampersand is no mnemonic, in the

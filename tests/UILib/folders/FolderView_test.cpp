@@ -16,6 +16,7 @@
 #include "FolderItemsProxyModel.h"
 #include "ElidedLabel.h"
 #include "FileManager.h"
+#include "FileRenameUndoable.h"
 #include "FolderView.h"
 #include "LvInputDialog.h"
 #include "ContextGrabberTable.h"
@@ -824,7 +825,11 @@ TEST_F(FolderViewTest, ACollectionChosenLastIsChosenAgainInANewView)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
-TEST_F(FolderViewTest, AFolderChangeIsOneUndoStepAndUndoGoesBack)
+// A change of folder is no edit: it records no step, so the first Undo after
+// it takes back what was done in the new folder (a rename here) and the
+// folder stays; a step made in the earlier folder is taken back there, where
+// what it changed is shown.
+TEST_F(FolderViewTest, AFolderChangeIsNoUndoStepAndUndoingTheStepAfterItStaysInTheFolder)
 {
     ASSERT_TRUE(bookmarkFolder(*view, path("trip")).isValid());
     const QModelIndex day1 = nodeFor(*view, path("trip/day1"));
@@ -833,19 +838,39 @@ TEST_F(FolderViewTest, AFolderChangeIsOneUndoStepAndUndoGoesBack)
     Undoer undoer;
     undoer.registerUndoable(view.get());
     QObject::connect(view.get(), &FolderView::undoableChanged, &undoer, &Undoer::commit);
+    FileRenameUndoable renames;
+    QStringList renamed;
+    renames.setRenamer([&](const QUuid&, const QString& from, const QString& to) {
+        renamed << QFileInfo(from).fileName() + QStringLiteral(" > ") + QFileInfo(to).fileName();
+        return true;
+    });
+    undoer.registerUndoable(&renames);
+    QObject::connect(&renames, &FileRenameUndoable::undoableChanged, &undoer, &Undoer::commit);
+    const auto folder = [&] { return view->pathOf(view->currentIndex()); };
 
     click(*view, day1);
-    const int before = undoer.undoCount();
+    renames.recordRename(QUuid::createUuid(), path("trip/day1/a.jpg"), path("trip/day1/b.jpg"));
+    const int steps = undoer.undoCount();
     click(*view, day2);
-    EXPECT_EQ(undoer.undoCount(), before + 1);
+    EXPECT_EQ(undoer.undoCount(), steps) << "the folder change is a step";
+    QTest::keyClick(view.get(), Qt::Key_Up);
+    ASSERT_EQ(folder(), path("trip/day1")) << "Up did not go to the folder above";
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    ASSERT_EQ(folder(), path("trip/day2"));
+    EXPECT_EQ(undoer.undoCount(), steps) << "a folder chosen with the keys is a step";
+    renames.recordRename(QUuid::createUuid(), path("trip/day2/c.jpg"), path("trip/day2/d.jpg"));
+
     ASSERT_TRUE(undoer.undo());
-    EXPECT_EQ(undoer.lastMessage(), QStringLiteral("Current folder change"));
-    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip/day1"); }))
-        << view->pathOf(view->currentIndex()).toStdString();
-    // Moving back records no new step.
-    EXPECT_EQ(undoer.undoCount(), before);
+    EXPECT_EQ(undoer.lastMessage(), QStringLiteral("Rename"));
+    EXPECT_EQ(renamed, QStringList { "d.jpg > c.jpg" });
+    QTest::qWait(100);
+    EXPECT_EQ(folder(), path("trip/day2"));
+
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(renamed, (QStringList { "d.jpg > c.jpg", "b.jpg > a.jpg" }));
+    EXPECT_TRUE(waitFor([&] { return folder() == path("trip/day1"); })) << folder().toStdString();
     ASSERT_TRUE(undoer.redo());
-    ASSERT_TRUE(waitFor([&] { return view->pathOf(view->currentIndex()) == path("trip/day2"); }));
+    EXPECT_EQ(renamed.last(), QStringLiteral("a.jpg > b.jpg"));
 }
 
 TEST_F(FolderViewTest, NewFolderNamesThatLeaveTheFolderAreRefused)

@@ -382,6 +382,20 @@ TEST_F(ThumbnailMasterTest, AnEditorsAmpersandIsShownNotTakenForAKey)
     master.setExternalEditorModel(nullptr);
 }
 
+// A file's own name heads its menu as it stands: "Tom & Jerry.jpg" shows
+// its ampersand and no underlined "J".
+TEST_F(ThumbnailMasterTest, AFilesAmpersandIsShownInTheTitleOfItsMenu)
+{
+    model.appendMediaItem(browserItem(QStringLiteral("/p/Tom & Jerry.jpg")));
+    deliverQueuedEvents();
+    QString title;
+    master.setMenuInspector([&](QMenu* menu) { title = menu->actions().value(0)->iconText(); });
+    master.showContextMenu(nullptr, QPoint(10, 10), model.index(model.rowCount() - 1, 0), nullptr, nullptr, nullptr,
+                           QString());
+    master.setMenuInspector(nullptr);
+    EXPECT_EQ(title, QStringLiteral("Tom & Jerry.jpg"));
+}
+
 TEST_F(ThumbnailMasterTest, AVirtualCopyHasNoFileEntries)
 {
     MediaItemPtr copy = model.createVirtualCopy(model.index(1, 0), false);

@@ -452,6 +452,83 @@ TEST_F(ThumbnailGroupViewTest, ArrowKeysMoveAndExtendAndWrapAroundAsTheControlSt
     EXPECT_EQ(view.modelList()->selectedPositions(), QList<int>({ 5, 6, 7 }));
 }
 
+// Fourteen photographs in four columns, all in view: rows 0-3, 4-7, 8-11 and
+// the short 12-13. Home and End go to the ends; the page keys, whose page
+// does not turn, to the first or last row in the column; Up and Down never
+// leave the column for the next one's top (the list's wraparound is on).
+TEST_F(ThumbnailGroupViewTest, HomeEndAndThePageKeysMoveThroughTheGridAndUpAndDownStayInTheirColumn)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 14);
+    ThumbnailGroupView view;
+    showView(view, &model, QSize(400, 600));
+    ASSERT_TRUE(controls.wraparound());
+    ASSERT_EQ(view.verticalScrollBar()->maximum(), 0) << "the whole grid in view";
+    const struct
+    {
+        int from;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int current;
+        QList<int> selected;
+    } cases[] = {
+        { 5, Qt::Key_End, Qt::NoModifier, 13, { 13 } },
+        { 5, Qt::Key_Home, Qt::NoModifier, 0, { 0 } },
+        { 1, Qt::Key_PageDown, Qt::NoModifier, 13, { 13 } },
+        { 11, Qt::Key_PageDown, Qt::NoModifier, 13, { 13 } },
+        { 13, Qt::Key_PageUp, Qt::NoModifier, 1, { 1 } },
+        { 6, Qt::Key_PageUp, Qt::NoModifier, 2, { 2 } },
+        { 11, Qt::Key_Down, Qt::NoModifier, 13, { 13 } },
+        { 13, Qt::Key_Down, Qt::NoModifier, 13, { 13 } },
+        { 12, Qt::Key_Down, Qt::NoModifier, 12, { 12 } },
+        { 2, Qt::Key_Up, Qt::NoModifier, 2, { 2 } },
+        { 6, Qt::Key_Down, Qt::ShiftModifier, 6, { 6, 7, 8, 9, 10 } },
+        { 5, Qt::Key_End, Qt::ShiftModifier, 5, { 5, 6, 7, 8, 9, 10, 11, 12, 13 } },
+        { 9, Qt::Key_PageUp, Qt::ShiftModifier, 9, { 1, 2, 3, 4, 5, 6, 7, 8, 9 } },
+    };
+    QItemSelectionModel* selection = model.selectionModel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "from " << c.from << " key " << QKeySequence(c.key).toString().toStdString()
+                                          << (c.modifiers ? " with Shift" : ""));
+        const QModelIndex from = model.indexForFlatRow(c.from);
+        selection->select(from, QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(from, QItemSelectionModel::Select);
+        QTest::keyClick(view.viewport(), Qt::Key(c.key), c.modifiers);
+        EXPECT_EQ(currentPosition(view), c.current);
+        EXPECT_EQ(selectedPositions(view), c.selected);
+    }
+}
+
+// Forty photographs, ten rows, a grid that scrolls: Page Down turns the page
+// and the current photograph goes with it, to the same column and about the
+// same place on the new page; End reaches the last one at the bottom.
+TEST_F(ThumbnailGroupViewTest, ThePageKeysTurnTheGridsPageAndTakeTheCurrentPhotographAlong)
+{
+    SimpleMediaItemsModel model;
+    fillFlat(model, 40);
+    ThumbnailGroupView view;
+    showView(view, &model, QSize(400, 250));
+    QScrollBar* bar = view.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), bar->pageStep());
+    const QModelIndex second = model.indexForFlatRow(1);
+    model.selectionModel()->select(second, QItemSelectionModel::ClearAndSelect);
+    model.selectionModel()->setCurrentIndex(second, QItemSelectionModel::Select);
+    bar->setValue(0);
+    const QRectF from = view.group()->geometryFor(1);
+    QTest::keyClick(view.viewport(), Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), bar->pageStep());
+    const int current = currentPosition(view);
+    const QRectF now = view.group()->geometryFor(current);
+    EXPECT_EQ(current % 4, 1) << "another column";
+    EXPECT_LE(std::abs(now.top() - (from.top() + bar->pageStep())), now.height() / 2) << current;
+    const QRect shown = view.mapFromScene(view.group()->mapRectToScene(now)).boundingRect();
+    EXPECT_GE(view.viewport()->rect().intersected(shown).height(), shown.height() / 2);
+
+    QTest::keyClick(view.viewport(), Qt::Key_End);
+    EXPECT_EQ(currentPosition(view), 39);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
 TEST_F(ThumbnailGroupViewTest, AShiftClickSelectsAcrossGroupsAndAClickOnTheBackgroundClearsTheSelection)
 {
     pool.clear();
