@@ -111,7 +111,7 @@ bool CatalogDiskFull::reportIfFull(const QSqlDatabase& database, const QSqlError
     const bool pastSizeLimit = isPastSizeLimit(error, database);
     if (!pastSizeLimit && !isFull(error))
         return false;
-    report(database.databaseName(), pastSizeLimit);
+    report(DBUtil::filePath(database), pastSizeLimit);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CatalogDamage.h"
 #include "CatalogDiskFull.h"
+#include "DBUtil.h"
 #include "LogToConsole.h"
 
 #include <QElapsedTimer>
@@ -35,7 +36,7 @@ QString CatalogErrorLog::kindOf(const QSqlError& error)
 
 void CatalogErrorLog::statementFailed(const QSqlDatabase& database, const QSqlError& error, const QString& text)
 {
-    CatalogDamage::reportIfDamage(database.databaseName(), error);
+    CatalogDamage::reportIfDamage(DBUtil::filePath(database), error);
     CatalogDiskFull::reportIfFull(database, error);
     instance().write(kindOf(error), text);
 }

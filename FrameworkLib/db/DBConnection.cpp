@@ -4,6 +4,7 @@
 #include "DBUtil.h"
 #include "LogToConsole.h"
 
+#include <QFile>
 #include <QSqlError>
 
 DBConnection::DBConnection(const QString& connectionName, const DBOperationParams& params)
@@ -31,17 +32,26 @@ void DBConnection::setFilePath(const QString& path)
 
 bool DBConnection::open()
 {
-    m_database.setConnectOptions(m_connectOptions);
+    const bool writable = m_params.access == DBOperationParams::Writable;
+    if (writable) {
+        m_database.setDatabaseName(m_filePath);
+        m_database.setConnectOptions(m_connectOptions);
+    } else {
+        m_database.setDatabaseName(readOnlyUri(m_filePath, m_params.access));
+        m_database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    }
     if (!m_database.open()) {
         LogToConsole(QStringLiteral("Failed opening the database: %1 with error: %2")
-                         .arg(m_database.databaseName(), m_database.lastError().text()));
+                         .arg(m_filePath, m_database.lastError().text()));
         return false;
     }
     applyCacheSize();
     applySynchronous();
-    applyJournalMode();
+    // A file only read keeps the journal it has: a change would be a write.
+    if (writable)
+        applyJournalMode();
     applyForeignKeys();
-    if (m_params.journal_mode.compare(QLatin1String("WAL"), Qt::CaseInsensitive) == 0 &&
+    if (writable && m_params.journal_mode.compare(QLatin1String("WAL"), Qt::CaseInsensitive) == 0 &&
         !m_logLimit.install(DBUtil::sqliteHandle(m_database)))
         LogToConsole(QStringLiteral("The catalog's log has no size limit on %1.").arg(m_connectionName));
     // Statement journals and sorts stay off the disk.
@@ -53,6 +63,18 @@ bool DBConnection::open()
         return false;
     }
     return true;
+}
+
+QString DBConnection::readOnlyUri(const QString& path, DBOperationParams::Access access)
+{
+    // The path's own bytes, so that a name that is no UTF-8 names the same
+    // file; SQLite takes "?" and "#" as the end of the path.
+    const QByteArray name = QFile::encodeName(path).toPercentEncoding("/");
+    // readonly_shm: the index of an open log is only read, also where the
+    // file itself could be written.
+    const QLatin1String options = access == DBOperationParams::Immutable ? QLatin1String("immutable=1")
+                                                                          : QLatin1String("mode=ro&readonly_shm=1");
+    return QStringLiteral("file:%1?%2").arg(QString::fromLatin1(name), options);
 }
 
 void DBConnection::close()

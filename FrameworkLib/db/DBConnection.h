@@ -24,7 +24,9 @@ public:
 
     // Opens the file, applies cache_size, synchronous, journal_mode and
     // foreign_keys, and registers the "synonym" tokenizer. A connection
-    // with a write-ahead log keeps it bounded when it commits.
+    // with a write-ahead log keeps it bounded when it commits. A file whose
+    // params are not Writable is opened read-only, as they say, and keeps
+    // its journal mode.
     bool open();
     void close();
     bool isOpen() const { return m_database.isValid() && m_database.isOpen(); }
@@ -51,6 +53,8 @@ public:
     DBOperationParams readParams();
 
 private:
+    // The URI SQLite opens a file under to read it only.
+    static QString readOnlyUri(const QString& path, DBOperationParams::Access access);
     int readInt(const char* name, bool* ok);
     QString readText(const char* name, bool* ok);
 

@@ -126,6 +126,32 @@ bool DBManager::openRefusedLocked()
     return openFailed() && g_manager->openRefusedLocked;
 }
 
+bool DBManager::isReadOnly()
+{
+    return isOpen() && g_manager->readOnlyCause != 0;
+}
+
+int DBManager::readOnlyCause()
+{
+    return isReadOnly() ? g_manager->readOnlyCause : 0;
+}
+
+QString DBManager::readOnlyRefusal()
+{
+    if (!g_manager || isOpen())
+        return QString();
+    for (const Database* database : { &g_manager->extraDatabase, &g_manager->mainDatabase }) {
+        if (!database->readOnlyRefusal().isEmpty())
+            return QStringLiteral("the catalog file %1 %2").arg(database->filePath(), database->readOnlyRefusal());
+    }
+    return QString();
+}
+
+bool DBManager::readOnlyLogLeftUnread()
+{
+    return isReadOnly() && (g_manager->mainDatabase.logLeftUnread() || g_manager->extraDatabase.logLeftUnread());
+}
+
 QString DBManager::catalogFolder()
 {
     if (g_manager && !g_manager->catalogFolder.isEmpty())

@@ -18,7 +18,8 @@ class DBThread;
 // the folder "db" of the application data folder), their threads and the
 // status object. Everything but the two query functions and isOpen runs on
 // the main thread. A catalog whose disk had no room at start is opened again
-// once it has, its files checked on a thread of their own.
+// once it has, its files checked on a thread of their own. A catalog whose
+// folder cannot be written is opened read-only, without a writer.
 class DBManager
 {
 public:
@@ -46,6 +47,20 @@ public:
     // (its folder's lock, or a file locked); it opens by itself once that
     // process lets it go.
     static bool openRefusedLocked();
+    // The catalog is open for reading only: its folder cannot be written (a
+    // read-only home, say). Nothing is written to it or beside it; the
+    // changes of this run are not stored.
+    static bool isReadOnly();
+    // The system's error (errno) for which the catalog's folder cannot be
+    // written, when the catalog is open read-only; 0 otherwise.
+    static int readOnlyCause();
+    // Why a catalog in a folder that cannot be written could not be read as
+    // it is ("the catalog file ... is damaged (...)"); empty when it was, or
+    // when no such try was made.
+    static QString readOnlyRefusal();
+    // The catalog was opened read-only without what its last run left in
+    // its log of changes (-wal), whose index (-shm) is missing.
+    static bool readOnlyLogLeftUnread();
     // The folder of the catalog files: the one this run opened (or tried to
     // open), else where the next opening looks, "db" in the product data
     // folder.

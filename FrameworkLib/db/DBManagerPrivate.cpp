@@ -26,6 +26,10 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -163,6 +167,12 @@ void DBManagerPrivate::stopOpening()
 DBManagerPrivate::Attempt DBManagerPrivate::openCatalogFiles()
 {
     Attempt attempt;
+    // A folder that cannot be written takes no lock, journal or backup: what
+    // it holds is only read. A catalog it cannot read so is not opened.
+    if (const int cause = readOnlyFolderCause()) {
+        attempt.opened = openBothReadOnly(cause);
+        return attempt;
+    }
     attempt.opened = openBothFiles(attempt);
     if (attempt.opened)
         return attempt;
@@ -175,6 +185,41 @@ DBManagerPrivate::Attempt DBManagerPrivate::openCatalogFiles()
     attempt.locked = !attempt.waitForRoom && !attempt.pastSizeLimit &&
                      (folderLockHeldElsewhere || mainDatabase.refusedLocked() || extraDatabase.refusedLocked());
     return attempt;
+}
+
+int DBManagerPrivate::readOnlyFolderCause() const
+{
+    // A fresh or cloned catalog is made, which no such folder takes.
+    if (flags & (DBManager::ResetOnStartup | DBManager::UseClone))
+        return 0;
+    const QDir folder(catalogFolder);
+    if (!QFileInfo(catalogFolder).isDir() || !CatalogFileSet::exists(folder.filePath(QStringLiteral("lumivane.db")))
+        || !CatalogFileSet::exists(folder.filePath(QStringLiteral("extra.db"))))
+        return 0;
+    if (::faccessat(AT_FDCWD, QFile::encodeName(catalogFolder).constData(), W_OK, AT_EACCESS) == 0)
+        return 0;
+    const int error = errno;
+    return error == EROFS || error == EACCES || error == EPERM ? error : 0;
+}
+
+bool DBManagerPrivate::openBothReadOnly(int cause)
+{
+    const QDir folder(catalogFolder);
+    LogToConsole(QStringLiteral("DBManager: the catalog's folder %1 cannot be written (%2); the catalog is opened "
+                                "read-only")
+                     .arg(catalogFolder, QString::fromLocal8Bit(std::strerror(cause))));
+    extraDatabase.setFilePath(folder.filePath(QStringLiteral("extra.db")));
+    extraDatabase.setScripts(QStringLiteral(":/sql/extra_init.sql"), QStringLiteral(":/sql/extra_preload.sql"));
+    mainDatabase.setFilePath(folder.filePath(QStringLiteral("lumivane.db")));
+    mainDatabase.setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
+    if (!extraDatabase.initializeReadOnly())
+        return false;
+    if (!mainDatabase.initializeReadOnly()) {
+        extraDatabase.shutdown();
+        return false;
+    }
+    readOnlyCause = cause;
+    return true;
 }
 
 bool DBManagerPrivate::openBothFiles(Attempt& attempt)

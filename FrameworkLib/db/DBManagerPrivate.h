@@ -55,6 +55,9 @@ public:
     bool openRefusedPastSizeLimit = false;
     // The last try found the catalog held by another process.
     bool openRefusedLocked = false;
+    // Why the catalog's folder cannot be written (errno), once both files
+    // were opened read-only for it; 0 for a catalog opened to be written.
+    int readOnlyCause = 0;
     QMap<int, std::function<void()>> pendingWritesFlushes;
     int nextFlushId = 1;
     bool shutDownDone = false;
@@ -89,6 +92,13 @@ private:
 
     Attempt openCatalogFiles();
     bool openBothFiles(Attempt& attempt);
+    // Both files there in a folder that cannot be written, for the errno
+    // given: opened read-only, nothing made, locked or changed.
+    bool openBothReadOnly(int cause);
+    // Why the catalog's folder may not be written by this process (errno),
+    // when it is there with both files in it; 0 otherwise. Asked of the
+    // system, nothing written.
+    int readOnlyFolderCause() const;
     // On the window's thread: tells what the try found and starts the
     // catalog's threads once both files are open.
     bool finishOpening(const Attempt& attempt);

@@ -15,6 +15,13 @@ struct DBOperationParams
     // 2 keeps temporary tables and statement journals in memory.
     int temp_store = -1;
 
+    // How the file is opened. A catalog in a folder that cannot be written
+    // is only read: ReadOnly reads its log of changes (-wal) through their
+    // index (-shm), which both must be there; Immutable reads the file
+    // alone, locking nothing and making nothing beside it.
+    enum Access { Writable, ReadOnly, Immutable };
+    Access access = Writable;
+
     // The settings every catalog file opens with: cache_size 10000 pages,
     // synchronous 1 (NORMAL), WAL journal, foreign keys on, temporary data
     // in memory.

@@ -7,6 +7,7 @@
 #include "DBQueryCallOutEvent.h"
 #include "DBQueryMode.h"
 #include "DBQueryOutcomes.h"
+#include "DBUtil.h"
 
 #include <QAtomicInt>
 #include <QMutex>
@@ -169,7 +170,7 @@ public:
     // A failed statement that SQLite found the file damaged for tells so.
     void checkForDamage(const QSqlError& error) const
     {
-        CatalogDamage::reportIfDamage(connection.database().databaseName(), error);
+        CatalogDamage::reportIfDamage(DBUtil::filePath(connection.database()), error);
         CatalogDiskFull::reportIfFull(connection.database(), error);
     }
 

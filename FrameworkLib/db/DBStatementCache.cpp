@@ -55,7 +55,7 @@ QSqlQuery DBStatementCache::prepare(const QString& sql, bool* ok)
         *ok = prepared;
     // Preparing reads the schema, which may lie on a damaged page.
     if (!prepared)
-        CatalogDamage::reportIfDamage(d->database.databaseName(), query.lastError());
+        CatalogDamage::reportIfDamage(DBUtil::filePath(d->database), query.lastError());
     return query;
 }
 

@@ -1,10 +1,13 @@
 #include "DBUtil.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 namespace DBUtil {
 
@@ -34,6 +37,16 @@ sqlite3* sqliteHandle(const QSqlDatabase& database)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.data());
+}
+
+QString filePath(const QSqlDatabase& database)
+{
+    const QString name = database.databaseName();
+    if (!name.startsWith(QLatin1String("file:")))
+        return name;
+    sqlite3* handle = database.isOpen() ? sqliteHandle(database) : nullptr;
+    const char* opened = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    return opened && *opened ? QFile::decodeName(opened) : name;
 }
 
 void setDBOperationParam(QSqlDatabase& database, const QString& name, int value)

@@ -26,6 +26,11 @@ namespace DBUtil {
 // SQLite's own handle of an open Qt connection; null for any other driver.
 sqlite3* sqliteHandle(const QSqlDatabase& database);
 
+// The path of the connection's file: its database name, or for a file
+// opened read-only, which is named by a URI that carries its options,
+// SQLite's own name for it once open.
+QString filePath(const QSqlDatabase& database);
+
 // "PRAGMA name=value"; the outcome is not reported (read it back instead).
 void setDBOperationParam(QSqlDatabase& database, const QString& name, int value);
 void setDBOperationParam(QSqlDatabase& database, const QString& name, const QString& value);

@@ -404,7 +404,7 @@ void DBWriter::holdForRoom(const DBQueryGroup& refused)
 QString DBWriter::catalogFile() const
 {
     if (auto thread = m_thread.lock(); thread && thread->connection())
-        return thread->connection()->database().databaseName();
+        return thread->connection()->filePath();
     return QString();
 }
 

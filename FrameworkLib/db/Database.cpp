@@ -17,6 +17,7 @@
 #include "SearchIndexSettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -271,6 +272,7 @@ bool Database::initialize(bool reset)
 {
     if (m_connection)
         return true;
+    m_params.access = DBOperationParams::Writable;
     if (!openFile(reset)) {
         // A later try starts from the file, not from this try's connection.
         closeConnection();
@@ -279,6 +281,109 @@ bool Database::initialize(bool reset)
     // Only for speed: a file that keeps the default still works.
     SearchIndexSettings::apply(DBUtil::sqliteHandle(m_connection->database()));
     return true;
+}
+
+bool Database::initializeReadOnly()
+{
+    if (m_connection)
+        return isReadOnly();
+    m_readOnlyRefusal.clear();
+    m_logLeftUnread = false;
+    if (!openFileReadOnly()) {
+        closeConnection();
+        m_params.access = DBOperationParams::Writable;
+        return false;
+    }
+    return true;
+}
+
+bool Database::refuseReadOnly(const QString& reason)
+{
+    m_readOnlyRefusal = reason;
+    LogToConsole(QStringLiteral("The catalog file %1 %2; it is not opened, and left as it is").arg(m_filePath, reason));
+    return false;
+}
+
+bool Database::openFileReadOnly()
+{
+    m_backupPath.clear();
+    m_backupReason.clear();
+    m_refusedForRoom = false;
+    m_refusedLocked = false;
+    m_pastSizeLimit = false;
+    m_created = false;
+    int version = -1;
+    readSchemaScript(m_initScriptPath, version);
+    if (version < 0) {
+        LogToConsole(QStringLiteral("Error: Invalid schema initialization script version: %1").arg(version));
+        return false;
+    }
+    if (!CatalogFileSet::exists(m_filePath))
+        return refuseReadOnly(QStringLiteral("is not there"));
+    // Nothing can be set aside here: a file read through a link, or one of
+    // another user's, is not read at all.
+    for (const QString& file : QStringList{ m_filePath } + CatalogFileSet::companions(m_filePath)) {
+        const QString problem = OwnFile::problem(file);
+        if (!problem.isEmpty())
+            return refuseReadOnly(file == m_filePath ? problem
+                                                     : QStringLiteral("has a companion %1 that %2").arg(file, problem));
+    }
+    // SQLite reads the log of changes of a file it may not write only
+    // through the log's index; without both it reads the file alone, as one
+    // nothing changes.
+    const QFileInfo log(m_filePath + QStringLiteral("-wal"));
+    const bool withLog = log.exists() && QFileInfo::exists(m_filePath + QStringLiteral("-shm"));
+    m_logLeftUnread = !withLog && log.exists() && log.size() > 0;
+    DBOperationParams params = m_params;
+    params.user_version = version;
+    params.access = withLog ? DBOperationParams::ReadOnly : DBOperationParams::Immutable;
+    m_params.access = params.access;
+    m_connection = new DBConnection(m_name, params);
+    m_connection->setFilePath(m_filePath);
+    if (!m_connection->open())
+        return refuseReadOnly(
+            QStringLiteral("could not be opened for reading (%1)").arg(m_connection->database().lastError().text()));
+    if (m_logLeftUnread)
+        LogToConsole(QStringLiteral("The catalog file %1 is read without the changes in its log %1-wal: that log's "
+                                    "index %1-shm is missing, and none can be made")
+                         .arg(m_filePath));
+    if (CatalogDamage::isMarked(m_filePath))
+        return refuseReadOnly(QStringLiteral("was found damaged while it was in use"));
+    QSqlError unread;
+    const int stored = readStoredVersion(unread);
+    if (stored < 0)
+        return refuseReadOnly(QStringLiteral("could not be read (%1)").arg(unread.text()));
+    if (stored > version)
+        return refuseReadOnly(QStringLiteral("was written by a newer version of the program (schema %1, this one %2)")
+                                  .arg(stored)
+                                  .arg(version));
+    if (stored < version)
+        return refuseReadOnly(QStringLiteral("has an older schema (%1, this one %2), which cannot be carried over "
+                                             "where it cannot be written")
+                                  .arg(stored)
+                                  .arg(version));
+    QSqlError unchecked;
+    const QString damage = quickCheck(unchecked);
+    if (unchecked.isValid())
+        return refuseReadOnly(QStringLiteral("could not be checked (%1)").arg(unchecked.text()));
+    if (!damage.isEmpty())
+        return refuseReadOnly(QStringLiteral("is damaged (%1)").arg(damage));
+    LogToConsole(QStringLiteral("The catalog file %1 is open read-only%2")
+                     .arg(m_filePath, withLog ? QStringLiteral(", with its log of changes")
+                                              : QStringLiteral(", as a file nothing changes")));
+    return true;
+}
+
+void Database::refuseWrite(const DBQueryGroup& group)
+{
+    if (!m_writeRefusalLogged.exchange(true))
+        LogToConsole(QStringLiteral("Database: the catalog file %1 is open read-only; the changes made in this run are "
+                                    "not stored")
+                         .arg(m_filePath));
+    for (const auto& entry : group.queries) {
+        DBQuery failed = entry.first;
+        failed.markFailed();
+    }
 }
 
 int Database::readStoredVersion(QSqlError& error)
@@ -430,7 +535,8 @@ std::shared_ptr<DBThread> Database::createThread(int kind, const QString& name, 
 
 void Database::createWriter(const QString& name, const StartedFlag& started)
 {
-    if (m_threads.contains(name))
+    // A file only read has no writer: its writes fail as they come.
+    if (m_threads.contains(name) || isReadOnly())
         return;
     auto thread = createThread(DBThread::Writer, name, started);
     if (thread)
@@ -456,6 +562,10 @@ void Database::execQuery(const DBQuery& query)
     DBQueryGroup group;
     group.addQuery(query);
     group.mode = query.mode();
+    if ((query.mode() & Write) && isReadOnly()) {
+        refuseWrite(group);
+        return;
+    }
     DBQueryProcessor* target = nullptr;
     if (query.mode() & Write) {
         target = m_dbWriter.get();
@@ -478,6 +588,10 @@ void Database::execQuery(const DBQuery& query)
 
 void Database::execQueryGroup(const DBQueryGroup& group)
 {
+    if ((group.mode & Write) && isReadOnly()) {
+        refuseWrite(group);
+        return;
+    }
     DBQueryProcessor* target = nullptr;
     if (group.mode & Write) {
         target = m_dbWriter.get();

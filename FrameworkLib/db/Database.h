@@ -65,6 +65,18 @@ public:
     // anew); false when that fails. A false leaves no connection: initialize
     // may be called again.
     bool initialize(bool reset);
+    // Opens the existing file for reading only, as one in a folder that
+    // cannot be written: nothing is made, moved, carried over or changed,
+    // beside it neither. A file that could only be used after a change (of
+    // another schema, damaged, none of the user's own) is not opened; false,
+    // with the reason in readOnlyRefusal(). Writes handed to it fail at once.
+    bool initializeReadOnly();
+    bool isReadOnly() const { return m_params.access != DBOperationParams::Writable; }
+    // Why the last initializeReadOnly did not open the file.
+    QString readOnlyRefusal() const { return m_readOnlyRefusal; }
+    // The file was opened without the changes its log of changes (-wal)
+    // holds: their index (-shm) is missing, and no new one can be made.
+    bool logLeftUnread() const { return m_logLeftUnread; }
 
     void createWriter(const QString& name, const StartedFlag& started = StartedFlag());
     void createReader(const QString& name, const StartedFlag& started = StartedFlag());
@@ -85,6 +97,10 @@ public:
 
 private:
     bool openFile(bool reset);
+    bool openFileReadOnly();
+    bool refuseReadOnly(const QString& reason);
+    // Fails the queries of a write handed to a file only read.
+    void refuseWrite(const DBQueryGroup& group);
     bool runScripts();
     // Stops at the first statement that fails, whose error goes to `failed`.
     bool executeStatements(const QStringList& statements, QSqlError* failed = nullptr);
@@ -120,6 +136,9 @@ private:
     bool m_refusedLocked = false;
     bool m_pastSizeLimit = false;
     bool m_created = false;
+    QString m_readOnlyRefusal;
+    bool m_logLeftUnread = false;
+    std::atomic<bool> m_writeRefusalLogged { false };
     DBConnection* m_connection = nullptr;
     QHash<QString, std::shared_ptr<DBThread>> m_threads;
     std::shared_ptr<DBWriter> m_dbWriter;

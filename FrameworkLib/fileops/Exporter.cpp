@@ -16,6 +16,7 @@
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
 #include "MediaCache.h"
+#include "MediaCacheJobEntry.h"
 #include "MediaCacheRequest.h"
 #include "MediaLock.h"
 #include "MetaDataIO.h"
@@ -764,7 +765,6 @@ void Exporter::submitLockedRenders(const ExportBatch& batch, bool last)
 
 void Exporter::requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information)
 {
-    Q_UNUSED(information);
     if (!identifier.canConvert<ExportJob>())
         return;
     if (!delegate_) {
@@ -786,10 +786,12 @@ void Exporter::requestFinished(const QVariant& result, const QVariant& identifie
         }
         return;
     }
+    const QString cause =
+        information.value<QMap<int, QVariant>>().value(MediaCacheJobEntry::ErrorResult).toString();
     if (writersInFlight_.load() < kMaxWriters)
-        handleRender(result, identifier);
+        handleRender(result, identifier, cause);
     else
-        waiting_.append(qMakePair(result, identifier));
+        waiting_.append({ result, identifier, cause });
     noteWaiting();
 }
 
@@ -798,7 +800,7 @@ void Exporter::noteWaiting()
     rendersWaiting_->store(!waiting_.isEmpty());
 }
 
-void Exporter::handleRender(const QVariant& result, const QVariant& identifier)
+void Exporter::handleRender(const QVariant& result, const QVariant& identifier, const QString& renderCause)
 {
     const ExportJob job = identifier.value<ExportJob>();
     const BFImageBufferPtr image = result.value<BFImageBufferPtr>();
@@ -806,18 +808,22 @@ void Exporter::handleRender(const QVariant& result, const QVariant& identifier)
     ++writesUnderWay_;
     if (!image) {
         // A failed render is a failed file; nothing is written for it.
-        LogToConsole(QStringLiteral("Export: %1 could not be rendered").arg(job.readPath));
+        LogToConsole(renderCause.isEmpty()
+                         ? QStringLiteral("Export: %1 could not be rendered; the render gave no reason").arg(job.readPath)
+                         : QStringLiteral("Export: %1 could not be rendered: %2").arg(job.readPath, renderCause));
+        // The render's outcome is told before the file's: a listener hears
+        // why there is no file first.
+        emit renderDelivered(job.writePath, false, renderCause);
         QMetaObject::invokeMethod(
             this,
-            [this, job] {
-                writeThreadFinished(job.readPath, job.writePath, job.item, nullptr, false, renderFailure());
+            [this, job, renderCause] {
+                writeThreadFinished(job.readPath, job.writePath, job.item, nullptr, false, renderFailure(renderCause));
             },
             Qt::QueuedConnection);
-        emit renderDelivered(job.writePath, false);
         return;
     }
     startWriter(job, image);
-    emit renderDelivered(job.writePath, true);
+    emit renderDelivered(job.writePath, true, QString());
 }
 
 void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBuffer>& image)
@@ -915,9 +921,9 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
     takeNextWaiting();
 }
 
-QString Exporter::renderFailure()
+QString Exporter::renderFailure(const QString& renderCause)
 {
-    return tr("it could not be rendered");
+    return renderCause.isEmpty() ? tr("it could not be rendered") : tr("it could not be rendered: %1").arg(renderCause);
 }
 
 QString Exporter::failureNotice(const QStringList& paths, const QStringList& causes)
@@ -951,10 +957,10 @@ void Exporter::takeNextWaiting()
     if (!waiting_.isEmpty()) {
         if (writersInFlight_.load() >= kMaxWriters)
             return;
-        const QPair<QVariant, QVariant> next = waiting_.takeFirst();
+        const WaitingRender next = waiting_.takeFirst();
         noteWaiting();
         if (delegate_)
-            handleRender(next.first, next.second);
+            handleRender(next.result, next.identifier, next.cause);
         if (!waiting_.isEmpty())
             return;
     }

@@ -90,9 +90,10 @@ public:
     // many more, then the first one's cause with the number of others that
     // share it, and how many failed otherwise. One cause for each path.
     static QString failureNotice(const QStringList& paths, const QStringList& causes);
-    // The cause given for a file whose render failed: nothing was written
-    // for it, so no write failed.
-    static QString renderFailure();
+    // The cause given for a file whose render failed, with the render's own
+    // words when it gave some: nothing was written for it, so no write
+    // failed.
+    static QString renderFailure(const QString& renderCause = QString());
 
     // A still image with an identifier, a usable media file and sidecar, and
     // a pixel size that is not negative.
@@ -176,8 +177,9 @@ signals:
     // failed, why (empty for a render that failed).
     void writeFinished(QString readPath, QString writePath, bool written, QString failure);
     // A render's outcome as it comes, before its file is written: the file
-    // it is meant for and whether there is an image to write.
-    void renderDelivered(QString plannedPath, bool rendered);
+    // it is meant for, whether there is an image to write and, when there
+    // is none, the render's own words for why (empty when it gave none).
+    void renderDelivered(QString plannedPath, bool rendered, QString renderCause);
     void folderAdded(QString path);
 
 public slots:
@@ -228,7 +230,7 @@ private:
     // originals it still holds.
     void copyStoredIfEnded();
     bool resolveConflicts(const QList<ImageSaveOptions>& optionsList, QList<ExportBatch>& batches);
-    void handleRender(const QVariant& result, const QVariant& identifier);
+    void handleRender(const QVariant& result, const QVariant& identifier, const QString& renderCause);
     void startWriter(const ExportJob& job, const std::shared_ptr<BFImageBuffer>& image);
     void finishRun();
     // Ends a run that wrote nothing: the run is finished and FinishedRendering
@@ -259,7 +261,14 @@ private:
     QStringList lastFailedPaths_;
     bool writeFailed_ = false;
     bool finishScheduled_ = false;
-    QList<QPair<QVariant, QVariant>> waiting_;
+    struct WaitingRender
+    {
+        QVariant result;
+        QVariant identifier;
+        // Why the render made no image, in its own words.
+        QString cause;
+    };
+    QList<WaitingRender> waiting_;
     std::shared_ptr<std::atomic<bool>> rendersWaiting_ = std::make_shared<std::atomic<bool>>(false);
     std::function<int()> launchMode_;
     std::function<bool()> hasMainWindow_;

@@ -403,13 +403,14 @@ void BatchRun::startAhead()
     }
 }
 
-void BatchRun::onRenderDelivered(const QString& plannedPath, bool rendered)
+void BatchRun::onRenderDelivered(const QString& plannedPath, bool rendered, const QString& renderCause)
 {
     for (Job& job : jobs_) {
         if (job.output != plannedPath)
             continue;
         job.rendered = true;
         job.renderFailed = !rendered;
+        job.renderCause = renderCause;
         // A failed render may tell that its file is unreadable: what follows
         // waits until the job is settled.
         if (rendered)
@@ -455,33 +456,33 @@ void BatchRun::settleJob(const Job& job)
         return;
     }
     const QFileInfo output(job.output);
-    // The writer's words; a render that failed has none, but a full disk
-    // may be why it could not make its scratch files.
+    // The writer's words, or the render's when it made no image.
     QString why = job.failure;
     const bool full = OutputFailure::diskIsFull(output.absolutePath());
     // A render that failed wrote nothing: it is no failed write.
-    if (job.renderFailed || why == Exporter::renderFailure()) {
+    if (job.renderFailed || !job.rendered) {
         // Under an address-space limit the whole-image buffers (mapped from
         // their temporary files) and the workers' stacks count against it.
         struct rlimit space {};
         const bool limited = ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY;
-        const QString cause = full ? QStringLiteral(": the disk is full")
-            : limited ? QStringLiteral(" under the address-space limit of this process (ulimit -v, %1 MB)")
-                            .arg(qulonglong(space.rlim_cur >> 20))
-                      : QStringLiteral(" (the log tells why)");
-        reportFailed(job.input, QStringLiteral("%1 could not be rendered%2").arg(output.fileName(), cause));
+        const QString limit = limited ? QStringLiteral(" under the address-space limit of this process (ulimit -v, %1 MB)")
+                                            .arg(qulonglong(space.rlim_cur >> 20))
+                                      : QString();
+        // The render's own words first; a full disk may be why it could not
+        // make its scratch files.
+        QString cause = job.renderCause;
+        if (cause.isEmpty() && full)
+            cause = QStringLiteral("the disk is full");
+        reportFailed(job.input, cause.isEmpty()
+                                    ? QStringLiteral("%1 could not be rendered%2").arg(output.fileName(), limit)
+                                    : QStringLiteral("%1 could not be rendered%2: %3").arg(output.fileName(), limit, cause));
         return;
     }
     if (why.isEmpty() && full)
         why = QStringLiteral("the disk is full");
-    if (!why.isEmpty()) {
-        reportFailed(job.input, QStringLiteral("%1 could not be written: %2").arg(output.fileName(), why));
-        return;
-    }
-    reportFailed(job.input, QStringLiteral("%1 could not be %2 (the log tells why)")
-                                .arg(output.fileName(), job.rendered && !job.renderFailed
-                                                            ? QStringLiteral("written")
-                                                            : QStringLiteral("rendered")));
+    if (why.isEmpty())
+        why = QStringLiteral("the writer gave no reason");
+    reportFailed(job.input, QStringLiteral("%1 could not be written: %2").arg(output.fileName(), why));
 }
 
 void BatchRun::reportSkipped(const QString& path, const QString& reason)

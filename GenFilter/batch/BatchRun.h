@@ -85,6 +85,8 @@ private:
         bool rendered = false;
         // Its render came back without an image.
         bool renderFailed = false;
+        // Why, in the render's own words; empty when it gave none.
+        QString renderCause;
         QElapsedTimer timer;
     };
 
@@ -114,7 +116,7 @@ private:
     // the current one renders.
     void decodeNextFileAhead(const QString& current);
     void decodeAheadBesideTheRender();
-    void onRenderDelivered(const QString& plannedPath, bool rendered);
+    void onRenderDelivered(const QString& plannedPath, bool rendered, const QString& renderCause);
     void onWriteFinished(const QString& readPath, const QString& writePath, bool written, const QString& failure);
     void reportSkipped(const QString& path, const QString& reason);
     void reportFailed(const QString& path, const QString& reason);

@@ -6,6 +6,7 @@
 #include "BFDebugUtil.h"
 #include "BaseGraphicsApplication.h"
 #include "CameraProfileManager.h"
+#include "DBManager.h"
 #include "DiskArrivalHelper.h"
 #include "DiskCache.h"
 #include "FileManager.h"
@@ -191,7 +192,12 @@ void FilterWindow::createStandaloneServices()
         m_watcher->ignorePath(consoleLog);
     if (auto service = std::dynamic_pointer_cast<ScanningService>(Scanner::installedService()))
         service->setFileSystemWatcher(m_watcher);
-    m_sidecarUpdater = std::make_unique<SidecarUpdater>(m_watcher, sidecarFlushDelay());
+    // Over a catalog only read, a sidecar written from what it holds could
+    // replace a newer one no scan has read: nothing of this run is kept.
+    if (DBManager::isReadOnly())
+        LogToConsole(QStringLiteral("FilterWindow: the catalog is open read-only; no sidecar is written"));
+    else
+        m_sidecarUpdater = std::make_unique<SidecarUpdater>(m_watcher, sidecarFlushDelay());
     // The program's updater is its main window's, whichever window asks.
     SidecarUpdater::setMainWindowLookup([] {
         BaseGraphicsApplication* app = BaseGraphicsApplication::app();

@@ -213,6 +213,7 @@ void LumivaneWindow::InitControls()
         { nullptr, &LumivaneWindow::connectGridAndDocks, nullptr },
         { nullptr, &LumivaneWindow::followLibraryFailures, nullptr },
         { nullptr, &LumivaneWindow::tellCatalogUnavailable, nullptr },
+        { nullptr, &LumivaneWindow::tellCatalogReadOnly, nullptr },
         { nullptr, &LumivaneWindow::tellDamagedSettings, nullptr },
         { nullptr, &LumivaneWindow::tellSetAsideOwnFiles, nullptr },
         { "FilterWindow::InitControls before deployPanels", &LumivaneWindow::deployLayout, nullptr },

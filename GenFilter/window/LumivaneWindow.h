@@ -513,6 +513,10 @@ private:
     void followSidecarTroubles();
     // A window without its catalog says so, and why, rather than scanning.
     void tellCatalogUnavailable();
+    // A window over a catalog it may only read says so, and why: nothing
+    // changed in it is kept.
+    void tellCatalogReadOnly();
+    static QString catalogReadOnlyText(const QString& folder, int cause, bool logLeftUnread);
     // Once for the settings files set aside as damaged at this start.
     void tellDamagedSettings();
     // For the program's own files set aside as links or another user's

@@ -129,12 +129,13 @@ void LumivaneWindow::tellCatalogUnavailable()
         gridText = tr("No catalog: its disk is full.\nNothing you change is kept.");
     } else if (const int refused = writeRefusal(folder)) {
         // A read-only home, or a folder the user may not write: said with
-        // the system's words.
+        // the system's words, and why its catalog could not be read as it is.
         cause = tr("the catalog in %1 could not be opened: its folder cannot be written (%2)")
                     .arg(folder, WriteProbe::text(refused));
-        text = tr("No photographs can be shown: %1.\nNothing you change is kept. Your photographs and their sidecars "
+        const QString unread = DBManager::readOnlyRefusal();
+        text = tr("No photographs can be shown: %1.\n%2Nothing you change is kept. Your photographs and their sidecars "
                   "are untouched; quit, make the folder writable and start the program again.")
-                   .arg(cause);
+                   .arg(cause, unread.isEmpty() ? QString() : tr("Nor could it be read as it is: %1.\n").arg(unread));
         gridText = tr("No catalog: its folder cannot be written.\nNothing you change is kept.");
     } else {
         cause = tr("the catalog in %1 could not be opened (the log tells why)").arg(folder);
@@ -151,6 +152,30 @@ void LumivaneWindow::tellCatalogUnavailable()
         m_centerGrid->setUnavailableMessage(gridText);
     if (m_notificationManager)
         m_notificationManager->showNotification(QStringLiteral("catalogUnavailable"), text, kNoticeMs);
+}
+
+QString LumivaneWindow::catalogReadOnlyText(const QString& folder, int cause, bool logLeftUnread)
+{
+    QString text = tr("The catalog in %1 is open read-only: its folder cannot be written (%2).\nThe photographs, "
+                      "ratings and edits it holds are shown, but nothing you change is kept: no change reaches the "
+                      "catalog or a sidecar, and no folder is scanned.")
+                       .arg(folder, WriteProbe::text(cause));
+    if (logLeftUnread)
+        text += QLatin1Char('\n')
+            + tr("The last changes of its last run are not shown: they are in its log of changes, whose index is "
+                 "missing.");
+    return text + QLatin1Char('\n') + tr("To keep your changes, quit, make the folder writable and start the program again.");
+}
+
+void LumivaneWindow::tellCatalogReadOnly()
+{
+    if (launchMode() != IHostAdapter::Standalone || !DBManager::isReadOnly())
+        return;
+    const QString text =
+        catalogReadOnlyText(DBManager::catalogFolder(), DBManager::readOnlyCause(), DBManager::readOnlyLogLeftUnread());
+    LogToConsole(QStringLiteral("FilterWindow: told the user: %1").arg(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    if (m_notificationManager)
+        m_notificationManager->showNotification(QStringLiteral("catalogReadOnly"), text, kNoticeMs);
 }
 
 void LumivaneWindow::catalogOpenedLate()

@@ -100,6 +100,14 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
             LogToConsole(QStringLiteral("RunUI: the catalog could not be opened; running without a catalog"));
             return;
         }
+        if (DBManager::isReadOnly()) {
+            // What a scan finds could not be stored, and would stand beside
+            // the catalog's items as if it were: the folders are shown as the
+            // catalog holds them. Nothing of the disk cache is pruned either.
+            Scanner::shutdown();
+            LogToConsole(QStringLiteral("RunUI: the catalog is open read-only; folders are not scanned into it"));
+            return;
+        }
         // The disk cache's files of items the catalog no longer holds (a
         // catalog made anew gives every item a new id) are its pruner's to
         // remove; the catalog's file tells which items there are.

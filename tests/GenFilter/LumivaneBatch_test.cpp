@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1576,6 +1578,43 @@ TEST_F(LumivaneBatch, AFullOutputDiskIsNamedAsSuch)
     EXPECT_TRUE(text.contains("lumivane: Batch: 0 files written, 0 skipped, 1 failed")) << text.toStdString();
     EXPECT_TRUE(log().contains(QRegularExpression("Writing .*a - Tests__Plain\\.r1o 1\\.jpg failed: the disk is full")))
         << log().toStdString();
+}
+
+// A render that fails is no failed write: under an address-space limit of
+// 3 GB (ulimit -v) an 80-megapixel render does not fit. That image fails as
+// "could not be rendered", naming the limit, on the terminal and in the
+// log; the small one beside it is written and the batch ends with its
+// summary.
+TEST_F(LumivaneBatch, ARenderThatFailsIsNamedAsSuchAndNeverAsAFailedWrite)
+{
+    // One colour compresses to little on disk; decoded, its working copies
+    // are far above what the limit leaves. Made here: ImageMagick's resource
+    // limits refuse a picture this large.
+    {
+        QImage large(10000, 8000, QImage::Format_RGB888);
+        ASSERT_FALSE(large.isNull());
+        large.fill(QColor(128, 128, 128));
+        ASSERT_TRUE(large.save(in("large.png"), "PNG"));
+    }
+    makePhoto(in("small.jpg"), "200x150", 2);
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    process.start("sh", {"-c", "ulimit -v 3145728 && exec \"$@\"", "sh", program, "-no-ui", bulk(in(), out, "jpg")});
+    ASSERT_TRUE(process.waitForFinished(int(SanitizerTiming::scaled(240000))));
+    const QString text = error();
+    EXPECT_EQ(process.exitCode(), 5) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("lumivane: failed " + QRegularExpression::escape(in("large.png"))
+                                                 + ": large - Tests__Same\\.r1o \\d\\.jpg could not be rendered under "
+                                                   "the address-space limit of this process \\(ulimit -v, 3072 MB\\): "
+                                                   "\\S[^\n]*\n")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("could not be written")) << text.toStdString();
+    EXPECT_FALSE(text.contains("the log tells why")) << text.toStdString();
+    EXPECT_TRUE(log().contains("Export: " + in("large.png") + " could not be rendered: ")) << log().right(4000).toStdString();
+    EXPECT_FALSE(log().contains("could not be written")) << log().right(4000).toStdString();
+    EXPECT_TRUE(text.contains("lumivane: Batch: 1 files written, 0 skipped, 1 failed")) << text.toStdString();
+    ASSERT_EQ(everything(out).size(), 1) << everything(out).join(", ").toStdString();
+    EXPECT_TRUE(everything(out).first().startsWith("small - Tests__Same.r1o "));
 }
 
 // A batch writes only into its output folder: a DNG whose edit the window's

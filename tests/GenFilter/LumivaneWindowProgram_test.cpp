@@ -33,17 +33,22 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <cstdlib>
 #include <iostream>
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -2087,6 +2092,332 @@ TEST_F(LumivaneWindowProgram, AStartUnderALowFileSizeLimitKeepsTheCatalogAndSays
     ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().mid(before).toStdString();
     EXPECT_EQ(catalogCount(root.path(), "SELECT COUNT(*) FROM MediaFiles"), 2);
     EXPECT_TRUE(QDir(db).entryList({ "* backup *" }, QDir::Files).isEmpty());
+}
+
+// ---- A catalog the program may not write, or that another process holds
+
+// Whether another open file of the process or another process holds an
+// exclusive lock on the file (as flock takes it).
+bool isLockedElsewhere(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// A catalog whose folder's lock another process holds when the program
+// starts (a shell that took it with flock, as a second program of the
+// catalog would): the window runs without it, saying which process-side
+// cause keeps it shut, and tries again; once the lock goes the same catalog
+// opens without a restart, and the folder is shown from it.
+TEST_F(LumivaneWindowProgram, ACatalogAnotherProcessHoldsAtTheStartOpensOnceItsLockGoes)
+{
+    const QString shoot = root.filePath("Shoot");
+    ASSERT_NO_FATAL_FAILURE(catalogueTwoPhotosAndQuit(shoot));
+    const QString db = ChildProgram::productDataFolder(root.path()) + "/db";
+    const QString idsQuery = "SELECT group_concat(Id) FROM (SELECT Id FROM Edits ORDER BY Id)";
+    const QString ids = copiedCatalogAnswer(db + "/lumivane.db", idsQuery);
+    ASSERT_FALSE(ids.isEmpty());
+    // The shell becomes the sleep, which holds the lock on its descriptor 9
+    // until it is killed.
+    QProcess holder;
+    holder.start("sh", { "-c", "exec 9<>\"$1\" && flock --exclusive 9 && exec sleep 600", "sh", db + "/catalog.lock" });
+    ASSERT_TRUE(holder.waitForStarted());
+    QDeadlineTimer locked(30000);
+    while (!isLockedElsewhere(db + "/catalog.lock") && !locked.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(isLockedElsewhere(db + "/catalog.lock"));
+
+    const int before = log().size();
+    const auto thisRun = [&] { return log().mid(before); };
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    EXPECT_TRUE(waitForLog("FilterWindow: running without a catalog: another process holds the catalog in " + db
+                           + " locked"))
+        << thisRun().toStdString();
+    EXPECT_TRUE(thisRun().contains("DBManager: the catalog (" + db + ") is held by another process; it is tried again"))
+        << thisRun().toStdString();
+    ASSERT_FALSE(findWindow("^Lumivane X7").isEmpty()) << thisRun().toStdString();
+
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_TRUE(waitForLog("FilterWindow: told the user: The other process let the catalog go (" + db
+                           + "): the catalog is open"))
+        << thisRun().toStdString();
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty())
+        << "the folder is not shown from the catalog\n" << thisRun().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << thisRun().toStdString();
+    EXPECT_EQ(main.exitCode(), 0);
+    // The same catalog, not one made anew.
+    EXPECT_EQ(copiedCatalogAnswer(db + "/lumivane.db", idsQuery), ids);
+    EXPECT_TRUE(QDir(db).entryList({ "* backup *" }, QDir::Files).isEmpty())
+        << QDir(db).entryList({ "* backup *" }, QDir::Files).join(", ").toStdString() << "\n" << thisRun().toStdString();
+}
+
+// The entries of a folder and everything below it, the folder itself as
+// ".", each with its mode, size, time of last change and content: equal
+// maps mean nothing was written, made, renamed or removed there.
+QMap<QString, QString> folderEntries(const QString& folder)
+{
+    QMap<QString, QString> entries;
+    const auto note = [&entries](const QString& path, const QString& name) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            return;
+        entries.insert(name, QStringLiteral("%1 %2 %3.%4 %5")
+                                 .arg(status.st_mode, 0, 8)
+                                 .arg(status.st_size)
+                                 .arg(status.st_mtim.tv_sec)
+                                 .arg(status.st_mtim.tv_nsec)
+                                 .arg(S_ISREG(status.st_mode) ? QString::fromLatin1(contentHash(path).toHex()) : QString()));
+    };
+    note(folder, ".");
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        note(path, QDir(folder).relativeFilePath(path));
+    }
+    return entries;
+}
+
+// Photographs on read-only media (a read-only bind mount of their folder in
+// the program's own mount namespace; root only), in both of two starts on
+// one home: an edit and ratings are taken into the catalog, the window says
+// once in each start that no sidecar is written there and why (the second
+// start tries the sidecars the catalog still owes), and after the second
+// start's scan of the folder the catalog still holds them all.
+TEST_F(LumivaneWindowProgram, EditsOfPhotographsOnReadOnlyMediaStayInTheCatalogAcrossARestartAndAreToldOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a read-only mount needs root";
+    const QString shoot = root.filePath("Shoot");
+    makePhotos(shoot, 2);
+    {
+        // Sidecars follow edits after 2 s instead of 60.
+        QSettings shared(ChildProgram::productDataFolder(root.path()) + "/SharedSettings.ini", QSettings::IniFormat);
+        shared.setValue("FilterDialog/ForceQuickSidecarFlush", true);
+    }
+    const QString script = "mount --make-rprivate / && mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" "
+                           "|| exit 97; shift; exec \"$@\"";
+    const QString told = "FilterWindow: told the user: " + shoot
+        + " cannot be written to (Read-only file system): sidecars are not written there. Your changes stay in the "
+          "catalog, also after a restart.";
+    const QMap<QString, QString> photosBefore = folderEntries(shoot);
+    const auto startOnTheMedia = [&] {
+        const int from = log().size();
+        main.setProcessEnvironment(env);
+        main.start("unshare", { "-m", "sh", "-c", script, "sh", shoot, program, shoot });
+        ASSERT_TRUE(main.waitForStarted());
+        ASSERT_NO_FATAL_FAILURE(waitForAssemblyOnADiskOfItsOwn(from));
+    };
+
+    // The first start rates both and edits the first (Next Preset: the
+    // first factory preset).
+    startOnTheMedia();
+    if (IsSkipped())
+        return;
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty()) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "period" }));
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg \\| Brighten$").isEmpty()) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+a", "4" }));
+    QDeadlineTimer rated(kWindowStepMs);
+    while ((catalogRating(root.path(), "photo0.jpg") != 4 || catalogRating(root.path(), "photo1.jpg") != 4)
+           && !rated.hasExpired())
+        QThread::msleep(200);
+    EXPECT_EQ(catalogRating(root.path(), "photo0.jpg"), 4) << log().toStdString();
+    EXPECT_EQ(catalogRating(root.path(), "photo1.jpg"), 4);
+    EXPECT_TRUE(waitForLog(told)) << log().toStdString();
+    // Both photographs' sidecars were owed: the notice came once.
+    QThread::msleep(3000);
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    EXPECT_EQ(log().count(told), 1) << log().toStdString();
+
+    const QString edited = "SELECT COUNT(*) FROM Edits E JOIN MediaFiles MF ON MF.Id = E.MediaFileId JOIN RenderParams "
+                           "RP ON RP.EditId = E.Id WHERE MF.FileName = 'photo0.jpg' AND E.HasEdits AND RP.Value LIKE "
+                           "'%Brighten%'";
+    EXPECT_EQ(catalogCount(root.path(), edited), 1);
+
+    // The second start, a new process on the same home, scans the folder
+    // again and tries the sidecars the catalog owes.
+    const int firstRun = log().size();
+    const auto secondRun = [&] { return log().mid(firstRun); };
+    startOnTheMedia();
+    if (IsSkipped())
+        return;
+    QDeadlineTimer tried(kWindowStepMs);
+    while (!secondRun().contains(told) && !tried.hasExpired())
+        QThread::msleep(100);
+    EXPECT_TRUE(secondRun().contains(told)) << secondRun().toStdString();
+    QThread::msleep(3000);
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << secondRun().toStdString();
+    EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    EXPECT_EQ(secondRun().count(told), 1) << secondRun().toStdString();
+    EXPECT_EQ(catalogRating(root.path(), "photo0.jpg"), 4) << secondRun().toStdString();
+    EXPECT_EQ(catalogRating(root.path(), "photo1.jpg"), 4);
+    EXPECT_EQ(catalogCount(root.path(), edited), 1);
+    // Nothing reached the folder itself (the mount's own side, seen here).
+    EXPECT_EQ(folderEntries(shoot), photosBefore);
+}
+
+// What a killed run leaves in the catalog file's log of changes: a change
+// (the statement, run on the catalog while no program has it open) that
+// stays in "-wal" beside its index "-shm", folded into neither the file nor
+// away, as a run that ended without closing the catalog leaves it.
+bool leaveInTheLog(const QString& root, const QString& statement)
+{
+    bool done = false;
+    const QString name = QStringLiteral("log-%1").arg(QUuid::createUuid().toString());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(ChildProgram::productDataFolder(root) + "/db/lumivane.db");
+        if (db.open()) {
+            const QVariant handle = db.driver()->handle();
+            sqlite3* connection = handle.isValid() ? *static_cast<sqlite3* const*>(handle.data()) : nullptr;
+            QSqlQuery query(db);
+            done = connection && sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK
+                && query.exec("PRAGMA wal_autocheckpoint = 0") && query.exec(statement) && query.numRowsAffected() > 0;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    const QString db = ChildProgram::productDataFolder(root) + "/db/lumivane.db";
+    return done && QFileInfo(db + "-wal").size() > 0 && QFileInfo::exists(db + "-shm");
+}
+
+// A home the program may only read, with the catalog a first start left
+// there (an edit and a rating): each later start opens that catalog
+// read-only and shows what it holds, the edit by its name in the title and
+// the rating in an export, and says in the window why nothing changed is
+// kept. A rating then given is not kept, and nothing in the catalog's folder
+// is written, made, renamed or removed, the log of changes and its index
+// included. Read-only in two ways: a read-only bind mount of the data and
+// cache folders in the program's own mount namespace, and a catalog folder
+// of mode 0555 with the catalog's files its user could write (the program
+// without root's powers over permissions); both root only. Twice with a log
+// of changes a killed run left (read through its index), once without one.
+TEST_F(LumivaneWindowProgram, AReadOnlyHomeShowsItsCatalogReadOnlyAndKeepsNothingOfTheRun)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a read-only mount, and a folder root may not write, need root";
+    const QString launcher = QStandardPaths::findExecutable("setpriv");
+    if (launcher.isEmpty())
+        GTEST_SKIP() << "setpriv is not here to drop root's powers over permissions";
+    const QString shoot = root.filePath("Shoot");
+    makePhotos(shoot, 2);
+    const QString exports = root.filePath("Exports");
+    QDir().mkpath(exports);
+    setExportFolder(root.path(), exports);
+    const QString data = root.filePath("data");
+    const QString db = ChildProgram::productDataFolder(root.path()) + "/db";
+
+    // The first start edits the first photograph (Next Preset: the first
+    // factory preset) and rates it.
+    main.setProcessEnvironment(env);
+    main.start(program, { shoot });
+    ASSERT_TRUE(main.waitForStarted());
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty()) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "period" }));
+    ASSERT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg \\| Brighten$").isEmpty()) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "4" }));
+    QDeadlineTimer rated(kWindowStepMs);
+    while (catalogRating(root.path(), "photo0.jpg") != 4 && !rated.hasExpired())
+        QThread::msleep(200);
+    ASSERT_EQ(catalogRating(root.path(), "photo0.jpg"), 4) << log().toStdString();
+    ASSERT_TRUE(pressInWindow({ "ctrl+q" }));
+    ASSERT_TRUE(main.waitForFinished(kWindowStepMs)) << log().toStdString();
+    ASSERT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+    // The edit's name as the run before the kill changed it last.
+    ASSERT_TRUE(leaveInTheLog(root.path(), "UPDATE RenderParams SET Value = replace(Value, 'Brighten', 'Brightest') "
+                                           "WHERE Value LIKE '%Brighten%'"));
+
+    const QString mountScript = "mount --make-rprivate / && for folder in \"$1\" \"$2\"; do mount --bind \"$folder\" "
+                                "\"$folder\" && mount -o remount,bind,ro \"$folder\" || exit 97; done; shift 2; "
+                                "exec \"$@\"";
+    const QStringList withoutPowers{ "--inh-caps=-dac_override,-dac_read_search",
+                                     "--bounding-set=-dac_override,-dac_read_search", program, shoot };
+    const auto readOnlyStart = [&](const QString& how, const QString& command, const QStringList& arguments,
+                                   const QString& why, const QString& edit) {
+        SCOPED_TRACE(how.toStdString());
+        for (const QString& name : QDir(exports).entryList(QDir::Files))
+            QFile::remove(QDir(exports).filePath(name));
+        const QMap<QString, QString> catalogBefore = folderEntries(db);
+        const QMap<QString, QString> photosBefore = folderEntries(shoot);
+        const int from = log().size();
+        const auto thisRun = [&] { return log().mid(from); };
+        // The last start's Ctrl+Q may have ended it between the press and
+        // the release: keys the server still holds down would repeat into
+        // this start's window.
+        xdotool({ "keyup", "ctrl", "q" });
+        main.start(command, arguments);
+        ASSERT_TRUE(main.waitForStarted());
+        // A start that failed half-way does not stand in the next one's way.
+        const auto stopped = qScopeGuard([&] {
+            if (main.state() != QProcess::NotRunning) {
+                main.kill();
+                main.waitForFinished(10000);
+            }
+        });
+        ASSERT_NO_FATAL_FAILURE(waitForAssemblyOnADiskOfItsOwn(from));
+        if (IsSkipped())
+            return;
+        EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg \\| " + edit + "$").isEmpty())
+            << "the edit is not shown from the catalog\n" << thisRun().toStdString();
+        const QString told = "FilterWindow: told the user: The catalog in " + db + " is open read-only: its folder "
+            "cannot be written (" + why + "). The photographs, ratings and edits it holds are shown, but nothing you "
+            "change is kept";
+        EXPECT_TRUE(thisRun().contains(told)) << thisRun().toStdString();
+
+        // Exported, the photograph carries the catalog's rating.
+        ASSERT_TRUE(pressInWindow({ "ctrl+e" }));
+        const QString dialog = findWindow("^Export to Folder$");
+        ASSERT_FALSE(dialog.isEmpty()) << "the export dialog did not open\n" << thisRun().toStdString();
+        QThread::msleep(500);
+        xdotool({ "windowfocus", "--sync", dialog });
+        xdotool({ "key", "--window", dialog, "Return" });
+        QDeadlineTimer exported(kWindowStepMs);
+        while (QDir(exports).entryList(QDir::Files).isEmpty() && !exported.hasExpired())
+            QThread::msleep(200);
+        const QStringList written = QDir(exports).entryList(QDir::Files);
+        ASSERT_EQ(written.size(), 1) << thisRun().toStdString();
+        EXPECT_TRUE(written.first().startsWith("photo0")) << written.first().toStdString();
+        EXPECT_EQ(sidecarRating(QDir(exports).filePath(written.first())), "4");
+
+        // A rating now is taken in the window, and kept nowhere.
+        ASSERT_TRUE(pressInWindow({ "2" }));
+        QThread::msleep(2000);
+        // A loaded machine may drop a key sent while the window takes focus.
+        for (int tries = 0; tries < 3 && main.state() != QProcess::NotRunning; ++tries) {
+            pressInWindow({ "ctrl+q" });
+            main.waitForFinished(kWindowStepMs / 3);
+        }
+        ASSERT_EQ(main.state(), QProcess::NotRunning) << thisRun().toStdString();
+        EXPECT_EQ(main.exitCode(), 0) << main.readAllStandardError().toStdString();
+        EXPECT_EQ(folderEntries(db), catalogBefore) << thisRun().toStdString();
+        EXPECT_EQ(folderEntries(shoot), photosBefore);
+        EXPECT_FALSE(thisRun().contains("could not be used")) << thisRun().toStdString();
+    };
+
+    readOnlyStart("a read-only mount, with the log of changes", "unshare",
+                  QStringList{ "-m", "sh", "-c", mountScript, "sh", data, root.filePath("cache"), program, shoot },
+                  "Read-only file system", "Brightest");
+    ASSERT_TRUE(QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    readOnlyStart("a folder of mode 0555, with the log of changes", launcher, withoutPowers, "Permission denied",
+                  "Brightest");
+    ASSERT_TRUE(QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    // Read here, the log is folded into the file and goes with its index.
+    EXPECT_EQ(catalogRating(root.path(), "photo0.jpg"), 4);
+    ASSERT_FALSE(QFileInfo::exists(db + "/lumivane.db-wal"));
+    readOnlyStart("a read-only mount, the file alone", "unshare",
+                  QStringList{ "-m", "sh", "-c", mountScript, "sh", data, root.filePath("cache"), program, shoot },
+                  "Read-only file system", "Brightest");
 }
 
 // The first point, row by row, that starts a square of `side` pixels all

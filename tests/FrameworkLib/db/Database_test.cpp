@@ -3,17 +3,25 @@
 #include "CatalogTestSupport.h"
 #include "ConsoleLines.h"
 #include "DBConnection.h"
+#include "DBQuery.h"
 #include "Database.h"
 #include "FileSizeLimit.h"
 #include "SmallDisk.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+
+#include <sqlite3.h>
 
 #include <sys/resource.h>
 
@@ -509,4 +517,148 @@ TEST_F(DatabaseFileTest, ACatalogOnAFullDiskIsKeptAndOpensWithItsRowsOnceThereIs
         CatalogInspector kept(file);
         EXPECT_EQ(kept.value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt(), 200);
     }
+}
+
+namespace {
+
+// The entries of a folder with their bytes and times of last change: equal
+// lists, nothing was written, made, renamed or removed there.
+QStringList entriesOf(const QString& folder)
+{
+    QStringList entries;
+    const QFileInfoList infos =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& info : infos)
+        entries << QStringLiteral("%1 %2 %3 %4")
+                       .arg(info.fileName())
+                       .arg(modeOf(info.filePath()), 0, 8)
+                       .arg(info.lastModified().toMSecsSinceEpoch())
+                       .arg(QString::fromLatin1(QCryptographicHash::hash(bytesOf(info.filePath()), QCryptographicHash::Sha1).toHex()));
+    return entries;
+}
+
+// Adds a folder row as a run that was killed leaves it: in the log of
+// changes (-wal) beside its index (-shm), not folded into the file.
+bool addFolderLeftInTheLog(const QString& file, const QString& folder)
+{
+    sqlite3* connection = nullptr;
+    bool done = sqlite3_open_v2(QFile::encodeName(file).constData(), &connection, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK
+        && sqlite3_exec(connection, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const QByteArray insert = "INSERT INTO Folders (Path) VALUES ('" + folder.toUtf8() + "')";
+    done = done && sqlite3_exec(connection, insert.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(connection);
+    return done && QFileInfo(file + QStringLiteral("-wal")).size() > 0;
+}
+
+} // namespace
+
+// A catalog file opened only to read (its folder cannot be written): what
+// it holds is read, with the changes a killed run left in its log when the
+// log's index is there too, and without them when it is not (said so);
+// writes to it fail, and nothing in its folder changes, the log and its
+// index included, nor is anything made beside it.
+TEST_F(DatabaseFileTest, AFileOnlyReadShowsWhatItHoldsAndChangesNothingBesideIt)
+{
+    const QString file = path(QStringLiteral("lumivane.db"));
+    struct Case {
+        const char* what;
+        bool leftInTheLog;
+        bool indexKept;
+        QStringList folders;
+    };
+    for (const Case& c : { Case { "a file alone", false, false, { "/kept/" } },
+                           Case { "with a killed run's log and its index", true, true, { "/kept/", "/logged/" } },
+                           Case { "with a log whose index is gone", true, false, { "/kept/" } } }) {
+        SCOPED_TRACE(c.what);
+        CatalogFileSet::remove(file);
+        openMain()->shutdown();
+        {
+            CatalogInspector inspector(file);
+            ASSERT_TRUE(inspector.exec(QStringLiteral("INSERT INTO Folders (Path) VALUES (?)"), { QStringLiteral("/kept/") }));
+        }
+        if (c.leftInTheLog) {
+            ASSERT_TRUE(addFolderLeftInTheLog(file, QStringLiteral("/logged/")));
+        }
+        if (!c.indexKept)
+            QFile::remove(file + QStringLiteral("-shm"));
+        const QStringList before = entriesOf(m_dir.path());
+
+        auto database = std::make_unique<Database>(QStringLiteral("main_db"), DBOperationParams::catalogParams());
+        database->setFilePath(file);
+        database->setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
+        ASSERT_TRUE(database->initializeReadOnly()) << database->readOnlyRefusal().toStdString();
+        EXPECT_TRUE(database->isReadOnly());
+        EXPECT_FALSE(database->created());
+        EXPECT_EQ(database->logLeftUnread(), c.leftInTheLog && !c.indexKept);
+        QSqlQuery read(database->connection()->database());
+        ASSERT_TRUE(read.exec(QStringLiteral("SELECT Path FROM Folders ORDER BY Id")));
+        QStringList folders;
+        while (read.next())
+            folders << read.value(0).toString();
+        EXPECT_EQ(folders, c.folders);
+        QSqlQuery write(database->connection()->database());
+        EXPECT_FALSE(write.exec(QStringLiteral("INSERT INTO Folders (Path) VALUES ('/new/')")));
+        // A change handed to the catalog fails at once: there is no writer.
+        DBQuery change(QStringLiteral("INSERT INTO Folders (Path) VALUES ('/queued/')"));
+        database->execQuery(change);
+        EXPECT_TRUE(change.state() & DBQuery::Failed);
+        database->createWriter(QStringLiteral("main_dbWriter"));
+        EXPECT_TRUE(database->threads().isEmpty());
+        database->shutdown();
+        EXPECT_EQ(entriesOf(m_dir.path()), before);
+    }
+}
+
+// A file only read that could only be used after a change (another
+// schema, a damage mark, damaged pages, no database) is not opened, with
+// the reason, and left as it is: nothing is moved aside or made anew.
+TEST_F(DatabaseFileTest, AFileOnlyReadThatCouldOnlyBeUsedChangedIsNotOpenedAndLeftAsItIs)
+{
+    const QString file = path(QStringLiteral("lumivane.db"));
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+        QString reason;
+    };
+    const auto schema = [&](int version) {
+        return [&, version] {
+            CatalogInspector inspector(file);
+            return inspector.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        };
+    };
+    const Case cases[] = {
+        { "newer", schema(60), QStringLiteral("was written by a newer version of the program (schema 60, this one 59)") },
+        { "older", schema(58),
+          QStringLiteral("has an older schema (58, this one 59), which cannot be carried over where it cannot be written") },
+        { "marked", [&] { CatalogDamage::report(file, QStringLiteral("database disk image is malformed"));
+                          return CatalogDamage::isMarked(file); },
+          QStringLiteral("was found damaged while it was in use") },
+        { "damaged pages", [&] { return fillWithFolders(file, 5000) && overwritePageStarts(file, 40); },
+          QStringLiteral("is damaged (") },
+        { "no database", [&] {
+              QFile garbage(file);
+              return garbage.open(QIODevice::WriteOnly) && garbage.write(QByteArray(8192, 'x')) == 8192;
+          },
+          QStringLiteral("could not be read (") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CatalogFileSet::remove(file);
+        CatalogDamage::removeMark(file);
+        openMain()->shutdown();
+        ASSERT_TRUE(c.make());
+        const QStringList before = entriesOf(m_dir.path());
+        Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
+        database.setFilePath(file);
+        database.setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
+        EXPECT_FALSE(database.initializeReadOnly());
+        EXPECT_FALSE(database.isReadOnly());
+        EXPECT_EQ(database.connection(), nullptr);
+        EXPECT_TRUE(database.readOnlyRefusal().startsWith(c.reason)) << database.readOnlyRefusal().toStdString();
+        database.shutdown();
+        EXPECT_EQ(entriesOf(m_dir.path()), before);
+        EXPECT_TRUE(backups().isEmpty());
+    }
+    CatalogDamage::removeMark(file);
 }
