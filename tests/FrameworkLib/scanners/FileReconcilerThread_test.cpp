@@ -503,8 +503,9 @@ TEST_F(FileReconcilerThreadTest, ACopyWhoseContentsOtherFilesNeverLoadIsNotTried
     since.start();
     waitFor([&] { return since.elapsed() > 12000; }, 20000);
     EXPECT_LE(log.count(tried), 3) << log.text().toStdString();
-    if (log.count(tried) == 3)
+    if (log.count(tried) == 3) {
         EXPECT_TRUE(waitFor([&] { return log.count(gaveUp) == 1; }, 10000)) << log.text().toStdString();
+    }
     EXPECT_TRUE(known(folder + "IMG_1 (1).jpg"));
 }
 
