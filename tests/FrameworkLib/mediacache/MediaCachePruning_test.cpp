@@ -457,6 +457,10 @@ TEST_F(MediaCachePruningTest, TheQueuesWorkGivesTheHeapsFreePagesBack)
 // its pixels, and the same render made after it comes out the same.
 TEST_F(MediaCachePruningTest, ARenderHeldAcrossATrimAndOneMadeAfterItAreTheSame)
 {
+    // Both renders after the warm-up: while it still starts the compute
+    // runtime, a render may be drawn by another engine than later ones.
+    ASSERT_TRUE(waitFor([] { return FirstRenderWarmUp::hasEnded(); }, 60000))
+        << "the first render's warm-up did not end";
     cache->setRamCacheBytes(512LL * 1048576);
     auto render = [&](const QString& name, int id) -> BFImageBufferPtr {
         const auto item = makeItem(name, sized(320, 240));

@@ -143,10 +143,11 @@ TEST(MediaItemsUpdaterPrivate, AnEditThatOnlyGivesALayerItsUuidIsStillWritten)
     MediaParams edit;
     edit.setValue(fourCharCode("EXva"), 0.5);
     item->setParams(edit);
-    // Equal as edits, but the stored form differs: the item must take it.
+    // The same edits, but the stored form differs: the item must take it.
     MediaParams withUuid = edit;
     withUuid.setValue(fourCharCode("pLUU"), QStringLiteral("{layer}"));
-    ASSERT_TRUE(withUuid == edit);
+    ASSERT_TRUE(withUuid.hasSameEdits(edit));
+    ASSERT_FALSE(withUuid.isIdentical(edit));
     MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, item, MPR_RenderParams, QVariant::fromValue(withUuid));
     const QString changed = QStringLiteral("changed %1 while 0").arg(MPR_RenderParams - MPR_FileName);
     EXPECT_EQ(recorder.heard, (QStringList { changed, "updated 0" }));
