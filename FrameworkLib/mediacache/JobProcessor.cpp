@@ -12,6 +12,7 @@
 #include "CaptureInfo.h"
 #include "LogToConsole.h"
 #include "BFImageBufferMetaType.h"
+#include "BFResult.h"
 #include "DngTemperature.h"
 #include "DummyAbortTester.h"
 #include "FourCharCode.h"
@@ -540,9 +541,13 @@ BFImageBufferPtr JobProcessor::renderEdit(MediaCacheJobEntry& entry, BFImageBuff
     QElapsedTimer timer;
     if (m_cache->pipelineSpeedTest())
         timer.start();
+    int outcome = BFResult::kSuccess;
     BFImageBufferPtr rendered = RunCreativePipeline(entry.abortDelegate, threads, edit, sourceArea, geometry.frame,
                                                     0, kind, std::move(source), selection, geometry.output,
-                                                    &renderCache, entry.item);
+                                                    &renderCache, entry.item, &outcome);
+    // The render's own cause, which an export or a batch names.
+    if (!rendered && outcome == BFResult::kOutOfMemory && !entry.aborted())
+        recordFailure(entry, QStringLiteral("out of memory"));
     if (timer.isValid() && kind == MediaCacheRequest::FullResPreview && !entry.aborted())
         LogToConsole(QStringLiteral("MediaCache: CreativeRenderingPipeline for %6 size[%2x%3] bpc[%4] threads[%5]  "
                                     "time[%1 ms]")

@@ -2,6 +2,7 @@
 
 #include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBuffer.h"
+#include "BFResult.h"
 #include "ColorManager.h"
 #include "ComputeBasicStatisticsPipeline.h"
 #include "EditParameterKeys.h"
@@ -73,10 +74,17 @@ std::shared_ptr<BFImageBuffer> RunCreativePipeline(const std::shared_ptr<Progres
                                                    const std::shared_ptr<BFImageBuffer>& selectionMask,
                                                    const IntRect& targetArea,
                                                    ActiveItemRenderCacheInterface* cache,
-                                                   const ImageMediaItemPtr& item)
+                                                   const ImageMediaItemPtr& item, int* outcome)
 {
-    if (!source || targetArea.IsEmpty())
+    const auto failed = [outcome](int code) -> std::shared_ptr<BFImageBuffer> {
+        if (outcome)
+            *outcome = code;
         return nullptr;
+    };
+    if (outcome)
+        *outcome = BFResult::kSuccess;
+    if (!source || targetArea.IsEmpty())
+        return failed(BFResult::kFailure);
 
     PixelOrganization organization(source->organization);
     organization.SetColorSpace(ColorManager::kProPhotoRGB);
@@ -97,12 +105,12 @@ std::shared_ptr<BFImageBuffer> RunCreativePipeline(const std::shared_ptr<Progres
                                    targetFrame, randomSeed, kind, source, nullptr, destination, cache);
         auto statisticsPipeline = std::make_shared<ComputeBasicStatisticsPipeline>();
         std::shared_ptr<RenderPipeline> pipeline = statisticsPipeline;
-        if (RunPipelineInBlocks(request, pipeline) != 0)
-            return nullptr;
+        if (const int code = RunPipelineInBlocks(request, pipeline); code != BFResult::kSuccess)
+            return failed(code);
         statistics = statisticsPipeline->globalStatistics;
     }
     if (statistics.isEmpty())
-        return nullptr;
+        return failed(BFResult::kFailure);
 
     PipelineRunRequest request(progress, 1, 0, &itemSize, taskCount, CreativeRenderParameters(params, kind), false,
                                false, true, sourceArea, sourceArea, sourceArea, targetFrame, randomSeed, kind,
@@ -114,7 +122,7 @@ std::shared_ptr<BFImageBuffer> RunCreativePipeline(const std::shared_ptr<Progres
     auto fullEdit = std::make_shared<LumivaneRenderPipeline>(randomSeed);
     fullEdit->globalStatistics = statistics;
     std::shared_ptr<RenderPipeline> pipeline = fullEdit;
-    if (RunPipelineInBlocks(request, pipeline) != 0)
-        return nullptr;
+    if (const int code = RunPipelineInBlocks(request, pipeline); code != BFResult::kSuccess)
+        return failed(code);
     return destination;
 }

@@ -1583,8 +1583,8 @@ TEST_F(LumivaneBatch, AFullOutputDiskIsNamedAsSuch)
 // A render that fails is no failed write: under an address-space limit of
 // 3 GB (ulimit -v) an 80-megapixel render does not fit. That image fails as
 // "could not be rendered", naming the limit, on the terminal and in the
-// log; the small one beside it is written and the batch ends with its
-// summary.
+// log, with the render's own cause; the small one beside it is written and
+// the batch ends with its summary.
 TEST_F(LumivaneBatch, ARenderThatFailsIsNamedAsSuchAndNeverAsAFailedWrite)
 {
     // One colour compresses to little on disk; decoded, its working copies
@@ -1606,7 +1606,7 @@ TEST_F(LumivaneBatch, ARenderThatFailsIsNamedAsSuchAndNeverAsAFailedWrite)
     EXPECT_TRUE(text.contains(QRegularExpression("lumivane: failed " + QRegularExpression::escape(in("large.png"))
                                                  + ": large - Tests__Same\\.r1o \\d\\.jpg could not be rendered under "
                                                    "the address-space limit of this process \\(ulimit -v, 3072 MB\\): "
-                                                   "\\S[^\n]*\n")))
+                                                   "out of memory\n")))
         << text.toStdString();
     EXPECT_FALSE(text.contains("could not be written")) << text.toStdString();
     EXPECT_FALSE(text.contains("the log tells why")) << text.toStdString();
