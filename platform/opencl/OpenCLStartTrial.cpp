@@ -6,13 +6,16 @@
 #include <QElapsedTimer>
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +31,18 @@ constexpr int kMostMessageBytes = 2048;
 
 constexpr int kNoPlatform = 3;
 constexpr int kNoContext = 4;
+constexpr int kNoRoom = 5;
+// Under an address-space limit the trial starts the runtime with less room
+// than the process has: the real start also builds the kernels, and every
+// thread that allocates at the same time may take a heap arena of its own
+// (64 MB of address space each), so how much it takes grows with the cores
+// and the load. A trial that only just fits would leave the real start to
+// abort.
+size_t trialMarginBytes()
+{
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return (size_t(256) << 20) + cores * (size_t(128) << 20);
+}
 
 QString firstLineOf(const QByteArray& text)
 {
@@ -78,6 +93,8 @@ bool OpenCLStartTrial::run(QString* why)
         *why = QStringLiteral("no trial could be started (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    // Worked out before the fork: the child keeps to plain system calls.
+    const size_t margin = trialMarginBytes();
     const pid_t child = ::fork();
     if (child < 0)
     {
@@ -98,6 +115,11 @@ bool OpenCLStartTrial::run(QString* why)
         ::setrlimit(RLIMIT_CORE, &none);
         ::dup2(words[1], STDERR_FILENO);
         ::dup2(words[1], STDOUT_FILENO);
+        struct rlimit space = {};
+        if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY
+            && ::mmap(nullptr, margin, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                   == MAP_FAILED)
+            ::_exit(kNoRoom);
         ::_exit(startDevices());
     }
     ::close(words[1]);
@@ -152,6 +174,11 @@ bool OpenCLStartTrial::run(QString* why)
         return false;
     }
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == kNoRoom)
+    {
+        *why = QStringLiteral("the address-space limit leaves the OpenCL runtime too little room to start");
+        return false;
+    }
     if (code == kNoPlatform)
     {
         *why = QStringLiteral("the OpenCL runtime offers no platform");
