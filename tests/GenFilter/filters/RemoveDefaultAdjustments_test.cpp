@@ -96,7 +96,7 @@ TEST_F(RemoveDefaultAdjustmentsTest, ChangedSingleKeysStay)
     EXPECT_TRUE(again.isIdentical(edit));
     // The keys at their defaults went: the same edit, stored shorter.
     EXPECT_FALSE(before.isIdentical(edit));
-    EXPECT_EQ(before, edit);
+    EXPECT_TRUE(before.hasSameEdits(edit));
 }
 
 } // namespace

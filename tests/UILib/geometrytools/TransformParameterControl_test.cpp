@@ -3,6 +3,7 @@
 #include "AppEnvironment.h"
 #include "AspectRatioPreset.h"
 #include "AspectRatioPresetManager.h"
+#include "BackgroundComputation.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "FakeRequestServer.h"
@@ -152,6 +153,14 @@ struct Tool
         panel->previewControl()->setImage(picture);
         showScene(view, scene, QSize(800, 600));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    // A warp still under way when the test program ends would run on into
+    // the program's own teardown, as the window's quit never lets it.
+    ~Tool()
+    {
+        panel.reset();
+        BackgroundComputation::threadPool()->waitForDone();
     }
 
     QPoint toView(const QPointF& scenePoint) { return view.mapFromScene(scenePoint); }
