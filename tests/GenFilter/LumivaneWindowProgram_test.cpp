@@ -2378,10 +2378,20 @@ TEST_F(LumivaneWindowProgram, AReadOnlyHomeShowsItsCatalogReadOnlyAndKeepsNothin
         ASSERT_TRUE(pressInWindow({ "ctrl+e" }));
         const QString dialog = findWindow("^Export to Folder$");
         ASSERT_FALSE(dialog.isEmpty()) << "the export dialog did not open\n" << thisRun().toStdString();
-        QThread::msleep(500);
-        xdotool({ "windowfocus", "--sync", dialog });
-        xdotool({ "key", "--window", dialog, "Return" });
+        // The server may lose a key's press and pass on its release alone:
+        // Return goes again while the dialog is still open and nothing came.
         QDeadlineTimer exported(kWindowStepMs);
+        for (int tries = 0; tries < 3 && QDir(exports).entryList(QDir::Files).isEmpty(); ++tries) {
+            if (!xdotool({ "search", "--onlyvisible", "--name", "^Export to Folder$" }).contains(dialog))
+                break;
+            QThread::msleep(500);
+            xdotool({ "windowfocus", "--sync", dialog });
+            xdotool({ "key", "--window", dialog, "Return" });
+            QDeadlineTimer pressed(kWindowStepMs / 3);
+            while (QDir(exports).entryList(QDir::Files).isEmpty() && !pressed.hasExpired()
+                   && xdotool({ "search", "--onlyvisible", "--name", "^Export to Folder$" }).contains(dialog))
+                QThread::msleep(200);
+        }
         while (QDir(exports).entryList(QDir::Files).isEmpty() && !exported.hasExpired())
             QThread::msleep(200);
         const QStringList written = QDir(exports).entryList(QDir::Files);
