@@ -1,7 +1,9 @@
 #include "CaptureDateTexts.h"
 
+#include "ExifIptcValues.h"
 #include "MetadataLookup.h"
 #include "UtcOffsetText.h"
+#include "XmpValues.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -53,20 +55,6 @@ std::string exifDateText(const QString& text)
     QDate date;
     QTime time;
     return exifClock(text, date, time) ? text.toStdString() : std::string();
-}
-
-void eraseAll(Exiv2::ExifData& exif, const char* key)
-{
-    const Exiv2::ExifKey wanted(key);
-    for (auto it = exif.findKey(wanted); it != exif.end(); it = exif.findKey(wanted))
-        exif.erase(it);
-}
-
-void eraseAll(Exiv2::XmpData& xmp, const char* key)
-{
-    const Exiv2::XmpKey wanted(key);
-    for (auto it = xmp.findKey(wanted); it != xmp.end(); it = xmp.findKey(wanted))
-        xmp.erase(it);
 }
 
 } // namespace
@@ -152,10 +140,10 @@ void CaptureDateTexts::apply(Exiv2::ExifData& exif, Exiv2::XmpData& xmp) const
         const Keys& keys = kKeys[i];
         const Date& date = dates_[i];
         for (const char* key : {keys.date, keys.subSeconds, keys.offset})
-            eraseAll(exif, key);
+            EraseExifKey(exif, key);
         const std::string fromExif = date.xmpForm();
         for (size_t k = 0; k < keys.xmp.size(); ++k) {
-            eraseAll(xmp, keys.xmp[k]);
+            EraseXmpKey(xmp, keys.xmp[k]);
             const std::string& text = date.ownXmp[k].empty() ? fromExif : date.ownXmp[k];
             if (!text.empty())
                 xmp[keys.xmp[k]] = text;

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -123,7 +124,10 @@ public:
     void renderAll(FakeRenderManager& manager, PrintDialog& dialog)
     {
         auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
-        for (int round = 0; round < 50 && bar->value() < bar->maximum(); ++round) {
+        // The dialog asks for each next stage from its event loop: on a loaded
+        // machine that takes longer than a few rounds.
+        QDeadlineTimer deadline(20000);
+        while (bar->value() < bar->maximum() && !deadline.hasExpired()) {
             answerAll(manager);
             QTest::qWait(20);
         }
