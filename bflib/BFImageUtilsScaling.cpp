@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "BFMath.h"
 #include "BFImageUtilsLanczos.h"

@@ -356,11 +356,10 @@ OriginalCopyValues::Result OriginalCopyValues::write(const QString& copy, const 
     if (!writes(Exiv2::mdXmp) || !writes(Exiv2::mdExif) || !writes(Exiv2::mdIptc))
         return {KeptAsItIs, QString()};
     const ImageDataPrint before = imageDataOf(copy, *image);
-    if (!before.read) {
-        LogToConsole(QStringLiteral("OriginalCopyValues: the image data of %1 are not found; its own metadata is left "
-                                    "as it is").arg(kind));
-        return {KeptAsItIs, QString()};
-    }
+    // Without them the write could not be checked: the copy would keep the
+    // file's old values while saying it holds the user's.
+    if (!before.read)
+        return failed(QStringLiteral("its image data cannot be located, so its metadata is not written"));
     const QByteArray profile = profileOf(*image);
     QString why;
     try {

@@ -94,9 +94,15 @@ bool isNameChar(char c)
 // or a numbered one, so that no parse registers it meanwhile.
 QByteArray registerMet(const QByteArray& uri, const QByteArray& packetPrefix)
 {
+    // One registration at a time, from the look to the record: two parses
+    // that meet the same new namespace register it once, under one prefix.
+    const XmpEncodeLock registering;
     {
         Registry& kept = registry();
         QMutexLocker lock(&kept.mutex);
+        const QByteArray already = kept.prefixOf.value(uri);
+        if (!already.isEmpty())
+            return already;
         if (kept.prefixOf.size() >= kMostRegistered)
             return QByteArray();
     }
@@ -108,7 +114,6 @@ QByteArray registerMet(const QByteArray& uri, const QByteArray& packetPrefix)
         prefix = base + QByteArray::number(n);
     }
     try {
-        const XmpEncodeLock registering;
         Exiv2::XmpProperties::registerNs(uri.toStdString(), prefix.toStdString());
     } catch (const Exiv2::AnyError& error) {
         LogToConsole(QStringLiteral("XmpNamespaces: the namespace %1 cannot be registered as %2: %3")

@@ -1399,12 +1399,15 @@ void AmplonDialog::stripFileUnread(int id, StripFileVerdict::Verdict verdict, QS
     }
     // Of a kind no reader takes: it leaves the batch at once, said without
     // taking the keyboard from a field being typed in.
-    if (verdict == StripFileVerdict::Refused && !busy)
-    {
+    auto const dropFromBatch = [&] {
         damageSeen.remove(id);
         adapter->removeImages({id});
         updateImagesFromHost();
         ShellMessages::notice(this, damage);
+    };
+    if (verdict == StripFileVerdict::Refused && !busy)
+    {
+        dropFromBatch();
         return;
     }
     // Read by the program's own reader, or the image shown: its
@@ -1428,10 +1431,7 @@ void AmplonDialog::stripFileUnread(int id, StripFileVerdict::Verdict verdict, QS
         readAgainLater();
         return;
     }
-    damageSeen.remove(id);
-    adapter->removeImages({id});
-    updateImagesFromHost();
-    ShellMessages::notice(this, damage);
+    dropFromBatch();
 }
 
 void AmplonDialog::dropThumbnailSource(int id)
