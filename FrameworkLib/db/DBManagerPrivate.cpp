@@ -171,6 +171,8 @@ DBManagerPrivate::Attempt DBManagerPrivate::openCatalogFiles()
     // it holds is only read. A catalog it cannot read so is not opened.
     if (const int cause = readOnlyFolderCause()) {
         attempt.opened = openBothReadOnly(cause);
+        if (attempt.opened)
+            attempt.readOnlyCause = cause;
         return attempt;
     }
     attempt.opened = openBothFiles(attempt);
@@ -218,7 +220,6 @@ bool DBManagerPrivate::openBothReadOnly(int cause)
         extraDatabase.shutdown();
         return false;
     }
-    readOnlyCause = cause;
     return true;
 }
 
@@ -268,6 +269,8 @@ bool DBManagerPrivate::finishOpening(const Attempt& attempt)
         status->addStatus(0x8);
     if (attempt.mainCreated)
         status->addStatus(0x4);
+    // Taken here, on the thread the window asks from, not where it was found.
+    readOnlyCause = attempt.opened ? attempt.readOnlyCause : 0;
     openRefusedPastSizeLimit = !attempt.opened && attempt.pastSizeLimit;
     openRefusedLocked = !attempt.opened && attempt.locked;
     if (!attempt.opened) {

@@ -75,6 +75,8 @@ private:
     struct Attempt
     {
         bool opened = false;
+        // The errno of the folder's refusal when it was opened read-only.
+        int readOnlyCause = 0;
         bool extraCreated = false;
         bool mainCreated = false;
         QStringList backups;
