@@ -1718,6 +1718,9 @@ TEST_F(MediaItemsPoolPrivateTest, AFoundItemWhoseFolderIsGoneStillLeavesTheSearc
                          for (const MediaItemPtr& item : mis)
                              left << folder + item->filePath().fileName();
                      });
+    // The folder is browsed before it goes: the search's own load of it may
+    // still be on its way.
+    ASSERT_EQ(load("/s/beach/", false).size(), 1);
     m_pool->delFolder("/s/beach/", {}, true);
     ASSERT_TRUE(m_pool->waitForFlush(5000));
     QCoreApplication::processEvents();
