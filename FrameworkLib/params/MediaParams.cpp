@@ -311,15 +311,13 @@ QVariant MediaParams::value(int key, int layer) const
             return record.displayName();
         return record.value(key);
     }
-    // An index that names no layer reads the current layer. A value that the
-    // current layer does not hold reads as its default, also when the global
-    // values happen to hold the key.
-    if (isValidLayerIndex(m_currentLayer)) {
-        const Layer &current = m_layers.at(m_currentLayer);
-        const auto it = current.values.constFind(key);
-        if (it != current.values.constEnd())
-            return it.value();
-    }
+    // An index that names no layer reads the current layer's stored value
+    // when it or the global values hold the key (nothing, when only the
+    // global values do), else the default.
+    const Layer *current = isValidLayerIndex(m_currentLayer) ? &m_layers.at(m_currentLayer) : nullptr;
+    const bool held = (current && current->values.contains(key)) || m_global.values.contains(key);
+    if (held)
+        return current ? current->values.value(key) : QVariant();
     return registry().defaultValue(key);
 }
 
@@ -354,10 +352,10 @@ void MediaParams::setValue(int key, const QVariant &value)
 
 bool MediaParams::removeValue(int key, int layer)
 {
-    if (isGlobalKey(key))
-        return m_global.values.remove(key) > 0;
     if (!isValidLayerIndex(layer))
         return false;
+    if (isGlobalKey(key))
+        return m_global.values.remove(key) > 0;
     return m_layers[layer].values.remove(key) > 0;
 }
 

@@ -230,7 +230,13 @@ TEST_F(LumivanePlugin, ARunThatIsCancelledOrFailsIsNotReportedAsDone)
         // Nothing more is handed over once the user cancelled.
         EXPECT_LE(startingWith(lines, QStringLiteral("write ")).size(), c.option == QLatin1String("cancelatwrite=1") ? 1 : 0)
             << context;
-        EXPECT_EQ(startingWith(lines, QStringLiteral("exit")), QStringList{QStringLiteral("exit 0")}) << context;
+        // A cancel in the start's first moments may find a start-up job (the
+        // first render's warm-up building its kernels) still busy after the
+        // shut-down's wait: the program then ends at once with its code for that.
+        const bool poolBusy = log().contains(QStringLiteral("Global thread pool not empty on shutdown"));
+        EXPECT_EQ(startingWith(lines, QStringLiteral("exit")),
+                  QStringList{poolBusy ? QStringLiteral("exit 253") : QStringLiteral("exit 0")})
+            << context;
         EXPECT_TRUE(log().contains(c.logged)) << context;
     }
 }

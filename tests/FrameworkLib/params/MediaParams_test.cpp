@@ -102,6 +102,21 @@ TEST(MediaParams, ReadingALayerThatDoesNotExistReadsTheCurrentLayer)
     EXPECT_EQ(edit.value(fourCharCode("EXvs"), 7), QVariant(20));
 }
 
+TEST(MediaParams, AnIndexThatNamesNoLayerRemovesNothingAlsoForAGlobalKey)
+{
+    const int global = fourCharCode("Tfvp");
+    ASSERT_TRUE(MediaParams::isGlobalKey(global));
+    MediaParams edit = withLayers(2);
+    edit.setValue(global, 7);
+    edit.setValue(EXva, 30);
+    EXPECT_FALSE(edit.removeValue(global, 7));
+    EXPECT_FALSE(edit.removeValue(EXva, -1));
+    EXPECT_EQ(edit.value(global), QVariant(7));
+    EXPECT_EQ(edit.value(EXva), QVariant(30));
+    EXPECT_TRUE(edit.removeValue(global, 0));
+    EXPECT_FALSE(edit.global().values.contains(global));
+}
+
 TEST(MediaParams, RemoveLayerKeepsTheLastLayerAndFollowsTheCurrentIndex)
 {
     MediaParams single;

@@ -281,7 +281,7 @@ public:
             int status = 0;
             if (waitpid(application, &status, WNOHANG) == application) {
                 application = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
             usleep(50000);
         }
