@@ -537,6 +537,8 @@ bool StandaloneHostApplication::startBatch()
         batch_, &BatchRun::finished, this,
         [](int code) {
             BFThreadPool::instance()->releaseGroups();
+            // Nothing the workers still do is wanted once the batch is done.
+            BFThreadPool::instance()->requestAbortAll();
             QCoreApplication::exit(code);
         },
         Qt::QueuedConnection);
