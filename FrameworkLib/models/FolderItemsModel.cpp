@@ -262,7 +262,12 @@ Qt::ItemFlags FolderItemsModel::flags(const QModelIndex& index) const
         return Qt::ItemIsEnabled;
     case RootFolder:
     case Subfolder:
-        return node->isWritable() ? Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+        if (node->isWritable())
+            return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+        // A folder that cannot be written is still browsed where its volume
+        // is there: photographs are looked at on locked cards and read-only
+        // shares. It only cannot be renamed.
+        return node->isOnReadyVolume() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
     case Collection:
     case SmartCollection:
         if (node->virtualPath().fragments().isEmpty())

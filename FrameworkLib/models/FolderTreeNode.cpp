@@ -195,20 +195,30 @@ bool FolderTreeNode::isWritable() const
 {
     switch (kind()) {
     case RootFolder:
-    case Subfolder: {
-        const FolderTreeNode* rootFolder = this;
-        while (rootFolder->parent_ && !rootFolder->parent_->volume_)
-            rootFolder = rootFolder->parent_;
-        const VolumeInfo* v = rootFolder->parent_ ? rootFolder->parent_->volume_ : nullptr;
-        if (!v || !v->isMounted() || !v->isReady())
-            return false;
-        return isDirectoryWritable(QDir(rootFolder->fullPath()));
-    }
+    case Subfolder:
+        return isOnReadyVolume() && isDirectoryWritable(QDir(rootFolder()->fullPath()));
     case Volume:
         return volume_->isMounted() && volume_->isReady() && !volume_->isReadOnly();
     default:
         return true;
     }
+}
+
+const FolderTreeNode* FolderTreeNode::rootFolder() const
+{
+    const FolderTreeNode* node = this;
+    while (node->parent_ && !node->parent_->volume_)
+        node = node->parent_;
+    return node;
+}
+
+bool FolderTreeNode::isOnReadyVolume() const
+{
+    if (kind() != RootFolder && kind() != Subfolder)
+        return false;
+    const FolderTreeNode* top = rootFolder();
+    const VolumeInfo* v = top->parent_ ? top->parent_->volume_ : nullptr;
+    return v && v->isMounted() && v->isReady();
 }
 
 bool FolderTreeNode::isOnReadOnlyVolume() const

@@ -90,6 +90,9 @@ public:
     // Whether the volume holding the node was found read-only by its last
     // probe; asks no disk, so drags may ask it at every move.
     bool isOnReadOnlyVolume() const;
+    // Whether a folder's volume is mounted and ready, so that it can be
+    // browsed even where it cannot be written (a locked card, a DVD, a share).
+    bool isOnReadyVolume() const;
 
     // Whether the folder has never been scanned, was scanned more than four
     // seconds ago, or (with a depth) has such a child within that depth.
@@ -108,6 +111,9 @@ public:
     static bool nameLess(const QString& a, const QString& b);
 
 private:
+    // The folder below the volume node that holds this one.
+    const FolderTreeNode* rootFolder() const;
+
     QString name_;
     FolderTreeNode* parent_ = nullptr;
     QList<FolderTreeNode*> children_;

@@ -2251,6 +2251,8 @@ TEST_F(LumivaneWindowProgram, EditsOfPhotographsOnReadOnlyMediaStayInTheCatalogA
     startOnTheMedia();
     if (IsSkipped())
         return;
+    // The folder is browsed as before, only not written.
+    EXPECT_FALSE(findWindow("^Lumivane X7 \\| photo0\\.jpg").isEmpty()) << secondRun().toStdString();
     QDeadlineTimer tried(kWindowStepMs);
     while (!secondRun().contains(told) && !tried.hasExpired())
         QThread::msleep(100);

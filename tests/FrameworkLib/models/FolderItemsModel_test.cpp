@@ -343,6 +343,15 @@ TEST_F(FolderTreeTest, FlagsFollowTheVolumeAndTheEditRole)
     EXPECT_FALSE(model->setData(a, QString()));
     EXPECT_TRUE(warnings.isEmpty());
 
+    // A folder that cannot be written, on a volume that is there, is still
+    // browsed; it only cannot be renamed.
+    ASSERT_TRUE(QFile::setPermissions(path("lib"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (!QFileInfo(path("lib")).isWritable()) {
+        EXPECT_EQ(model->flags(a), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        EXPECT_EQ(model->flags(lib), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    }
+    QFile::setPermissions(path("lib"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
     // A volume that is not mounted: its folders take no flags at all.
     VolumeInfo gone(QStringLiteral("Card"), QStringLiteral("/media/nobody/Card"));
     const QModelIndex card = model->insertVolume(1, &gone);
