@@ -24,6 +24,7 @@ namespace {
 
 // A rating a reader takes in place of the stars.
 const char* const kRatingPercent = "Exif.Image.RatingPercent";
+const char* const kExifRating = "Exif.Image.Rating";
 
 // The property with its items, fields and qualifiers.
 void eraseProperty(Exiv2::XmpData& xmp, const std::string& key)
@@ -147,8 +148,12 @@ void OutputCatalogValues::write(Exiv2::Image& image, const MediaItem& item)
         WriteRating(xmp, exif, iptc, item.starRating());
         EraseExifKey(exif, kRatingPercent);
     } else {
+        // Nor what the file came with in its Exif: other programs fall back
+        // on it when the XMP says nothing.
         EraseXmpKey(xmp, "Xmp.xmp.Rating");
         EraseXmpKey(xmp, "Xmp.MicrosoftPhoto.Rating");
+        EraseExifKey(exif, kExifRating);
+        EraseExifKey(exif, kRatingPercent);
     }
 
     writeText(image, SA_Title, values.title);

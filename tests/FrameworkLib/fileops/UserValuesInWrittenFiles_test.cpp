@@ -537,6 +537,40 @@ TEST_F(UserValuesInWrittenFiles, EveryWriterSaysWhatTheUserSetEverywhere)
     EXPECT_TRUE(fresh);
 }
 
+// Stars taken away are gone from every place: no writer leaves the rating
+// the file came with, in its XMP or its Exif.
+TEST_F(UserValuesInWrittenFiles, ARatingTakenAwayIsInNoPlaceOfAWrittenFile)
+{
+    ASSERT_TRUE(QDir().mkpath(shoot(QString())));
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("exports"))));
+    makePhotograph(shoot("a.jpg"), {QStringLiteral("-DateTimeOriginal=%1").arg(kCameraClock)});
+    auto a = userItem(shoot("a.jpg"), false);
+    a->setStarRating(0);
+    ASSERT_TRUE(writeSidecar(a));
+    const std::vector<Place> none = {{"XMP-xmp:Rating", ""}, {"XMP-microsoft:RatingPercent", ""}};
+    std::vector<Place> noneAnywhere = none;
+    noneAnywhere.push_back({"IFD0:Rating", ""});
+    noneAnywhere.push_back({"IFD0:RatingPercent", ""});
+    const struct {
+        const char* writer;
+        std::function<QString()> write;
+        std::vector<Place> places;
+    } table[] = {
+        // The sidecar says none over the file's own.
+        {"sidecar", [&] { return MetaDataIO::SideCarWritePath(*a).toString(); }, {{"XMP-xmp:Rating", "0"}}},
+        {"JPEG export", [&] { return exportRender(a, "a.jpg", 3); }, noneAnywhere},
+        {"TIFF export", [&] { return exportRender(a, "a.tif", 4); }, noneAnywhere},
+        {"Original export of a JPEG", [&] { return exportRender(a, "a-original.jpg", 0); }, noneAnywhere},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.writer);
+        const QString written = row.write();
+        ASSERT_TRUE(QFileInfo::exists(written)) << written.toStdString();
+        const QJsonObject tags = exiftool(written);
+        expectPlaces(tags, row.places, true);
+    }
+}
+
 // The step: the catalog reads every photograph of the copied folder.
 TEST(UserValuesInWrittenFilesFreshCatalog, EveryValueTheUserSawComesBack)
 {
