@@ -10,6 +10,7 @@
 #include "AnalysisRaster.h"
 #include "AutoAnalysis.h"
 #include "CaptureInfo.h"
+#include "CroppedSize.h"
 #include "LogToConsole.h"
 #include "BFImageBufferMetaType.h"
 #include "BFResult.h"
@@ -327,11 +328,13 @@ JobProcessor::Geometry JobProcessor::computeJobGeometry(const ImageMediaItem& it
                                                         const MediaParams& edit)
 {
     Geometry geometry;
-    const QSize cropped = item.croppedSize();
-    const IntRect base(0, 0, cropped.width(), cropped.height());
-    const QSize uncropped = edit.version() < 4 ? cropped : item.imageSize();
-    geometry.image = IntRect(0, 0, uncropped.width(), uncropped.height());
     const bool thumbnail = request.kind == MediaCacheRequest::SettingThumbnail;
+    // A setting's thumbnail shows the crop the setting itself makes.
+    const QSize cropped = thumbnail ? croppedSizeForParams(item, edit) : item.croppedSize();
+    const IntRect base(0, 0, cropped.width(), cropped.height());
+    const QSize itemCropped = item.croppedSize();
+    const QSize uncropped = item.params().version() < 4 ? itemCropped : item.imageSize();
+    geometry.image = IntRect(0, 0, uncropped.width(), uncropped.height());
     double scale = 1.0;
     if (request.wholeImage || thumbnail) {
         MediaCache::scaleRectToFit(base, request.targetSize, geometry.output, scale, false);
@@ -758,10 +761,12 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
             } else {
                 // Watermarks are part of the picture that output sharpening sharpens.
                 raster = applyWatermarks(entry, raster, geometry.frame, edit, threads);
+                // A picture that could not be sharpened is no result: an export
+                // must not be written silently without the sharpening it asks for.
                 if (raster && edit.displayParams().outputSharpening().level != 0) {
-                    if (BFImageBufferPtr sharpened =
-                            RunOutputSharpenPipeline(raster, geometry.frame, threads, edit, entry.abortDelegate))
-                        raster = sharpened;
+                    raster = RunOutputSharpenPipeline(raster, geometry.frame, threads, edit, entry.abortDelegate);
+                    if (!raster && !entry.aborted())
+                        recordFailure(entry, QStringLiteral("output sharpening failed"));
                 }
                 if (raster) {
                     output =

@@ -55,7 +55,9 @@ void MediaCache::forceCompressAndDecompress() {}
 
 int MediaCache::threadCountForRequest(const MediaCacheRequest& request) const
 {
-    return request.kind > MediaCacheRequest::FullResPreviewBackground ? 1 : m_renderThreads;
+    const bool fullRender = request.kind >= MediaCacheRequest::FinalRendering
+                            && request.kind <= MediaCacheRequest::FullResPreviewBackground;
+    return fullRender ? m_renderThreads : 1;
 }
 
 IntRect MediaCache::previewRectFor(const IntRect& rect) const

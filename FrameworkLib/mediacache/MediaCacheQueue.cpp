@@ -130,8 +130,9 @@ bool MediaCache::submitRequest(const std::shared_ptr<ImageMediaItem>& item, cons
 
 void MediaCache::insertByPriority(const MediaCacheJobEntry& entry)
 {
-    // After every entry of a priority at most its own: the queue stays in
-    // ascending priority, and equal priorities in order of arrival.
+    // After every entry of a priority at most its own, by binary search: the
+    // queue is in ascending priority, equal priorities in order of arrival,
+    // apart from entries sent to its end to wait.
     const int priority = kindPriority(entry.request.kind);
     const auto at = std::upper_bound(m_queue.begin(), m_queue.end(), priority,
                                      [](int p, const MediaCacheJobEntry& queued) {
@@ -279,8 +280,8 @@ void MediaCache::ProcessQueue()
         return false;
     };
 
-    // Entries whose folder is locked wait for the next pass; they go back by
-    // priority, so the queue stays ordered.
+    // Entries whose folder is locked go to the end of the queue and wait for
+    // the next pass.
     QList<MediaCacheJobEntry> parked;
     for (int i = 0; i < n; ++i) {
         if (m_processors.isEmpty())
@@ -320,8 +321,7 @@ void MediaCache::ProcessQueue()
         startJob(entry);
     }
     const bool tookEveryEntry = n == 0;
-    for (const MediaCacheJobEntry& entry : qAsConst(parked))
-        insertByPriority(entry);
+    m_queue.append(parked);
 
     // Pre-caching uses at most half the render slots, never beside a running
     // preview, and one full-source job at a time.
@@ -400,10 +400,12 @@ void MediaCache::onJobComplete(JobProcessor* worker, const MediaCacheJobEntry& d
 
     if (isAttachedClient(entry.client)) {
         if (entry.aborted()) {
-            if (entry.requeueOnAbort->exchange(false) && !m_stopped) {
+            // Kept while the cache is stopped too: a later resume runs it.
+            // It waits behind everything that is queued already.
+            if (entry.requeueOnAbort->exchange(false)) {
                 entry.abortDelegate->SetAbortRequested(false);
                 entry.workerName.clear();
-                insertByPriority(entry);
+                m_queue.append(entry);
             }
         } else {
             if (m_markImagesFromThumbnails)

@@ -59,7 +59,7 @@ void Locker<LockData>::handleLockerEvent(QEvent* e)
         return;
     if (request->kind() == LockerEvent<LockData>::LockKind)
         handleLock(request->ticket());
-    else
+    else if (request->kind() == LockerEvent<LockData>::UnlockKind)
         handleUnlock(request->ticket());
 }
 

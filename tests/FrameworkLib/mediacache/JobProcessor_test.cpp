@@ -186,6 +186,27 @@ TEST(JobProcessorGeometry, FitsTheCroppedImageOrUsesTheGivenFrame)
     EXPECT_EQ(geometry.output, IntRect(2900, 1900, 3000, 2000));
 }
 
+TEST(JobProcessorGeometry, ASettingThumbnailTakesTheCropOfTheSettingsEdit)
+{
+    // A 3:2 photograph under a setting that crops it square.
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(6000, 4000));
+    TransformParameters square;
+    square.setAdjustedSize(1, QSize(3000, 3000));
+    MediaParams edit;
+    edit.setValue(0, fourCharCode("CrTx"), square.toJsonString());
+    edit.setValue(0, fourCharCode("LyVi"), true);
+    MediaCacheRequest request;
+    request.targetSize = QSize(300, 300);
+    request.kind = Kind::SettingThumbnail;
+    JobProcessor::Geometry geometry = JobProcessor::computeJobGeometry(item, request, edit);
+    EXPECT_EQ(geometry.output, IntRect(0, 0, 300, 300));
+    EXPECT_EQ(geometry.frame, IntRect(0, 0, 300, 300));
+    // Other kinds keep the item's own cropped size.
+    request.kind = Kind::BatchThumbnail;
+    geometry = JobProcessor::computeJobGeometry(item, request, edit);
+    EXPECT_EQ(geometry.output, IntRect(0, 0, 300, 200));
+}
+
 TEST(JobProcessorEdit, AReplacingEditKeepsItsCropOnTheItemsPixels)
 {
     ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(4000, 3000));

@@ -220,26 +220,40 @@ TEST_F(MediaCacheQueueTest, FolderLockRequeuesRunningJobAndGrantsWhenItCameBack)
     const auto item = makeItem("a.jpg", spec);
     submit(item, request(Kind::BatchThumbnail), 1);
     ASSERT_TRUE(waitFor([&] { return gate->waiting == 1; }));
+    // A final rendering of a higher priority number waits in the queue meanwhile.
+    bool backlog = true;
+    cache->setExportBacklogQuery([&] { return backlog; });
+    submit(makeItem("b.jpg"), request(Kind::FinalRendering), 2);
 
     auto ticket = std::make_shared<LockTicket<DualFolderLockData>>();
     ticket->data.sourceFolder = folder.path();
     QCoreApplication::postEvent(cache->locker,
                                 new LockerEvent<DualFolderLockData>(ticket, LockerEvent<DualFolderLockData>::LockKind));
-    // The aborted job comes back, waits in the queue, and the lock is granted.
+    // The aborted job comes back to the end of the queue, waits there, and the
+    // lock is granted.
     ASSERT_TRUE(waitFor([&] { return ticket->status == LockTicket<DualFolderLockData>::Locked; }));
     EXPECT_TRUE(client.results.isEmpty());
-    ASSERT_EQ(cache->queuedEntries().size(), 1);
-    EXPECT_FALSE(cache->queuedEntries().first().aborted());
     EXPECT_FALSE(cache->isFolderFree(*item));
     cache->ProcessQueue();
     EXPECT_TRUE(cache->runningEntries().isEmpty());
+    QList<int> ids;
+    for (const MediaCacheJobEntry& entry : cache->queuedEntries())
+        ids.append(entry.userData.toInt());
+    EXPECT_EQ(ids, (QList<int>{2, 1}));
+    ASSERT_EQ(cache->queuedEntries().size(), 2);
+    EXPECT_FALSE(cache->queuedEntries().last().aborted());
 
     gate->release();
+    backlog = false;
     QCoreApplication::postEvent(
         cache->locker, new LockerEvent<DualFolderLockData>(ticket, LockerEvent<DualFolderLockData>::UnlockKind));
-    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }));
-    EXPECT_TRUE(client.results.first().result.value<BFImageBufferPtr>());
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }));
+    for (const auto& result : client.results) {
+        if (result.identifier.toInt() == 1)
+            EXPECT_TRUE(result.result.value<BFImageBufferPtr>());
+    }
     EXPECT_TRUE(cache->isFolderFree(*item));
+    cache->setExportBacklogQuery({});
 }
 
 // A folder lock whose holder reads that folder itself (an export into the
@@ -353,6 +367,28 @@ TEST_F(MediaCacheQueueTest, StoppedCacheRefusesAndResumes)
     EXPECT_TRUE(submit(item, request(Kind::BatchThumbnail), 3));
     ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }));
     EXPECT_EQ(client.results.first().identifier.toInt(), 3);
+}
+
+TEST_F(MediaCacheQueueTest, AJobToRequeueThatComesBackWhileStoppedRunsAfterResume)
+{
+    auto gate = std::make_shared<MemoryImageIO2::Gate>();
+    FileSpec spec;
+    spec.gate = gate;
+    const auto item = makeItem("a.jpg", spec);
+    submit(item, request(Kind::BatchThumbnail), 1);
+    ASSERT_TRUE(waitFor([&] { return gate->waiting == 1; }));
+    // As a folder lock leaves it: aborted, to come back to the queue.
+    cache->runningEntries().first().requeueOnAbort->store(true);
+    cache->stopAll();
+    ASSERT_TRUE(waitFor([&] { return cache->runningEntries().isEmpty(); }));
+    ASSERT_EQ(cache->queuedEntries().size(), 1);
+    EXPECT_TRUE(client.results.isEmpty());
+
+    gate->release();
+    cache->resume();
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }));
+    EXPECT_EQ(client.results.first().identifier.toInt(), 1);
+    EXPECT_TRUE(client.results.first().result.value<BFImageBufferPtr>());
 }
 
 TEST_F(MediaCacheQueueTest, WhatIsProcessingWithNothingRunning)

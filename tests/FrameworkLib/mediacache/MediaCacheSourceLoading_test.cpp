@@ -140,10 +140,15 @@ TEST_F(MediaCacheSourceLoadingTest, InvalidationForgetsTheItemEverywhere)
 TEST_F(MediaCacheSourceLoadingTest, SmallOperations)
 {
     MediaCacheRequest request;
-    request.kind = MediaCacheRequest::BatchThumbnail;
-    EXPECT_EQ(cache->threadCountForRequest(request), 1);
-    request.kind = MediaCacheRequest::FullResPreviewBackground;
-    EXPECT_EQ(cache->threadCountForRequest(request), cache->renderThreads());
+    // Only the full renders, kinds 0 to 2, get the render threads.
+    const struct {
+        int kind;
+        bool renderThreads;
+    } kinds[] = {{-1, false}, {0, true}, {1, true}, {2, true}, {3, false}, {12, false}, {13, false}};
+    for (const auto& k : kinds) {
+        request.kind = k.kind;
+        EXPECT_EQ(cache->threadCountForRequest(request), k.renderThreads ? cache->renderThreads() : 1) << k.kind;
+    }
     EXPECT_EQ(cache->previewRectFor(IntRect(0, 0, 1000, 500)), IntRect(0, 0, 1000, 500));
     EXPECT_EQ(cache->previewRectFor(IntRect(0, 0, 6000, 4000)), IntRect(0, 0, 2048, 1365));
 

@@ -1,4 +1,5 @@
 #include "DualFolderLockData.h"
+#include "LockerEvent.h"
 #include "MediaLock.h"
 
 #include "FakeLockTarget.h"
@@ -165,6 +166,29 @@ TEST(LockerTest, UnlockBeforeConfirmationReleasesOnConfirmation)
     EXPECT_EQ(target->unlockCalls, 0);
 
     target->confirmHeld();
+    EXPECT_TRUE(waitUntil([&] { return target->lockerIdle(); }));
+    EXPECT_EQ(target->unlockCalls, 1);
+}
+
+// Only the two request kinds are acted on: any other kind leaves a held lock
+// alone.
+TEST(LockerTest, AnEventOfAnotherKindIsIgnored)
+{
+    using Request = LockerEvent<DualFolderLockData>;
+    FakeTargetThread thread(true);
+    FakeLockTarget* target = thread.target();
+    auto ticket = std::make_shared<LockTicket<DualFolderLockData>>();
+    ticket->data = pair("/A/", R, n);
+
+    QCoreApplication::postEvent(target->locker, new Request(ticket, Request::LockKind));
+    ASSERT_TRUE(waitUntil([&] { return ticket->status == LockTicket<DualFolderLockData>::Locked; }));
+    QCoreApplication::postEvent(target->locker, new Request(ticket, static_cast<Request::Kind>(2)));
+    // Runs after the event above: both go through the target thread's queue.
+    EXPECT_FALSE(target->lockerIdle());
+    EXPECT_EQ(target->unlockCalls, 0);
+    EXPECT_EQ(ticket->status, LockTicket<DualFolderLockData>::Locked);
+
+    QCoreApplication::postEvent(target->locker, new Request(ticket, Request::UnlockKind));
     EXPECT_TRUE(waitUntil([&] { return target->lockerIdle(); }));
     EXPECT_EQ(target->unlockCalls, 1);
 }
