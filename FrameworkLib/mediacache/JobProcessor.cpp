@@ -758,10 +758,12 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
             } else {
                 // Watermarks are part of the picture that output sharpening sharpens.
                 raster = applyWatermarks(entry, raster, geometry.frame, edit, threads);
+                // A picture that could not be sharpened is no result: an export
+                // must not be written silently without the sharpening it asks for.
                 if (raster && edit.displayParams().outputSharpening().level != 0) {
-                    if (BFImageBufferPtr sharpened =
-                            RunOutputSharpenPipeline(raster, geometry.frame, threads, edit, entry.abortDelegate))
-                        raster = sharpened;
+                    raster = RunOutputSharpenPipeline(raster, geometry.frame, threads, edit, entry.abortDelegate);
+                    if (!raster && !entry.aborted())
+                        recordFailure(entry, QStringLiteral("output sharpening failed"));
                 }
                 if (raster) {
                     output =
