@@ -206,7 +206,8 @@ void RenderManager::resubmitRenders(const QList<int>& renderIds)
         const PendingRender copy = it.value();
         removePendingRender(id);
 
-        if (!copy.item || !copy.item->isUsable()) {
+        // The media cache's own test, so a refusal is known here and now.
+        if (!copy.item || !copy.item->isRenderable()) {
             emit renderFailed(id);
             continue;
         }

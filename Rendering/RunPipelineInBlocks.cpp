@@ -16,10 +16,10 @@
 #include "RenderParameters.h"
 #include "RenderPipeline.h"
 #include "RenderStage.h"
-#include "SharedSettings.h"
 #include "StageImagePool.h"
 
 #include <QElapsedTimer>
+#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -58,8 +58,9 @@ void RestoreAreas(RenderParameters& p, const SavedAreas& saved)
 
 bool ProfilingEnabled()
 {
+    // The application's own settings, where the Debug menu turns it on.
     static const bool enabled = [] {
-        SharedSettings settings;
+        QSettings settings;
         return settings.value(QStringLiteral("Debug/ProfileRenderStage"), false).toBool();
     }();
     return enabled;
@@ -337,7 +338,7 @@ int BlockRun::Render(int b, const IntRect& block)
                     if (saved[s])
                         RestoreAreas(p, *saved[s]);
                     if (timing)
-                        LogStageRun(static_cast<int>(s), stages[s], true, true, b, block,
+                        LogStageRun(static_cast<int>(s), stages[s], true, p.currentOutput != nullptr, b, block,
                                     static_cast<int>(timer.elapsed()), false);
                     continue;
                 }

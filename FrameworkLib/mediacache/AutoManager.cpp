@@ -67,12 +67,8 @@ AutoManager::AutoManager(MediaItemsModel *model, RenderManager *renderManager, Q
 
 AutoManager::~AutoManager()
 {
+    // Analyses in flight run on; their results find no receiver.
     saveSettings();
-    // Nobody receives the results any more: spare the media cache the work.
-    if (m_renderManager) {
-        for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it)
-            m_renderManager->cancelRender(it.key());
-    }
 }
 
 QAction *AutoManager::registerAction(const QString &identifier, const QString &text, int key)
@@ -255,7 +251,8 @@ void AutoManager::requestAnalysis(const QModelIndex &index, const AutoSettings &
         return;
     const MediaItemPtr item = m_model->data(index, MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
     const ImageMediaItemPtr image = std::dynamic_pointer_cast<ImageMediaItem>(item);
-    if (!image || image->itemType() != MediaItem::ImageItem || !image->isUsable()
+    // Only items whose file and sidecar are both valid and whose size is known.
+    if (!image || image->itemType() != MediaItem::ImageItem || image->overallValidity() != 0
         || image->pixelWidth() < 0 || image->pixelHeight() < 0)
         return;
 

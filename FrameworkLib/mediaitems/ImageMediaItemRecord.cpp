@@ -100,8 +100,8 @@ QVariant ImageMediaItemRecord::setProperty(int id, const QVariant& value)
         whiteXY = StatefulDoubleVector2::fromVariant(value);
         break;
     case MPR_EditedCaptureTime:
-        // What a read gave: the file's time while never edited.
-        previous = editedCaptureTime.isNull() ? captureTime : editedCaptureTime;
+        // The stored edit itself: null while never edited, though a read falls back to the file's time.
+        previous = editedCaptureTime;
         editedCaptureTime = value.toDateTime();
         break;
     case MPR_UncroppedSize:

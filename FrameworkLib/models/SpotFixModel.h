@@ -22,7 +22,7 @@ public:
     // A copy of the row's entry; invalid for an index without an entry.
     virtual QVariant spotFixData(const QModelIndex &index) const;
 
-    Q_INVOKABLE bool appendOne(SpotFixInfo sf);
+    Q_INVOKABLE bool appendOne(OneSpotFix sf);
     // Removes every entry with the id; false when there was none.
     bool removeSpotFix(const QUuid &id);
     // Takes over a list; an equal list is taken only when forceReset asks

@@ -122,7 +122,7 @@ bool SpotFixInfo::strokePointInPixels(int index, const QSize &size, QPointF *out
 bool SpotFixInfo::sourceOffsetInPixels(const QSize &size, QPointF *out) const
 {
     // A stroke without points has no box to measure from.
-    if (!hasSource() || m_stroke.points().isEmpty() || !hasPixels(size))
+    if (!hasSource() || m_stroke.points().isEmpty())
         return false;
     *out = scaled(m_sources.first(), size) - strokeBoundingRect(size).topLeft();
     return true;
@@ -131,7 +131,8 @@ bool SpotFixInfo::sourceOffsetInPixels(const QSize &size, QPointF *out) const
 bool SpotFixInfo::firstSourcePoint(const QSize &size, QPointF *out) const
 {
     QPointF offset;
-    if (!sourceOffsetInPixels(size, &offset))
+    // Without pixels the offset cannot be brought back to the unit square.
+    if (!hasPixels(size) || !sourceOffsetInPixels(size, &offset))
         return false;
     *out = m_stroke.points().first() + normalised(offset, size);
     return true;

@@ -87,4 +87,6 @@ private:
     QStringList m_strings;
 };
 
-Q_DECLARE_METATYPE(SpotFixInfo)
+// The name a spot fix travels under in variants and meta-object signatures.
+using OneSpotFix = SpotFixInfo;
+Q_DECLARE_METATYPE(OneSpotFix)

@@ -181,8 +181,9 @@ void SpotFixInfoList::flipRotateInParams(MediaParams &edit, bool rotateClockwise
 
 void SpotFixInfoList::registerMetaTypes()
 {
+    qRegisterMetaType<OneSpotFix>("OneSpotFix");
+    // Signatures written with the class name still find it.
     qRegisterMetaType<SpotFixInfo>("SpotFixInfo");
-    qRegisterMetaType<SpotFixInfo>("OneSpotFix");
     qRegisterMetaType<SpotFixInfoList>("SpotFixInfoList");
     QMetaType::registerEqualsComparator<SpotFixInfo>();
     QMetaType::registerEqualsComparator<SpotFixInfoList>();

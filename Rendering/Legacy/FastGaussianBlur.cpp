@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
@@ -63,12 +65,13 @@ float StoreInterpolated<float>(float v)
     return v;
 }
 
-// Unscaled copy back (both factors 1): floor(v + 0.5) in single precision.
+// Unscaled copy back (both factors 1): floor(v + 0.5) in single precision,
+// not held to the full scale; only kept inside the sample type.
 template <typename T>
 T StoreRounded(float v)
 {
     float const r = std::floor(v + 0.5f);
-    return T(std::clamp(r, 0.0f, float(SampleTraits<T>::kFullScale)));
+    return T(std::clamp(r, 0.0f, float(std::numeric_limits<T>::max())));
 }
 
 template <>
@@ -504,6 +507,41 @@ void FastGaussianBlur::expandColumnsInto(SingleChannelImage<float> const& source
     }
 }
 
+template <typename T>
+void FastGaussianBlur::expandColumnsByRows(SingleChannelImage<float> const& source, SingleChannelImage<T>& target,
+                                           IntRect const& rect, ProgressUpdateSink& progress) const
+{
+    IntRect const r = rect.Intersection(target.area);
+    IntRect const src = source.area;
+    if (r.IsEmpty() || src.IsEmpty())
+        return;
+    Direction const& d = vertical;
+    bool const repeat = channelCount == 1;
+    int const f = d.factor;
+    int const first = FirstTap(d);
+    int const width = d.tableWidth;
+    // Edge rule on both axes: repeat the border sample, or 0 beyond it.
+    auto sample = [&](int x, int y) -> float {
+        if (!repeat && (x < src.left || x >= src.right || y < src.top || y >= src.bottom))
+            return 0.0f;
+        return *source.SampleAt(std::clamp(x, src.left, src.right - 1), std::clamp(y, src.top, src.bottom - 1));
+    };
+    for (int y = r.top; y < r.bottom; ++y)
+    {
+        progress.UpdateProgress(double(y - r.top) / double(r.Height()));
+        int const u = floorDivide(y, f);
+        float const* weights = d.TableRow(y - f * u);
+        T* out = target.SampleAt(r.left, y);
+        for (int x = r.left; x < r.right; ++x)
+        {
+            float v = 0.0f;
+            for (int j = 0; j < width; ++j)
+                v += weights[j] * sample(x, u + first + j);
+            out[int64_t(x - r.left) * target.pixelStep] = StoreInterpolated<T>(v);
+        }
+    }
+}
+
 void FastGaussianBlur::expandColumns(SingleChannelImage<float> const& source, SingleChannelImage<float>& target,
                                      IntRect const& rect, ProgressUpdateSink& progress) const
 {
@@ -543,7 +581,12 @@ void FastGaussianBlur::expandPlane(SingleChannelImage<float> const& intermediate
     }
     else if (fx == 1)
     {
-        expandColumnsInto(intermediate, plane, target, progress);
+        // Integer planes are interpolated row by row straight into the plane;
+        // float planes column by column.
+        if constexpr (std::is_same_v<T, float>)
+            expandColumnsInto(intermediate, plane, target, progress);
+        else
+            expandColumnsByRows(intermediate, plane, target, progress);
     }
     else if (!target.IsEmpty())
     {

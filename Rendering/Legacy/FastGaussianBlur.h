@@ -126,6 +126,10 @@ private:
     template <typename T>
     std::shared_ptr<SingleChannelImage<float>> decimateColumnsOf(SingleChannelImage<T> const& source, int top,
                                                                  int bottom, ProgressUpdateSink& progress) const;
+    // Vertical interpolation walked row by row (progress per row).
+    template <typename T>
+    void expandColumnsByRows(SingleChannelImage<float> const& source, SingleChannelImage<T>& target,
+                             IntRect const& rect, ProgressUpdateSink& progress) const;
     template <typename T>
     void expandColumnsInto(SingleChannelImage<float> const& source, SingleChannelImage<T>& target,
                            IntRect const& area, ProgressUpdateSink& progress) const;

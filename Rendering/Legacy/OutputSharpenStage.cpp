@@ -67,6 +67,8 @@ void OutputSharpenStage::ThisTask::Sharpen(BFImageBuffer& work, float sigma)
     int const first = org.ColorStart();
     bool const premultiplied = org.hasAlpha && org.alphaMode == 0;
     int const alphaIndex = org.AlphaIndex();
+    // Interleaved samples sit side by side, planar ones a plane apart.
+    int64_t const step = image.channelStep;
     IntRect const area = image.area;
 
     SingleChannelImage<T> luminance(area);
@@ -79,11 +81,11 @@ void OutputSharpenStage::ThisTask::Sharpen(BFImageBuffer& work, float sigma)
             T const* px = it.pixel.values;
             float sum = 0.0f;
             for (int c = 0; c < n; ++c)
-                sum += float(px[first + c]);
+                sum += float(px[(first + c) * step]);
             float divisor = float(n);
             if (premultiplied)
             {
-                float a = Scale<T>::Alpha(px[alphaIndex]);
+                float a = Scale<T>::Alpha(px[alphaIndex * step]);
                 if (a == 0.0f)
                     a = 1.0f;
                 divisor = a * float(n);
@@ -124,7 +126,7 @@ void OutputSharpenStage::ThisTask::Sharpen(BFImageBuffer& work, float sigma)
                 g = ((s - l) * w + l) / l;
             }
             for (int c = 0; c < n; ++c)
-                px[first + c] = Scale<T>::Store(double(px[first + c]) * double(g));
+                px[(first + c) * step] = Scale<T>::Store(double(px[(first + c) * step]) * double(g));
         }
     }
     blur.releaseBuffers();
@@ -156,22 +158,19 @@ void OutputSharpenStage::ThisTask::Run()
     {
         BFImageBuffer work(tile->organization, working, tile->bytesPerSample);
         work.CopyFrom(input.area, input);
-        if (!work.IsPlanar())
+        switch (work.bytesPerSample)
         {
-            switch (work.bytesPerSample)
-            {
-            case 4:
-                Sharpen<float>(work, sigma);
-                break;
-            case 2:
-                Sharpen<unsigned short>(work, sigma);
-                break;
-            case 1:
-                Sharpen<unsigned char>(work, sigma);
-                break;
-            default:
-                break;  // passed through unchanged
-            }
+        case 4:
+            Sharpen<float>(work, sigma);
+            break;
+        case 2:
+            Sharpen<unsigned short>(work, sigma);
+            break;
+        case 1:
+            Sharpen<unsigned char>(work, sigma);
+            break;
+        default:
+            break;  // passed through unchanged
         }
         tile->CopyFrom(working, work);
     }

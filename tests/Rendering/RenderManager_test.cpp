@@ -281,13 +281,18 @@ TEST_F(RenderManagerTest, InvalidatedItemIsRenderedAgainUnderTheSameIds)
 
 TEST_F(RenderManagerTest, UnrenderableItemFailsAtOnceWhenResubmitted)
 {
-    const ImageMediaItemPtr item = makeItem();
-    item->setSidecarValidity(4);
-    manager->setPaused(true);
-    const int id = request(item);
-    manager->setPaused(false);
-    EXPECT_EQ(log, QStringList({"busy 1", "busy 0", QStringLiteral("failed %1").arg(id)}));
-    EXPECT_TRUE(server.submitted.isEmpty());
+    // A damaged sidecar, and an item whose pixel size is not known yet.
+    const ImageMediaItemPtr damaged = makeItem();
+    damaged->setSidecarValidity(4);
+    const ImageMediaItemPtr unsized = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 2, 1, QSize(-1, -1));
+    for (const ImageMediaItemPtr& item : {damaged, unsized}) {
+        log.clear();
+        manager->setPaused(true);
+        const int id = request(item);
+        manager->setPaused(false);
+        EXPECT_EQ(log, QStringList({"busy 1", "busy 0", QStringLiteral("failed %1").arg(id)}));
+        EXPECT_TRUE(server.submitted.isEmpty());
+    }
 }
 
 TEST_F(RenderManagerTest, DestroyedManagerCancelsItsRendersAndLeavesTheServer)

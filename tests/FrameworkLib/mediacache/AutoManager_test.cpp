@@ -333,13 +333,16 @@ TEST_F(AutoManagerTest, OnlyRenderableImagesAreAnalysed)
     auto brokenSidecar = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 2, 1, QSize(400, 300));
     brokenSidecar->setSidecarValidity(4);
     model.addItem(brokenSidecar);
+    auto refusedSidecar = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 2, 1, QSize(400, 300));
+    refusedSidecar->setSidecarValidity(2);
+    model.addItem(refusedSidecar);
     auto missingFile = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 2, 1, QSize(400, 300));
     missingFile->setMediaFileValidity(3);
     model.addItem(missingFile);
     auto usable = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 2, 1, QSize(400, 300));
     usable->setMediaFileValidity(8191);
     model.addItem(usable);
-    model.select({0, 1, 2, 3, 4, 5});
+    model.select({0, 1, 2, 3, 4, 5, 6});
 
     manager->startAutoEnhance();
     ASSERT_EQ(renders.requests.size(), 1);
@@ -489,11 +492,13 @@ TEST_F(AutoManagerTest, CancelDropsEverythingInFlight)
     EXPECT_TRUE(model.writes.isEmpty());
 }
 
-TEST_F(AutoManagerTest, DestructionCancelsRendersInFlight)
+TEST_F(AutoManagerTest, DestructionLeavesRendersInFlightAndTheirResultsUnheard)
 {
     model.addImage(400, 300);
     model.select({0});
     manager->startAutoEnhance();
     manager.reset();
-    EXPECT_EQ(renders.cancelled, QList<int>{renders.requests.at(0).id});
+    EXPECT_TRUE(renders.cancelled.isEmpty());
+    renders.succeed(renders.requests.at(0).id, QVariant::fromValue(MediaParams()));
+    EXPECT_TRUE(model.writes.isEmpty());
 }

@@ -45,8 +45,10 @@ TEST(ImageMediaItemDataTest, EditedCaptureTimeFallsBackToTheFilesTime)
     QDateTime const edited(QDate(2021, 6, 2), QTime(11, 30));
     data.setProperty(MPR_CaptureTime, file);
     EXPECT_EQ(data.property(MPR_EditedCaptureTime).toDateTime(), file);
-    EXPECT_EQ(data.setProperty(MPR_EditedCaptureTime, edited).toDateTime(), file);
+    // Never edited: the previous value is null, not the time a read showed.
+    EXPECT_TRUE(data.setProperty(MPR_EditedCaptureTime, edited).toDateTime().isNull());
     EXPECT_EQ(data.property(MPR_EditedCaptureTime).toDateTime(), edited);
+    EXPECT_EQ(data.setProperty(MPR_EditedCaptureTime, file).toDateTime(), edited);
     EXPECT_EQ(data.property(MPR_CaptureTime).toDateTime(), file);
 }
 

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-// The previous value of a capture-time edit is what a read gave: the file's
-// time until the time was first edited.
-TEST(ImageMediaItemProperties, EditedCaptureTimeGivesWhatAReadGave)
+// A read falls back to the file's time, but the previous value of the first
+// capture-time edit is the null edit that was stored.
+TEST(ImageMediaItemProperties, EditedCaptureTimeReadsTheFilesTimeAndReplacesANullEdit)
 {
     ImageMediaItem item(QUuid::createUuid(), 2, 1, QSize(40, 30));
     QDateTime const file(QDate(2024, 5, 1), QTime(10, 0));
@@ -22,7 +22,7 @@ TEST(ImageMediaItemProperties, EditedCaptureTimeGivesWhatAReadGave)
     QDateTime const second(QDate(2024, 5, 3), QTime(12, 0));
     item.setProperty(MPR_CaptureTime, file);
     EXPECT_EQ(item.property(MPR_EditedCaptureTime).toDateTime(), file);
-    EXPECT_EQ(item.setProperty(MPR_EditedCaptureTime, first).toDateTime(), file);
+    EXPECT_TRUE(item.setProperty(MPR_EditedCaptureTime, first).toDateTime().isNull());
     EXPECT_EQ(item.property(MPR_EditedCaptureTime).toDateTime(), first);
     EXPECT_EQ(item.setProperty(MPR_EditedCaptureTime, second).toDateTime(), first);
     EXPECT_EQ(item.property(MPR_CaptureTime).toDateTime(), file);

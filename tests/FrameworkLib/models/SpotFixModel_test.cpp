@@ -66,6 +66,12 @@ TEST_F(SpotFixModelTest, AppendOneThroughTheMetaObject)
     EXPECT_EQ(inserted.first().at(1).toInt(), 3);
     EXPECT_EQ(inserted.first().at(2).toInt(), 3);
     EXPECT_EQ(model->spotFixes().last().id(), added.id());
+
+    // Callers that name the type as it travels find the same method.
+    const SpotFixInfo named = spotAt(0.6, 0.2);
+    ASSERT_TRUE(QMetaObject::invokeMethod(model.get(), "appendOne", Q_RETURN_ARG(bool, result),
+                                          QGenericArgument("OneSpotFix", &named)));
+    EXPECT_EQ(model->spotFixes().last().id(), named.id());
 }
 
 // A queued call copies its argument through the meta-type system, as a call

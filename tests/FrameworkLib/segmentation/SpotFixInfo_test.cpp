@@ -169,6 +169,11 @@ TEST(SpotFixInfo, NoGeometryNeverCorruptsTheSource)
     info.flipRotate(true, false, false, false, QSize());
     EXPECT_EQ(info.sources(), sources);
 
+    // An empty size still has an offset: every pixel position is 0 there.
+    QPointF atZero(7, 7);
+    EXPECT_TRUE(info.sourceOffsetInPixels(QSize(0, 0), &atZero));
+    EXPECT_EQ(atZero, QPointF(0, 0));
+
     info.replaceStroke(BrushStroke(), kSize, kSize);
     EXPECT_EQ(info.sources(), (QList<QPointF>{QPointF(0, 0)}));
     QPointF out(7, 7);
@@ -234,6 +239,7 @@ TEST(SpotFixInfo, TravelsInAVariant)
 {
     SpotFixInfoList::registerMetaTypes();
     EXPECT_EQ(QMetaType::type("OneSpotFix"), qMetaTypeId<SpotFixInfo>());
+    EXPECT_STREQ(QVariant::fromValue(SpotFixInfo()).typeName(), "OneSpotFix");
     const SpotFixInfo info = spot({{0.25, 0.5}}, QPointF(0.75, 0.25));
     const QVariant value = QVariant::fromValue(info);
     EXPECT_EQ(value.value<SpotFixInfo>().id(), info.id());

@@ -362,3 +362,44 @@ TEST(FastGaussianBlurPlan, PlanNumbersOfKnownSigmas)
     EXPECT_EQ(FastGaussianBlur::kernelRadius(false, 1.0f), 3);
     EXPECT_EQ(FastGaussianBlur::kernelRadius(true, 0.009f), 0);
 }
+
+TEST(FastGaussianBlur, WithoutDecimationValuesAboveFullScaleAreKept)
+{
+    // Both factors 1: the plane is rounded back half up, not held to 32768.
+    SingleChannelImage<unsigned short> plane(IntRect(0, 0, 12, 9));
+    Fill<unsigned short>(plane, 40000);
+    Blurred b;
+    b.Run(plane, plane.area, 0.3f, 0.3f);
+    ASSERT_EQ(b.blur.horizontal.factor, 1);
+    ASSERT_EQ(b.blur.vertical.factor, 1);
+    EXPECT_TRUE(plane.IsUniform(40000));
+}
+
+TEST(FastGaussianBlur, VerticalOnlyExpansionReportsEachRow)
+{
+    struct Recorder : ProgressUpdateSink
+    {
+        std::vector<double> values;
+        void UpdateProgress(double fraction) override { values.push_back(fraction); }
+    };
+    SingleChannelImage<unsigned char> plane(IntRect(0, 0, 30, 64));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 30; ++x)
+            *plane.SampleAt(x, y) = static_cast<unsigned char>((y * 7 + x) % 200);
+    IntRect const area(5, 8, 25, 48);
+    FastGaussianBlur blur;
+    blur.setup(area, 1, 0.3f, 10.0f);
+    ASSERT_EQ(blur.horizontal.factor, 1);
+    ASSERT_GT(blur.vertical.factor, 1);
+    DummyAbortTester abort;
+    DummyProgressUpdateSink quiet;
+    auto intermediate = blur.reduce(plane, abort, quiet);
+    Recorder recorder;
+    blur.expand(*intermediate, plane, abort, recorder);
+    // One report at the start of every row of the area, then 1.0.
+    std::vector<double> expected;
+    for (int y = 0; y < area.Height(); ++y)
+        expected.push_back(double(y) / area.Height());
+    expected.push_back(1.0);
+    EXPECT_EQ(recorder.values, expected);
+}

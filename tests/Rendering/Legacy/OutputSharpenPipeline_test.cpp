@@ -149,3 +149,26 @@ TEST(RunOutputSharpenPipeline, FollowsTheDisplayParameters)
     EXPECT_FALSE(SameBytes(*low, *high));
     EXPECT_FALSE(SameBytes(*low, *wide));
 }
+
+TEST(RunOutputSharpenPipeline, PlanarImagesAreSharpenedLikeInterleavedOnes)
+{
+    auto interleaved = MakeImage<unsigned short>(IntRect(0, 0, 40, 12), 3, false, [](int x, int, int c) {
+        return static_cast<unsigned short>((x < 20 ? 6000 : 28000) + 500 * c);
+    });
+    auto planar = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelPlanar, 3, false), interleaved->area, 2);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 40; ++x)
+            for (int c = 0; c < 3; ++c)
+                *static_cast<unsigned short*>((*planar)(Vector2<int>(x, y), c)) =
+                    At<unsigned short>(*interleaved, x, y, c);
+    auto fromInterleaved = RunOutputSharpenPipeline(interleaved, interleaved->area, 3, Sharpening(3, 3.25f), nullptr);
+    auto fromPlanar = RunOutputSharpenPipeline(planar, planar->area, 3, Sharpening(3, 3.25f), nullptr);
+    ASSERT_TRUE(fromInterleaved && fromPlanar);
+    ASSERT_TRUE(fromPlanar->IsPlanar());
+    EXPECT_GT(At<unsigned short>(*fromInterleaved, 20, 6, 0), 28000);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 40; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(At<unsigned short>(*fromPlanar, x, y, c), At<unsigned short>(*fromInterleaved, x, y, c))
+                    << x << "," << y << "," << c;
+}
