@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace {
@@ -359,6 +361,61 @@ struct CountingAllocator {
 std::atomic<size_t> CountingAllocator::bytes{0};
 
 }  // namespace
+
+namespace {
+
+// Keeps the size of every request.
+struct RecordingAllocator {
+    static std::mutex lock;
+    static std::multiset<size_t> sizes;
+
+    static void *allocate(void *, size_t size) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            sizes.insert(size);
+        }
+        return std::aligned_alloc(128, (size + 127) / 128 * 128);
+    }
+    static void release(void *, void *p) { std::free(p); }
+};
+std::mutex RecordingAllocator::lock;
+std::multiset<size_t> RecordingAllocator::sizes;
+
+}  // namespace
+
+TEST_F(ShadowHighlightFilterTest, BuffersHaveTheExtentsOfTheirRegions) {
+    // Output 64 x 64 x 3 at the origin: columns x rows x planes, 4 bytes
+    // each and a few more per request.
+    ShadowHighlightImage in(0, 0, 64, 64, 3);
+    fillTestPattern(in, 3);
+    const halide_malloc_t previousMalloc = halide_set_custom_malloc(RecordingAllocator::allocate);
+    const halide_free_t previousFree = halide_set_custom_free(RecordingAllocator::release);
+    struct Case {
+        int p1;
+        std::initializer_list<size_t> floats;  // elements of buffers the call must request
+    };
+    const Case cases[] = {
+        // intensity; f4 .. f8; f20 .. f23; remap of 1537 entries; f84, f88;
+        // the colour tasks' rings f39, f38, f37, f36 of 64 rows.
+        {4,
+         {254 * 254, 126 * 130 * 3, 62 * 130 * 3, 30 * 130 * 3, 14 * 64 * 3, 6 * 6 * 3, 126 * 130, 62 * 130,
+          30 * 130, 14 * 64, 1537, 126 * 130 * 4, 6 * 6 * 4, 8 * 64, 12 * 64, 20 * 64, 34 * 64}},
+    };
+    for (const Case &c : cases) {
+        ShadowHighlightImage out(0, 0, 64, 64, 3);
+        ShadowHighlightArguments a;
+        a.p1 = c.p1;
+        RecordingAllocator::sizes.clear();
+        ASSERT_EQ(callParallel(in.buffer(), out.buffer(), a), 0) << c.p1;
+        for (size_t n : c.floats) {
+            const auto first = RecordingAllocator::sizes.lower_bound(n * 4);
+            EXPECT_TRUE(first != RecordingAllocator::sizes.end() && *first < n * 4 + 16)
+                << "p1 " << c.p1 << ": " << n << " floats";
+        }
+    }
+    halide_set_custom_malloc(previousMalloc);
+    halide_set_custom_free(previousFree);
+}
 
 TEST_F(ShadowHighlightFilterTest, TheColourStageRunsOnlyBelowFullStrength) {
     // With p9 >= 1 (or NaN) the first chain and its four colour planes of
