@@ -223,12 +223,14 @@ public:
             shadowMask1(x, y) = clampNanHi(pow(i, 2.2222223f), 0.0f, 1.0f);
         }
 
-        // Fewer than two tone levels would make the level spacing infinite
-        // (p1 = 1) or negative: the chain takes at least two.
-        Expr tones = max(p1, 2);
-        Expr stepCount = cast<float>(tones - 1);
-        Expr stepInv = 1.0f / stepCount;
-        Expr nmax = tones * 256 - 256;
+        // The tone planes number max(p1, 2); the step count p1 - 1, the table
+        // top and the plane split follow p1 itself, so p1 of 0 or below spaces
+        // the two levels by 1 / (p1 - 1) and reads the table at position 0.
+        // One level would make the spacing 1/0 and every tone plane NaN: its
+        // two levels are 0 and 1.
+        Expr stepCount = cast<float>(p1 - 1);
+        Expr stepInv = select(p1 == 1, 1.0f, 1.0f / stepCount);
+        Expr nmax = p1 * 256 - 256;
         {
             Expr e = exp(0.35f * p2);
             Expr sLo = 1.0f / (e + 1.0f);
@@ -261,7 +263,7 @@ public:
             intens[j](x, y) = downsample([&](Expr a, Expr b) { return belowI(a, b); }, x, y);
         }
 
-        auto planeSplit = [&](Expr v) { return max(min(truncToInt(v), tones - 2), 0); };
+        auto planeSplit = [&](Expr v) { return max(min(truncToInt(v), p1 - 2), 0); };
         {
             Expr l = intens[5](x, y) * stepCount;
             Expr li = planeSplit(l);

@@ -215,19 +215,23 @@ TEST_F(ShadowHighlightFilterTest, NegativeAndNanSamplesStayInTheirOwnPixel) {
     }
 }
 
-TEST_F(ShadowHighlightFilterTest, FewerThanTwoToneLevelsActAsTwo) {
+TEST_F(ShadowHighlightFilterTest, FewerThanTwoToneLevelsKeepTheirOwnSpacing) {
+    // Two tone planes each time, but p1 - 1 spaces them: 0 and -7 give other
+    // levels and table positions than two levels; one level stays finite.
+    // A dark image, so that the second mask is not 0.
     ShadowHighlightImage in(0, 0, 40, 40, 3);
     fillTestPattern(in, 6);
+    for (float &v : in.data) v *= 0.1f;
     ShadowHighlightArguments args;
     args.p1 = 2;
     ShadowHighlightImage two(0, 0, 40, 40, 3);
     ASSERT_EQ(callParallel(in.buffer(), two.buffer(), args), 0);
-    for (float v : two.data) ASSERT_TRUE(std::isfinite(v));
     for (int p1 : {1, 0, -7}) {
         args.p1 = p1;
         ShadowHighlightImage out(0, 0, 40, 40, 3);
         ASSERT_EQ(callParallel(in.buffer(), out.buffer(), args), 0) << p1;
-        EXPECT_EQ(out.data, two.data) << p1;
+        for (float v : out.data) ASSERT_TRUE(std::isfinite(v)) << p1;
+        EXPECT_NE(out.data, two.data) << p1;
     }
 }
 
@@ -400,6 +404,9 @@ TEST_F(ShadowHighlightFilterTest, BuffersHaveTheExtentsOfTheirRegions) {
         {4,
          {254 * 254, 126 * 130 * 3, 62 * 130 * 3, 30 * 130 * 3, 14 * 64 * 3, 6 * 6 * 3, 126 * 130, 62 * 130,
           30 * 130, 14 * 64, 1537, 126 * 130 * 4, 6 * 6 * 4, 8 * 64, 12 * 64, 20 * 64, 34 * 64}},
+        // One level or none: remap from -256 to 0.
+        {1, {257, 126 * 130 * 2}},
+        {0, {257, 126 * 130 * 2}},
     };
     for (const Case &c : cases) {
         ShadowHighlightImage out(0, 0, 64, 64, 3);
