@@ -208,10 +208,16 @@ public:
         color2(x, y, c) = select(useColor, color(x, y, c), inputImage(x, y, c) * shadowMask(x, y));
 
         // ---- Second chain: plain luma, its mask, the tone planes and their rebuild.
-        // Clamped as well: a NaN here would spread through the tone pyramid.
-        intensity1(x, y) = ((0.504f * nonNegative(edge(x, y, 1)) + 0.098f * nonNegative(edge(x, y, 2))) +
-                            0.0627451f) +
-                           0.257f * nonNegative(edge(x, y, 0));
+        // The luma of the samples themselves. A luma of exactly 0 would
+        // divide the shadow colour by 0, and a NaN one would spread through
+        // the intensity pyramid: such a pixel takes the luma of its channels
+        // clamped to 0 instead.
+        auto plainLuma = [&](std::function<Expr(int)> channel) {
+            return ((0.504f * channel(1) + 0.098f * channel(2)) + 0.0627451f) + 0.257f * channel(0);
+        };
+        Expr rawLuma = plainLuma([&](int ch) { return edge(x, y, ch); });
+        intensity1(x, y) = select(rawLuma == 0.0f || is_nan(rawLuma),
+                                  plainLuma([&](int ch) { return nonNegative(edge(x, y, ch)); }), rawLuma);
 
         {
             Expr g = pow(intensity1(x, y), 0.45f);

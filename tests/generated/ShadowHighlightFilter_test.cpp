@@ -202,6 +202,10 @@ TEST_F(ShadowHighlightFilterTest, NegativeAndNanSamplesStayInTheirOwnPixel) {
     in.at(30, 30, 1) = std::nanf("");
     in.at(40, 20, 0) = -3.0f;
     in.at(41, 20, 2) = -0.7f;
+    // A luma of exactly 0 under a positive sample.
+    in.at(50, 50, 0) = -1.0f;
+    in.at(50, 50, 1) = 0.385426372f;
+    in.at(50, 50, 2) = 0.0f;
     for (float p9 : {0.775f, 1.2f}) {
         ShadowHighlightArguments args;
         args.p9 = p9;

@@ -45,6 +45,23 @@ TEST(ShadowHighlightReference, SecondMaskOfABlackPixel) {
     EXPECT_EQ(ShadowHighlightReference::shadowMask1(0.0f, 0.0f, 0.127f, 0.0f), 1.0f);
 }
 
+TEST(ShadowHighlightReference, PlainLumaOfTheSamplesThemselves) {
+    struct Case {
+        float r, g, b, expected;
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, 0.5f, 0.4922451f},
+        // A negative luma is kept: its gamma is NaN, so the second mask is 1.
+        {-1.0f, 0.0f, 0.0f, -0.1942549f},
+        // A luma of exactly 0, or NaN, takes its channels clamped to 0.
+        {-1.0f, 0.385426372f, 0.0f, 0.504f * 0.385426372f + 0.0627451f},
+        {std::nanf(""), 0.5f, 0.5f, 0.3637451f},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(ShadowHighlightReference::plainLuma(c.r, c.g, c.b), c.expected, 1e-6) << c.r << " " << c.g;
+    EXPECT_EQ(ShadowHighlightReference::shadowMask1(-0.1942549f, -1.0f, 0.127f, 0.31f), 1.0f);
+}
+
 TEST(ShadowHighlightReference, RemapPieces) {
     EXPECT_EQ(ShadowHighlightReference::remap(38, 50), 0.14921875f);
     EXPECT_FLOAT_EQ(ShadowHighlightReference::remap(-256, 50), -0.425f);

@@ -94,6 +94,8 @@ float ShadowHighlightReference::logLuma(float r, float g, float b) {
 }
 
 float ShadowHighlightReference::plainLuma(float r, float g, float b) {
+    const float raw = ((0.504f * g + 0.098f * b) + 0.0627451f) + 0.257f * r;
+    if (raw != 0.0f && !std::isnan(raw)) return raw;
     return ((0.504f * nonNegative(g) + 0.098f * nonNegative(b)) + 0.0627451f) + 0.257f * nonNegative(r);
 }
 
