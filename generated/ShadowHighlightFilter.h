@@ -14,8 +14,8 @@
 // device makes the call a bounds query. Large outputs are computed in row
 // bands, each fed the whole input, so memory stays bounded.
 //
-// p0 and p13 are ignored; p1 counts at least 2 (smaller values act as 2);
-// a zero or non-finite p2 fails with halide_error_code_generic_error before
+// p0 and p13 are ignored; p1 gives max(p1, 2) tone planes spaced by
+// 1 / (p1 - 1) (one level: by 1); a zero or non-finite p2 fails with halide_error_code_generic_error before
 // anything is computed. The render stage passes p0 = 6, p1 = 4, p2 = 50,
 // p3 = 1, p5 = 9 s, p9 = 1 + 0.45 h, p6 = -1, p7 = 0.127, p8 = 0.31,
 // p10 = 0.38, p11 = 0.47, p12 = 0.39, p13 = false.

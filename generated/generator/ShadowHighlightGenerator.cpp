@@ -118,32 +118,44 @@ public:
                            0.098f * logCurve(nonNegative(edge(x, y, 2)))) +
                           0.0627451f;
 
-        // Every plane of the three-plane pyramid equals the one-plane pyramid
-        // of the same luma, so one pyramid serves both.
+        // The one-plane pyramid guides the tone position; the three-plane one
+        // (planes for the tone levels 0, 0.5 and 1) carries the detail.
         gauss[0] = intensity;
         for (int j = 1; j <= 5; j++) {
             Func below = gauss[j - 1];
             gauss[j](x, y) = downsample([&](Expr a, Expr b) { return below(a, b); }, x, y);
+        }
+        planes[1](x, y, k) = downsample([&](Expr a, Expr b) { return intensity(a, b); }, x, y);
+        for (int j = 2; j <= 5; j++) {
+            Func below = planes[j - 1];
+            planes[j](x, y, k) = downsample([&](Expr a, Expr b) { return below(a, b, k); }, x, y);
         }
 
         {
             Expr l = 2.0f * gauss[5](x, y);
             Expr li = max(min(truncToInt(l), 1), 0);
             Expr lf = l - cast<float>(li);
-            Expr g = gauss[5](x, y);
-            outLevel[5](x, y) = g + (g - g) * lf;
+            Expr a = planes[5](x, y, li);
+            outLevel[5](x, y) = a + (planes[5](x, y, li + 1) - a) * lf;
         }
 
         Expr detailGain = 2.0f - p9;
         for (int j = 4; j >= 0; j--) {
             Func guide = gauss[j];
-            Func coarse = gauss[j + 1];
+            Func coarse = planes[j + 1];
             Func upper = outLevel[j + 1];
             Expr v = guide(x, y) + guide(x, y);
             Expr li = max(min(truncToInt(v), 1), 0);
             Expr lf = v - cast<float>(li);
-            Expr lap = (guide(x, y) - upsample([&](Expr a, Expr b) { return coarse(a, b); }, x, y)) * detailGain;
-            outLevel[j](x, y) = (((lap - lap) * lf + lap) * 1.2f) +
+            // Level 0 has no processed pyramid of its own: the intensity
+            // stands for every plane.
+            auto processed = [&](Expr kk) { return j == 0 ? intensity(x, y) : planes[j](x, y, kk); };
+            auto lap = [&](Expr kk) {
+                return (processed(kk) - upsample([&](Expr a, Expr b) { return coarse(a, b, kk); }, x, y)) *
+                       detailGain;
+            };
+            Expr lapLo = lap(li);
+            outLevel[j](x, y) = (((lap(li + 1) - lapLo) * lf + lapLo) * 1.2f) +
                                 upsample([&](Expr a, Expr b) { return upper(a, b); }, x, y);
         }
 
@@ -196,10 +208,16 @@ public:
         color2(x, y, c) = select(useColor, color(x, y, c), inputImage(x, y, c) * shadowMask(x, y));
 
         // ---- Second chain: plain luma, its mask, the tone planes and their rebuild.
-        // Clamped as well: a NaN here would spread through the tone pyramid.
-        intensity1(x, y) = ((0.504f * nonNegative(edge(x, y, 1)) + 0.098f * nonNegative(edge(x, y, 2))) +
-                            0.0627451f) +
-                           0.257f * nonNegative(edge(x, y, 0));
+        // The luma of the samples themselves. A luma of exactly 0 would
+        // divide the shadow colour by 0, and a NaN one would spread through
+        // the intensity pyramid: such a pixel takes the luma of its channels
+        // clamped to 0 instead.
+        auto plainLuma = [&](std::function<Expr(int)> channel) {
+            return ((0.504f * channel(1) + 0.098f * channel(2)) + 0.0627451f) + 0.257f * channel(0);
+        };
+        Expr rawLuma = plainLuma([&](int ch) { return edge(x, y, ch); });
+        intensity1(x, y) = select(rawLuma == 0.0f || is_nan(rawLuma),
+                                  plainLuma([&](int ch) { return nonNegative(edge(x, y, ch)); }), rawLuma);
 
         {
             Expr g = pow(intensity1(x, y), 0.45f);
@@ -211,12 +229,14 @@ public:
             shadowMask1(x, y) = clampNanHi(pow(i, 2.2222223f), 0.0f, 1.0f);
         }
 
-        // Fewer than two tone levels would make the level spacing infinite
-        // (p1 = 1) or negative: the chain takes at least two.
-        Expr tones = max(p1, 2);
-        Expr stepCount = cast<float>(tones - 1);
-        Expr stepInv = 1.0f / stepCount;
-        Expr nmax = tones * 256 - 256;
+        // The tone planes number max(p1, 2); the step count p1 - 1, the table
+        // top and the plane split follow p1 itself, so p1 of 0 or below spaces
+        // the two levels by 1 / (p1 - 1) and reads the table at position 0.
+        // One level would make the spacing 1/0 and every tone plane NaN: its
+        // two levels are 0 and 1.
+        Expr stepCount = cast<float>(p1 - 1);
+        Expr stepInv = select(p1 == 1, 1.0f, 1.0f / stepCount);
+        Expr nmax = p1 * 256 - 256;
         {
             Expr e = exp(0.35f * p2);
             Expr sLo = 1.0f / (e + 1.0f);
@@ -249,7 +269,7 @@ public:
             intens[j](x, y) = downsample([&](Expr a, Expr b) { return belowI(a, b); }, x, y);
         }
 
-        auto planeSplit = [&](Expr v) { return max(min(truncToInt(v), tones - 2), 0); };
+        auto planeSplit = [&](Expr v) { return max(min(truncToInt(v), p1 - 2), 0); };
         {
             Expr l = intens[5](x, y) * stepCount;
             Expr li = planeSplit(l);
@@ -316,11 +336,12 @@ private:
     static Func named(const std::string &name) { return Func(Internal::Function(Names::func(name))); }
 
     Var x{"x"}, y{"y"}, c{"c"}, k{"k"};
-    Var xo{"xo"}, xi{"xi"}, yi{"yi"}, xb{"xb"}, xv{"xv"};
+    Var xo{"xo"}, xi{"xi"}, yi{"yi"}, yo{"yo"}, xb{"xb"}, xv{"xv"};
 
     Func intensity = named("intensity"), shadowMask = named("shadowMask");
     Func color = named("color"), colorLog = named("colorLog"), color2 = named("color2");
     Func gauss[6] = {intensity, named("f20"), named("f21"), named("f22"), named("f23"), named("f24")};
+    Func planes[6] = {Func(), named("f4"), named("f5"), named("f6"), named("f7"), named("f8")};
     Func outLevel[6] = {named("f35"), named("f36"), named("f37"), named("f38"), named("f39"), named("f40")};
     Func intensity1 = named("intensity$1"), shadowMask1 = named("shadowMask$1"), remap = named("remap");
     Func tonePlane = named("tonePlane"), toneSoft = named("toneSoft"), toneIndex = named("toneIndex");
@@ -348,33 +369,35 @@ private:
     }
 
     // The levels of a rebuild kept per strip task (levels[j] is level j,
-    // levels[0] the full-resolution row). Levels 1 and 2 slide over the
+    // levels[0] the full-resolution row): levels 1 to 4 slide over the
     // task's rows in rings of `fold` rows, each row made when the first
-    // output row needs it. Levels 3 and 4 hold a dozen rows or fewer per
-    // task and are made whole at the task's start, each row once: slid
-    // behind a level that adds a row only every fourth output row, their
-    // window would be remade at every row. Level 0 is made row by row.
+    // output row needs it; level 0 is made row by row.
     void rebuildRings(Func stage, Func levels[5], int fold) {
         for (int j = 4; j >= 1; j--) {
-            if (j >= 3)
-                levels[j].compute_at(stage, y);
-            else
-                levels[j].store_at(stage, y).compute_at(stage, yi).fold_storage(y, fold);
+            levels[j].store_at(stage, yo).compute_at(stage, y).fold_storage(y, fold);
             levels[j].vectorize(x, 8, TailStrategy::ShiftInwards);
         }
-        levels[0].compute_at(stage, yi).vectorize(x, 8, TailStrategy::ShiftInwards);
+        levels[0].compute_at(stage, y).vectorize(x, 8, TailStrategy::ShiftInwards);
     }
 
     void scheduleFirstChain(Expr useColor) {
         rows(intensity, 16);
-        for (int j = 1; j <= 4; j++) rows(gauss[j], 64);
+        for (int j = 1; j <= 4; j++) {
+            rows(gauss[j], 64);
+            // Each row holds its three planes one after another.
+            rows(planes[j], 64);
+            planes[j].bound(k, 0, 3).reorder(x, k, yi, y).reorder_storage(x, k, y);
+        }
         coarsest(gauss[5]);
+        // Level 5 of the three-plane pyramid: one task per plane.
+        planes[5].compute_root().bound(k, 0, 3);
+        if (!Names::serial) planes[5].parallel(k);
         coarsest(outLevel[5]);
         rows(shadowMask, 16);
         shadowMask.specialize(p10 < p11);
 
         // The colour planes of all output channels are made once, in 32-row
-        // tasks that keep the output levels (f36, f37 in 64-row rings) for
+        // tasks that keep the output levels (f36 to f39 in 64-row rings) for
         // the task and make one row of f35 for all channels and one row of
         // colorLog per channel: the levels do not depend on the channel.
         // color2 then runs one pass per output channel (c outermost, serial).
@@ -382,9 +405,9 @@ private:
         // fails with the explicit-bounds error naming "color" before anything
         // is computed.
         color.compute_root().bound(c, 0, 4);
-        color.split(y, y, yi, 32, TailStrategy::ShiftInwards);
-        if (!Names::serial) color.parallel(y);
-        color.vectorize(x, 8, TailStrategy::ShiftInwards).reorder(x, c, yi, y);
+        color.split(y, yo, y, 32, TailStrategy::ShiftInwards);
+        if (!Names::serial) color.parallel(yo);
+        color.vectorize(x, 8, TailStrategy::ShiftInwards).reorder(x, c, y, yo);
         rebuildRings(color, outLevel, 64);
         colorLog.compute_at(color, c).vectorize(x, 8, TailStrategy::ShiftInwards);
         rows(color2, 16);
@@ -415,13 +438,13 @@ private:
         coarsest(intens[5]);
         coarsest(toneOut[5]);
 
-        // shadowColor: 64-row tasks keeping levels 4..1 for the task (f146,
-        // f147 in 16-row rings) and one level-0 row; each row's colour step
+        // shadowColor: 64-row tasks keeping levels 4..1 for the task (f146 to
+        // f149 in 16-row rings) and one level-0 row; each row's colour step
         // runs 8 columns at a time over all channels.
         shadowColor.compute_root();
-        shadowColor.split(y, y, yi, 64, TailStrategy::ShiftInwards);
-        if (!Names::serial) shadowColor.parallel(y);
-        shadowColor.split(x, xo, xi, 8, TailStrategy::ShiftInwards).reorder(xi, c, xo, yi, y).vectorize(xi);
+        shadowColor.split(y, yo, y, 64, TailStrategy::ShiftInwards);
+        if (!Names::serial) shadowColor.parallel(yo);
+        shadowColor.split(x, xo, xi, 8, TailStrategy::ShiftInwards).reorder(xi, c, xo, y, yo).vectorize(xi);
         rebuildRings(shadowColor, toneOut, 16);
         // RGB: the three channels of a step share their loads.
         shadowColor.specialize(output.dim(2).extent() == 3).unroll(c);

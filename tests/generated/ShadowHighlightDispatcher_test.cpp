@@ -36,6 +36,7 @@ struct Case {
     float p9;
     int p1;
     bool overlappingBands = false;  // the first mask's ramps overlap and add
+    bool dark = false;              // a tenth of the pattern: the second mask is not 0
 };
 
 double maxRelativeError(const ShadowHighlightImage &a, const ShadowHighlightImage &b) {
@@ -79,11 +80,14 @@ TEST(ShadowHighlightDispatcher, EveryVariantGivesTheSameBitsAndMatchesTheReferen
         {0, 0, 8, 8, 3, 0.775f, 4},      {0, 0, 13, 37, 3, 0.775f, 4}, {-21, -9, 64, 64, 3, 0.775f, 4},
         {5, -3, 100, 70, 4, 0.5f, 4},    {0, 0, 13, 37, 3, 1.2f, 4},   {-3, 1, 9, 33, 3, 1.0f, 2},
         {7, 0, 40, 17, 3, std::nanf(""), 3}, {-40, -33, 31, 9, 4, 0.0f, 5}, {1, 2, 45, 20, 3, 0.6f, 4, true},
-        {3, -70, 70, 150, 3, 0.775f, 1},
+        {3, -70, 70, 150, 3, 0.775f, 1, false, true}, {0, 0, 33, 40, 3, 0.775f, 0, false, true},
+        {-8, 4, 20, 12, 3, 1.1f, -7, false, true},
     };
     for (const Case &cs : cases) {
         ShadowHighlightImage input(cs.x0 - 5, cs.y0 - 20, cs.width + 9, cs.height + 27, cs.channels);
         fillTestPattern(input);
+        if (cs.dark)
+            for (float &v : input.data) v *= 0.1f;
         ShadowHighlightArguments args;
         args.p9 = cs.p9;
         args.p1 = cs.p1;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace {
@@ -200,6 +202,10 @@ TEST_F(ShadowHighlightFilterTest, NegativeAndNanSamplesStayInTheirOwnPixel) {
     in.at(30, 30, 1) = std::nanf("");
     in.at(40, 20, 0) = -3.0f;
     in.at(41, 20, 2) = -0.7f;
+    // A luma of exactly 0 under a positive sample.
+    in.at(50, 50, 0) = -1.0f;
+    in.at(50, 50, 1) = 0.385426372f;
+    in.at(50, 50, 2) = 0.0f;
     for (float p9 : {0.775f, 1.2f}) {
         ShadowHighlightArguments args;
         args.p9 = p9;
@@ -213,19 +219,23 @@ TEST_F(ShadowHighlightFilterTest, NegativeAndNanSamplesStayInTheirOwnPixel) {
     }
 }
 
-TEST_F(ShadowHighlightFilterTest, FewerThanTwoToneLevelsActAsTwo) {
+TEST_F(ShadowHighlightFilterTest, FewerThanTwoToneLevelsKeepTheirOwnSpacing) {
+    // Two tone planes each time, but p1 - 1 spaces them: 0 and -7 give other
+    // levels and table positions than two levels; one level stays finite.
+    // A dark image, so that the second mask is not 0.
     ShadowHighlightImage in(0, 0, 40, 40, 3);
     fillTestPattern(in, 6);
+    for (float &v : in.data) v *= 0.1f;
     ShadowHighlightArguments args;
     args.p1 = 2;
     ShadowHighlightImage two(0, 0, 40, 40, 3);
     ASSERT_EQ(callParallel(in.buffer(), two.buffer(), args), 0);
-    for (float v : two.data) ASSERT_TRUE(std::isfinite(v));
     for (int p1 : {1, 0, -7}) {
         args.p1 = p1;
         ShadowHighlightImage out(0, 0, 40, 40, 3);
         ASSERT_EQ(callParallel(in.buffer(), out.buffer(), args), 0) << p1;
-        EXPECT_EQ(out.data, two.data) << p1;
+        for (float v : out.data) ASSERT_TRUE(std::isfinite(v)) << p1;
+        EXPECT_NE(out.data, two.data) << p1;
     }
 }
 
@@ -359,6 +369,64 @@ struct CountingAllocator {
 std::atomic<size_t> CountingAllocator::bytes{0};
 
 }  // namespace
+
+namespace {
+
+// Keeps the size of every request.
+struct RecordingAllocator {
+    static std::mutex lock;
+    static std::multiset<size_t> sizes;
+
+    static void *allocate(void *, size_t size) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            sizes.insert(size);
+        }
+        return std::aligned_alloc(128, (size + 127) / 128 * 128);
+    }
+    static void release(void *, void *p) { std::free(p); }
+};
+std::mutex RecordingAllocator::lock;
+std::multiset<size_t> RecordingAllocator::sizes;
+
+}  // namespace
+
+TEST_F(ShadowHighlightFilterTest, BuffersHaveTheExtentsOfTheirRegions) {
+    // Output 64 x 64 x 3 at the origin: columns x rows x planes, 4 bytes
+    // each and a few more per request.
+    ShadowHighlightImage in(0, 0, 64, 64, 3);
+    fillTestPattern(in, 3);
+    const halide_malloc_t previousMalloc = halide_set_custom_malloc(RecordingAllocator::allocate);
+    const halide_free_t previousFree = halide_set_custom_free(RecordingAllocator::release);
+    struct Case {
+        int p1;
+        std::initializer_list<size_t> floats;  // elements of buffers the call must request
+    };
+    const Case cases[] = {
+        // intensity; f4 .. f8; f20 .. f23; remap of 1537 entries; f84, f88;
+        // the colour tasks' rings f39, f38, f37, f36 of 64 rows.
+        {4,
+         {254 * 254, 126 * 130 * 3, 62 * 130 * 3, 30 * 130 * 3, 14 * 64 * 3, 6 * 6 * 3, 126 * 130, 62 * 130,
+          30 * 130, 14 * 64, 1537, 126 * 130 * 4, 6 * 6 * 4, 8 * 64, 12 * 64, 20 * 64, 34 * 64}},
+        // One level or none: remap from -256 to 0.
+        {1, {257, 126 * 130 * 2}},
+        {0, {257, 126 * 130 * 2}},
+    };
+    for (const Case &c : cases) {
+        ShadowHighlightImage out(0, 0, 64, 64, 3);
+        ShadowHighlightArguments a;
+        a.p1 = c.p1;
+        RecordingAllocator::sizes.clear();
+        ASSERT_EQ(callParallel(in.buffer(), out.buffer(), a), 0) << c.p1;
+        for (size_t n : c.floats) {
+            const auto first = RecordingAllocator::sizes.lower_bound(n * 4);
+            EXPECT_TRUE(first != RecordingAllocator::sizes.end() && *first < n * 4 + 16)
+                << "p1 " << c.p1 << ": " << n << " floats";
+        }
+    }
+    halide_set_custom_malloc(previousMalloc);
+    halide_set_custom_free(previousFree);
+}
 
 TEST_F(ShadowHighlightFilterTest, TheColourStageRunsOnlyBelowFullStrength) {
     // With p9 >= 1 (or NaN) the first chain and its four colour planes of

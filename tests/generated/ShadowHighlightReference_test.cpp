@@ -45,6 +45,23 @@ TEST(ShadowHighlightReference, SecondMaskOfABlackPixel) {
     EXPECT_EQ(ShadowHighlightReference::shadowMask1(0.0f, 0.0f, 0.127f, 0.0f), 1.0f);
 }
 
+TEST(ShadowHighlightReference, PlainLumaOfTheSamplesThemselves) {
+    struct Case {
+        float r, g, b, expected;
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, 0.5f, 0.4922451f},
+        // A negative luma is kept: its gamma is NaN, so the second mask is 1.
+        {-1.0f, 0.0f, 0.0f, -0.1942549f},
+        // A luma of exactly 0, or NaN, takes its channels clamped to 0.
+        {-1.0f, 0.385426372f, 0.0f, 0.504f * 0.385426372f + 0.0627451f},
+        {std::nanf(""), 0.5f, 0.5f, 0.3637451f},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(ShadowHighlightReference::plainLuma(c.r, c.g, c.b), c.expected, 1e-6) << c.r << " " << c.g;
+    EXPECT_EQ(ShadowHighlightReference::shadowMask1(-0.1942549f, -1.0f, 0.127f, 0.31f), 1.0f);
+}
+
 TEST(ShadowHighlightReference, RemapPieces) {
     EXPECT_EQ(ShadowHighlightReference::remap(38, 50), 0.14921875f);
     EXPECT_FLOAT_EQ(ShadowHighlightReference::remap(-256, 50), -0.425f);
@@ -98,6 +115,23 @@ TEST(ShadowHighlightReference, TonePlaneValues) {
     ShadowHighlightArguments half = a;
     half.p3 = 0.5f;
     EXPECT_NEAR(ShadowHighlightReference::tonePlane(0.0f, 1, half), 0.5f / 3 - 0.425f, 2e-6);
+
+    // I = 0.5, p3 = 0.5, soft term 0.44995914 after p5: levels 0 and 1 at
+    // table position 128 for two levels; for one level the levels 0 and 1 at
+    // position 0; for p1 = 0 (the default) the levels 0 and -1 at position 0.
+    struct LevelCase {
+        int p1, k;
+        float expected;
+    };
+    const LevelCase levels[] = {
+        {2, 0, 0.22497957f + 0.5f},  {2, 1, 0.72497957f - 0.175f}, {1, 0, 0.22497957f + 0.075f},
+        {1, 1, 0.72497957f - 0.425f}, {0, 0, 0.22497957f + 0.075f}, {0, 1, -0.27502043f - 0.425f},
+    };
+    for (const LevelCase &c : levels) {
+        half.p1 = c.p1;
+        EXPECT_NEAR(ShadowHighlightReference::tonePlane(0.5f, c.k, half), c.expected, 2e-6)
+            << "p1 " << c.p1 << " plane " << c.k;
+    }
 }
 
 TEST(ShadowHighlightReference, CoarsestToneBlend) {
@@ -112,9 +146,12 @@ TEST(ShadowHighlightReference, CoarsestToneBlend) {
         EXPECT_NEAR(ShadowHighlightReference::coarsestToneBlend(c.intensity, planes, 4), c.expected, 1e-6)
             << c.intensity;
     EXPECT_TRUE(std::isnan(ShadowHighlightReference::coarsestToneBlend(std::nanf(""), planes, 4)));
-    // Fewer than two levels act as two: planes 0 and 1 at the intensity itself.
-    for (int p1 : {2, 1, 0, -3})
-        EXPECT_NEAR(ShadowHighlightReference::coarsestToneBlend(0.25f, planes, p1), 0.15f, 1e-6) << p1;
+    // Below three levels planes 0 and 1 are blended at 0.25 (p1 - 1): 0.25
+    // for two levels, 0 for one, extrapolated below plane 0 for 0 and -3.
+    const Case fewer[] = {{2, 0.15f}, {1, 0.1f}, {0, 0.05f}, {-3, -0.1f}};
+    for (const Case &c : fewer)
+        EXPECT_NEAR(ShadowHighlightReference::coarsestToneBlend(0.25f, planes, int(c.intensity)), c.expected, 1e-6)
+            << c.intensity;
 }
 
 TEST(ShadowHighlightReference, ToneLevelRecurrence) {

@@ -26,9 +26,9 @@ TEST(ShadowHighlightStageNames, TheStagesKeepTheirWrittenNames) {
         std::initializer_list<const char *> names;
     };
     const Case cases[] = {
-        {"shadowHighlightFilterParallel_baseline", {"f20", "f24", "f35", "f36", "f40", "f84", "f88", "f120", "f150"}},
+        {"shadowHighlightFilterParallel_baseline", {"f4", "f8", "f20", "f24", "f35", "f36", "f40", "f84", "f88", "f120", "f150"}},
         {"shadowHighlightFilterParallel_avx2", {"f20", "f40", "f84", "f150"}},
-        {"shadowHighlightFilterSerial_baseline", {"f441", "f445", "f456", "f461", "f505", "f541", "f571"}},
+        {"shadowHighlightFilterSerial_baseline", {"f425", "f429", "f441", "f445", "f456", "f461", "f505", "f541", "f571"}},
     };
     for (const Case &c : cases) {
         const std::string bytes = objectBytes(c.object);

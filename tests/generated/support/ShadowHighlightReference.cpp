@@ -45,8 +45,12 @@ float pipelineExp(float x) {
 float logCurve(float v) { return std::log(std::log(v + 1.0f) + 1.0f); }
 float logCurveInverse(float u) { return pipelineExp(pipelineExp(u) - 1.0f) - 1.0f; }
 
-// Fewer than two tone levels act as two.
+// At least two tone planes.
 int tonePlaneCount(int p1) { return std::max(p1, 2); }
+
+// The spacing of the tone levels, 1 / (p1 - 1); one level (1/0) spaces its
+// two planes by 1.
+float toneSpacing(int p1) { return p1 == 1 ? 1.0f : 1.0f / float(p1 - 1); }
 
 // The tone position of an intensity: the lower plane and the weight of the upper one.
 struct PlaneSplit {
@@ -55,7 +59,6 @@ struct PlaneSplit {
 };
 
 PlaneSplit splitPlanes(float intensity, int p1) {
-    p1 = tonePlaneCount(p1);
     const float v = intensity * float(p1 - 1);
     const int li = std::max(std::min(truncToInt(v), p1 - 2), 0);
     return {li, v - float(li), v};
@@ -91,6 +94,8 @@ float ShadowHighlightReference::logLuma(float r, float g, float b) {
 }
 
 float ShadowHighlightReference::plainLuma(float r, float g, float b) {
+    const float raw = ((0.504f * g + 0.098f * b) + 0.0627451f) + 0.257f * r;
+    if (raw != 0.0f && !std::isnan(raw)) return raw;
     return ((0.504f * nonNegative(g) + 0.098f * nonNegative(b)) + 0.0627451f) + 0.257f * nonNegative(r);
 }
 
@@ -143,8 +148,8 @@ float ShadowHighlightReference::firstChainLevel(float guide, const float planes[
 }
 
 float ShadowHighlightReference::tonePlane(float intensity, int k, const ShadowHighlightArguments &a) {
-    const int p1 = tonePlaneCount(a.p1);
-    const float steps = float(p1 - 1), stepInv = 1.0f / steps;
+    const int p1 = a.p1;
+    const float steps = float(p1 - 1), stepInv = toneSpacing(p1);
     const float s = 0.2f / (pipelineExp(-20.0f * intensity) + 1.0f) - 0.1f;
     const float tk = float(k) * stepInv;
     const float level = a.p3 * (a.p5 * s - tk) + tk;
@@ -166,9 +171,9 @@ float ShadowHighlightReference::toneLevel(float intensity, const float *planes, 
 
 float ShadowHighlightReference::toneLevelZero(float intensity, const float *upLevel1, float upUpper,
                                               const ShadowHighlightArguments &a) {
-    const int p1 = tonePlaneCount(a.p1);
+    const int p1 = a.p1;
     const PlaneSplit sp = splitPlanes(intensity, p1);
-    const float steps = float(p1 - 1), stepInv = 1.0f / steps;
+    const float stepInv = toneSpacing(p1);
     const int idx = std::max(std::min(truncToInt(sp.v * 256.0f), p1 * 256 - 256), 0);
     const float s = (0.2f / (pipelineExp(-20.0f * intensity) + 1.0f) + (-0.1f)) * a.p5;
     auto detail = [&](int k) {
