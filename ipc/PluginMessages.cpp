@@ -6,9 +6,6 @@ int32_t olderSelectorNumber(int32_t selector)
 {
     if (selector >= selPing && selector <= selSendOneImage)
         return selector;
-    // The older pair has no new-layer message: its 21 stays free.
-    if (selector == selApplyingInNewLayer)
-        return -1;
     if (selector >= selOnOK && selector <= selConvertColor)
         return selector - 1;
     if (selector >= selColorCorrect && selector <= selProgressAndAbort)

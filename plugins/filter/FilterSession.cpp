@@ -209,7 +209,9 @@ void FilterSession::sendImage(const WireRect& layer, const WireRect& document, b
 
 void FilterSession::sendApplyingInNewLayer(bool newLayer)
 {
-    if (variant().wire(selApplyingInNewLayer) < 0)
+    // Only the main application's plug-in tells it; the enlargement pair
+    // keeps a number for it but never sends it.
+    if (variant().olderNumbering)
         return;
     msgApplyingInNewLayer message;
     message.newLayer = newLayer ? 1 : 0;

@@ -111,7 +111,7 @@ TEST(PluginMessagesTest, ReceivedRecordIsCopiedOutOfTheSlot)
 
 TEST(PluginMessagesTest, OlderNumbering)
 {
-    const int32_t cases[][2] = {{0, 0},  {3, 3},  {4, -1},  {5, 4},   {21, 20}, {22, -1}, {23, 22}, {31, 30},
+    const int32_t cases[][2] = {{0, 0},  {3, 3},  {4, -1},  {5, 4},   {21, 20}, {22, 21}, {23, 22}, {31, 30},
                                 {32, -1}, {33, -1}, {34, 31}, {36, 33}, {37, -1}, {-1, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(olderSelectorNumber(c[0]), c[1]) << "selector " << c[0];

@@ -785,8 +785,8 @@ TEST(FilterCall, ProgressWithoutATotalIsNotShown)
     EXPECT_TRUE(run.starting(QStringLiteral("progress ")).isEmpty()) << context;
 }
 
-// The enlargement pair has no new-layer message: a replay sends nothing on
-// the number its numbering leaves free.
+// The enlargement pair's plug-in never tells the new-layer flag, although its
+// numbering keeps a number for it.
 TEST(FilterCall, TheOlderPairsReplayTellsNoNewLayer)
 {
     FilterCallRun run;
@@ -798,7 +798,7 @@ TEST(FilterCall, TheOlderPairsReplayTellsNoNewLayer)
     run.run(arguments);
     const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
     ASSERT_FALSE(run.starting(QStringLiteral("environment ")).isEmpty()) << context;
-    EXPECT_TRUE(run.starting(QStringLiteral("selector 21")).isEmpty()) << context;
+    EXPECT_TRUE(run.starting(QStringLiteral("newlayer ")).isEmpty()) << context;
 }
 
 TEST(FilterCall, AReplayNamingAProcessThisHostDidNotDetachStartsANewApplication)

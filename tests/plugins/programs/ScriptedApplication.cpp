@@ -51,8 +51,7 @@
 // "hasmask FLAG" and "selection FLAG" for the image's, "colours B B B B F F F F" for the
 // environment's background and foreground blocks,
 // "profile NAME SIZE LASTBYTE" for the image's colour profile,
-// "settings TEXT", "hideui", "front", "quit", "selector 21" for a message on the
-// older pair's free number, each to standard output.
+// "settings TEXT", "hideui", "front", "quit", each to standard output.
 
 #include "ClientProxy.h"
 #include "ColourMessages.h"
@@ -148,9 +147,6 @@ public:
         handle(selApplyingInNewLayer, [](msgBase* m) {
             say("newlayer " + std::to_string(messageAs<msgApplyingInNewLayer>(m).newLayer));
         });
-        // The older numbering leaves 21 free: a message there is a fault.
-        if (m_older)
-            mapSelectorToFunction(21, [](msgBase*) { say("selector 21"); });
         handle(selSetParameters, [this](msgBase* m) { onSetParameters(m); });
         handle(selGetParametersSize, [this](msgBase*) {
             msgGetParametersSizeResponse answer;
