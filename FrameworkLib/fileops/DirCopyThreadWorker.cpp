@@ -206,8 +206,13 @@ bool DirCopyThreadWorker::copyFile(const QFileInfo& source, const QString& targe
         scanner_.onFileAdded(FilePathString(written.absoluteFilePath()));
         if (move_) {
             suspendWatching(source.absoluteFilePath());
-            if (trashRetrying(source.absoluteFilePath(), true))
+            if (trashRetrying(source.absoluteFilePath(), true)) {
                 scanner_.onFileDeleted(FilePathString(source.absoluteFilePath()));
+            } else {
+                // Copied, but the source stays (and so does its folder).
+                recordFailure(source, target, QFileDevice::RemoveError);
+                copied = false;
+            }
             resumeWatching(source.absoluteFilePath());
         }
         ++filesHandled_;

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 // What a run reported, gathered on the main thread.
@@ -166,6 +168,44 @@ TEST(DirCopyThreadWorker, AnotherUsersLinkAsTheDestinationInASharedFolderTakesNo
                       .toStdString());
         EXPECT_EQ(readFile(f.path("src/Holiday/a.jpg")), "a");
     }
+}
+
+// The per-file trash of a move, with removal as its last resort, takes
+// nothing through another user's link in a shared folder (the stand-in
+// 65534, root only): the file it leads to stays, and the answer says so.
+class TrashingOp : public FileOp
+{
+public:
+    TrashingOp(const QString& path, std::atomic<int>& gone)
+        : FileOp("FOTestTrash", new QThread, nullptr)
+        , path_(path)
+        , gone_(gone)
+    {
+    }
+
+protected:
+    void execute() override { gone_ = trashRetrying(path_, true) ? 1 : 0; }
+
+private:
+    QString path_;
+    std::atomic<int>& gone_;
+};
+
+TEST(FileOp, TheTrashOrRemovalNeverGoesThroughAnotherUsersLinkInASharedFolder)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    Folders f;
+    writeFile(f.path("victim/private/a.jpg"), "a");
+    ASSERT_TRUE(QDir().mkpath(f.path("shared")));
+    ASSERT_TRUE(OtherUsersLinks::share(f.path("shared")));
+    ASSERT_TRUE(OtherUsersLinks::plant(f.path("shared/Trip"), f.path("victim/private")));
+
+    std::atomic<int> gone{-1};
+    Recorder run;
+    run.runDetached(new TrashingOp(f.path("shared/Trip/a.jpg"), gone));
+    EXPECT_EQ(gone.load(), 0);
+    EXPECT_EQ(readFile(f.path("victim/private/a.jpg")), "a");
 }
 
 TEST(DirCopyThreadWorker, IntoItselfOrOntoItself)
