@@ -50,14 +50,28 @@ DirCopyThreadWorker::DirCopyThreadWorker(const QString& source, const QString& d
 void DirCopyThreadWorker::execute()
 {
     filesHandled_ = 0;
-    fileCount_ = Util::countFilesRecursively(source_);
     const QString source = QDir::cleanPath(QFileInfo(source_).absoluteFilePath());
     const QString target = QDir::cleanPath(destination_ + QLatin1Char('/') + QFileInfo(source_).fileName());
+
+    // Another user's link on the way to the source in a shared folder, or at
+    // its name, is not followed: the folder it leads to is neither read nor
+    // taken.
+    QString refused = SharedFolderLinks::refusedLinkOn(source);
+    if (!refused.isEmpty()) {
+        const QString why = SharedFolderLinks::refusal(refused);
+        LogToConsole(QStringLiteral("%1 %2 into %3: %4").arg(move_ ? QStringLiteral("Moving") : QStringLiteral("Copying"),
+                                                             source_, destination_, why));
+        recordFailure(QFileInfo(source_), target, QFileDevice::PermissionsError);
+        emit failed();
+        reportStatus((move_ ? tr("Cannot move the folder %1: %2") : tr("Cannot copy the folder %1: %2"))
+                         .arg(QDir::toNativeSeparators(source_), why));
+        return;
+    }
+    fileCount_ = Util::countFilesRecursively(source_);
 
     // Another user's link on the way to the destination in a shared folder
     // is not followed: nothing is moved or copied through it. The folder so
     // reached is the one a move renames into.
-    QString refused;
     const int folder = SharedFolderLinks::openFolder(destination_, false, &refused);
     const auto closeFolder = qScopeGuard([folder] {
         if (folder >= 0)
@@ -139,12 +153,19 @@ bool DirCopyThreadWorker::copyRecursively(const QString& source, const QString& 
     if (!sourceInfo.isDir() || sourceInfo.isSymLink())
         return copyFile(sourceInfo, target);
 
+    // Nor is a folder below the source listed once another user's link in a
+    // shared folder has come on the way to it.
+    QString refused = SharedFolderLinks::refusedLinkOn(source);
+    if (!refused.isEmpty()) {
+        LogToConsole(QStringLiteral("Copying %1: %2").arg(source, SharedFolderLinks::refusal(refused)));
+        recordFailure(sourceInfo, target, QFileDevice::PermissionsError);
+        return false;
+    }
     suspendWatching(source);
     suspendWatching(target);
     // Another user's link under the folder's name in a shared folder is not
     // copied into.
     const bool existed = QFileInfo(target).isDir();
-    QString refused;
     if (!SharedFolderLinks::makeFolder(target, &refused)) {
         if (!refused.isEmpty())
             LogToConsole(QStringLiteral("Copying %1: %2").arg(source, SharedFolderLinks::refusal(refused)));
@@ -206,8 +227,13 @@ bool DirCopyThreadWorker::copyFile(const QFileInfo& source, const QString& targe
         scanner_.onFileAdded(FilePathString(written.absoluteFilePath()));
         if (move_) {
             suspendWatching(source.absoluteFilePath());
-            if (trashRetrying(source.absoluteFilePath(), true))
+            if (trashRetrying(source.absoluteFilePath(), true)) {
                 scanner_.onFileDeleted(FilePathString(source.absoluteFilePath()));
+            } else {
+                // Copied, but the source stays (and so does its folder).
+                recordFailure(source, target, QFileDevice::RemoveError);
+                copied = false;
+            }
             resumeWatching(source.absoluteFilePath());
         }
         ++filesHandled_;

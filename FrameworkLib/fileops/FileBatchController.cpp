@@ -554,6 +554,14 @@ bool FileBatchController::createFolder(const QString& parent, const QString& new
         showMessage(tr("New Folder Failed"), tr("An item by that name already exists"), QApplication::activeWindow());
         return false;
     }
+    // Never through another user's link in a folder others may write in.
+    const QString refused = SharedFolderLinks::refusedLinkOn(parent);
+    if (!refused.isEmpty()) {
+        showMessage(tr("New Folder Failed"),
+                    tr("Could not create '%1': %2.").arg(newName, SharedFolderLinks::refusal(refused)),
+                    QApplication::activeWindow());
+        return false;
+    }
     if (!QDir(parent).mkdir(newName)) {
         showMessage(tr("New Folder Failed"), tr("Could not create '%1'").arg(newName), QApplication::activeWindow());
         return false;

@@ -101,6 +101,10 @@ bool FileOp::sleepUnlessCanceled(int milliseconds)
 
 bool FileOp::trashRetrying(const QString& path, bool removeAsLastResort)
 {
+    // Never through another user's link in a folder others may write in:
+    // the trash refuses it, and the removal would take what it leads to.
+    if (!SharedFolderLinks::refusedLinkOn(QFileInfo(path).absolutePath()).isEmpty())
+        return false;
     const auto present = [&path] { return Util::pathExists(path); };
     if (moveToTrash(QFileInfo(path)) || !present())
         return true;

@@ -92,7 +92,9 @@ protected:
     bool lockPath(PathLock& lock);
     // Moves the file or folder to the trash; when that fails and it is still
     // there, tries once more after 500 ms, and, when `removeAsLastResort`,
-    // then removes the file. True when the path is gone.
+    // then removes the file. True when the path is gone; false, with nothing
+    // done, when another user's link in a folder others may write in is on
+    // the way.
     bool trashRetrying(const QString& path, bool removeAsLastResort);
 
     WatcherPtr watcher() const { return watcher_; }

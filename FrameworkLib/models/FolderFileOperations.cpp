@@ -2,6 +2,7 @@
 
 #include "LogToConsole.h"
 #include "PlatformHelpers.h"
+#include "SharedFolderLinks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +26,13 @@ FolderFileOperations FolderFileOperations::standard()
         const QDir dir(parent);
         if (QFileInfo::exists(dir.filePath(name)) || QFileInfo(dir.filePath(name)).isSymLink()) {
             problem = QStringList { QObject::tr("New Folder Failed"), QObject::tr("An item by that name already exists") };
+            return false;
+        }
+        // Never through another user's link in a folder others may write in.
+        const QString refused = SharedFolderLinks::refusedLinkOn(parent);
+        if (!refused.isEmpty()) {
+            problem = QStringList { QObject::tr("New Folder Failed"),
+                                    QObject::tr("Could not create '%1': %2.").arg(name, SharedFolderLinks::refusal(refused)) };
             return false;
         }
         if (!dir.mkdir(name)) {

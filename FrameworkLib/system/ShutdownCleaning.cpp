@@ -1,11 +1,17 @@
 #include "ShutdownCleaning.h"
 
+#include "OwnFolders.h"
 #include "ProductFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,15 +71,23 @@ void renameSidecarFolders(const QString& folder, const QString& sidecarFolderNam
     QString relative = sidecarFolderName;
     while (relative.endsWith(QLatin1Char('/')))
         relative.chop(1);
-    const QString target = dir.filePath(relative);
-    const QFileInfo targetInfo(target);
-    if (!targetInfo.isDir() || targetInfo.isSymLink())
+    const QFileInfo targetInfo(dir.filePath(relative));
+    // The folders on the way below `folder` are the program's own: a link
+    // under one of their names is not entered.
+    const int parent = OwnFolders::open(folder, targetInfo.absolutePath(), false);
+    if (parent < 0)
+        return;
+    const auto closeParent = qScopeGuard([parent] { ::close(parent); });
+    const QByteArray name = QFile::encodeName(targetInfo.fileName());
+    struct stat status;
+    if (::fstatat(parent, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode))
         return;
     const QString backup = targetInfo.absoluteFilePath() + QStringLiteral("_bak");
     const QFileInfo backupInfo(backup);
     if ((backupInfo.exists() || backupInfo.isSymLink()) && !removeEntry(backup))
         return;
-    QDir(targetInfo.absolutePath()).rename(targetInfo.fileName(), QFileInfo(backup).fileName());
+    const QByteArray backupName = name + "_bak";
+    ::renameat(parent, name.constData(), parent, backupName.constData());
 }
 
 QStringList runShutdownCleaning(const ShutdownCleaningOptions& options)

@@ -193,6 +193,39 @@ TEST_F(FileCommands, FoldersAreCreatedOnlyUnderFreeNames)
     EXPECT_EQ(messages.last(), "Rename Failed: A folder by that name already exists");
 }
 
+// A new folder in a folder reached through another user's link in a shared
+// folder (the stand-in 65534, root only), to a private folder, is not made
+// there, by the controller or by the folder tree's own operations; the
+// refusal names the link.
+TEST_F(FileCommands, ANewFolderIsNeverMadeThroughAnotherUsersLinkInASharedFolder)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    ASSERT_TRUE(QDir().mkpath(path("victim/private")));
+    ASSERT_TRUE(QDir().mkpath(path("shared")));
+    ASSERT_TRUE(OtherUsersLinks::share(path("shared")));
+    ASSERT_TRUE(OtherUsersLinks::plant(path("shared/Trip"), path("victim/private")));
+    const QString told = "New Folder Failed: Could not create 'Porto': " + path("shared/Trip") +
+                         " is a link another user made in a folder others may write in; it is not followed.";
+    const struct {
+        const char* name;
+        FolderFileOperations operations;
+        bool inTheBox;
+    } cases[] = {
+        {"the controller's", FileBatchController::folderOperations(), true},
+        {"the folder tree's own", FolderFileOperations::standard(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        QStringList problem;
+        EXPECT_FALSE(c.operations.createFolder(path("shared/Trip"), "Porto", problem));
+        EXPECT_FALSE(QFileInfo::exists(path("victim/private/Porto")));
+        const QString shown = c.inTheBox ? messages.join("|") : problem.join(": ");
+        EXPECT_EQ(shown.toStdString(), told.toStdString());
+    }
+}
+
 TEST_F(FileCommands, TheFolderTreesOperationsRunOnTheWorkers)
 {
     QDir().mkpath(path("Trip"));

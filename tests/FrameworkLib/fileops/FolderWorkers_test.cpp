@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 // What a run reported, gathered on the main thread.
@@ -166,6 +168,87 @@ TEST(DirCopyThreadWorker, AnotherUsersLinkAsTheDestinationInASharedFolderTakesNo
                       .toStdString());
         EXPECT_EQ(readFile(f.path("src/Holiday/a.jpg")), "a");
     }
+}
+
+// A folder copied or moved out of a folder reached through another user's
+// link in a shared folder (the stand-in 65534, root only), to a private
+// folder: nothing of it is read, renamed or removed, whether the move could
+// be one rename or goes file by file, and the window's text names the link.
+TEST(DirCopyThreadWorker, AnotherUsersLinkOnTheWayToTheSourceInASharedFolderTakesNothing)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    const struct {
+        const char* name;
+        bool move;
+        bool alreadyThere;
+        const char* status;
+    } cases[] = {
+        {"a copy", false, false, "Cannot copy the folder %1: %2"},
+        {"a move", true, false, "Cannot move the folder %1: %2"},
+        {"a move onto a folder already there", true, true, "Cannot move the folder %1: %2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders f;
+        writeFile(f.path("victim/private/Holiday/a.jpg"), "a");
+        ASSERT_TRUE(QDir().mkpath(f.path("shared")));
+        ASSERT_TRUE(OtherUsersLinks::share(f.path("shared")));
+        ASSERT_TRUE(OtherUsersLinks::plant(f.path("shared/Trip"), f.path("victim/private")));
+        ASSERT_TRUE(QDir().mkpath(f.path(c.alreadyThere ? "dst/Holiday" : "dst")));
+
+        Recorder run;
+        run.runDetached(new DirCopyThreadWorker(f.path("shared/Trip/Holiday"), f.path("dst"), c.move, nullptr));
+        EXPECT_EQ(readFile(f.path("victim/private/Holiday/a.jpg")), "a");
+        EXPECT_FALSE(QFileInfo::exists(f.path("dst/Holiday/a.jpg")));
+        EXPECT_EQ(run.failed, 1);
+        EXPECT_TRUE(run.moved.isEmpty());
+        ASSERT_FALSE(run.statuses.isEmpty());
+        EXPECT_EQ(run.statuses.last().toStdString(),
+                  QString(c.status)
+                      .arg(f.path("shared/Trip/Holiday"), f.path("shared/Trip") +
+                                                              " is a link another user made in a folder others may "
+                                                              "write in; it is not followed")
+                      .toStdString());
+    }
+}
+
+// The per-file trash of a move, with removal as its last resort, takes
+// nothing through another user's link in a shared folder (the stand-in
+// 65534, root only): the file it leads to stays, and the answer says so.
+class TrashingOp : public FileOp
+{
+public:
+    TrashingOp(const QString& path, std::atomic<int>& gone)
+        : FileOp("FOTestTrash", new QThread, nullptr)
+        , path_(path)
+        , gone_(gone)
+    {
+    }
+
+protected:
+    void execute() override { gone_ = trashRetrying(path_, true) ? 1 : 0; }
+
+private:
+    QString path_;
+    std::atomic<int>& gone_;
+};
+
+TEST(FileOp, TheTrashOrRemovalNeverGoesThroughAnotherUsersLinkInASharedFolder)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    Folders f;
+    writeFile(f.path("victim/private/a.jpg"), "a");
+    ASSERT_TRUE(QDir().mkpath(f.path("shared")));
+    ASSERT_TRUE(OtherUsersLinks::share(f.path("shared")));
+    ASSERT_TRUE(OtherUsersLinks::plant(f.path("shared/Trip"), f.path("victim/private")));
+
+    std::atomic<int> gone{-1};
+    Recorder run;
+    run.runDetached(new TrashingOp(f.path("shared/Trip/a.jpg"), gone));
+    EXPECT_EQ(gone.load(), 0);
+    EXPECT_EQ(readFile(f.path("victim/private/a.jpg")), "a");
 }
 
 TEST(DirCopyThreadWorker, IntoItselfOrOntoItself)

@@ -1,5 +1,6 @@
 // The clean-up at the end of a run over real folders: what each step
 // removes, what it must leave, and that links never take it outside a root.
+#include "OtherUsersLinks.h"
 #include "ShutdownCleaning.h"
 
 #include <QDir>
@@ -82,6 +83,32 @@ TEST(ShutdownCleaning, SidecarFoldersBecomeBackupsAtEveryDepthWithoutLeavingTheR
     EXPECT_TRUE(QFile::exists(photos + "/2026/" + x4 + "old.xmp")) << "other versions stay";
     EXPECT_TRUE(QFile::exists(outside.filePath(x7 + "theirs.xmp"))) << "nothing outside the root moves";
     EXPECT_FALSE(QDir(outside.filePath(x7Bak)).exists());
+}
+
+// In a photo folder others may write in, another user (the stand-in 65534,
+// root only) put a link under the name of the folder the sidecar folder is
+// in, to a private folder holding folders of the sidecar folders' names:
+// nothing there is renamed or removed.
+TEST(ShutdownCleaning, AnotherUsersLinkOnTheWayToASidecarFolderIsNotEntered)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    QTemporaryDir root;
+    const QString photos = root.filePath("photos");
+    const QString victim = root.filePath("victim/private");
+    touch(victim + "/Lumivane X7/mine.xmp");
+    touch(victim + "/Lumivane X7_bak/older.xmp");
+    ASSERT_TRUE(QDir().mkpath(photos));
+    ASSERT_TRUE(OtherUsersLinks::share(photos));
+    ASSERT_TRUE(OtherUsersLinks::plant(photos + "/Lumivane Software", victim));
+
+    ShutdownCleaningOptions options;
+    options.sidecarFolderNames = {{7, QStringLiteral("Lumivane Software/Lumivane X7/")}};
+    options.sidecarRootFolders = QStringList{photos};
+    options.sidecarVersions = {7};
+    EXPECT_EQ(runShutdownCleaning(options), QStringList{"sidecars"});
+    EXPECT_TRUE(QFile::exists(victim + "/Lumivane X7/mine.xmp"));
+    EXPECT_TRUE(QFile::exists(victim + "/Lumivane X7_bak/older.xmp"));
 }
 
 TEST(ShutdownCleaning, BookmarksAndDebugSettingsAreForgotten)
