@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 using namespace ColorSpaceRows;
 
@@ -97,11 +98,44 @@ void convertSpaceRow(const S* in, D* out, int count, int64_t inStep, int64_t out
     }
 }
 
+// The same as convertSpaceRow for integer samples, each decoded through
+// linear[sample], which holds what the decode table gives for every value.
+template <typename S, typename D>
+void convertSpaceRowLooked(const S* in, D* out, int count, int64_t inStep, int64_t outStep, const float* linear,
+                           const float* matrix, const Encoder& encoder)
+{
+    for (int k = 0; k < count; ++k) {
+        const S* s = in + k * inStep;
+        const float r = linear[s[0]];
+        const float g = linear[s[1]];
+        const float b = linear[s[2]];
+        D* d = out + k * outStep;
+        encoder.store(d + 0, (matrix[0] * r + matrix[1] * g + matrix[2] * b) * kTop);
+        encoder.store(d + 1, (matrix[3] * r + matrix[4] * g + matrix[5] * b) * kTop);
+        encoder.store(d + 2, (matrix[6] * r + matrix[7] * g + matrix[8] * b) * kTop);
+    }
+}
+
 template <typename S, typename D>
 void convertSpaceRows(ColorSpaceConversion& engine, const BFImageBuffer& src, BFImageBuffer& dst, const IntRect& area,
                       const float* decode, const float* matrix, const Encoder& encoder)
 {
     const float scaleIn = kTop / maximumOf(src);
+    if constexpr (std::is_integral<S>::value) {
+        // Integer samples take few values: each is decoded once, into a table
+        // read per sample, when the area has more samples than it has entries.
+        constexpr size_t values = size_t(std::numeric_limits<S>::max()) + 1;
+        if (uint64_t(area.Width()) * uint64_t(area.Height()) * 3 > values) {
+            std::vector<float> linear(values);
+            for (size_t v = 0; v < values; ++v)
+                linear[v] = interpolate(decode, toIndex(float(S(v)) * scaleIn));
+            forRows(engine, area, 8, [&](int y) {
+                convertSpaceRowLooked(pixelAt<S>(src, area.left, y), pixelAt<D>(dst, area.left, y), area.Width(),
+                                      src.pixelStep, dst.pixelStep, linear.data(), matrix, encoder);
+            });
+            return;
+        }
+    }
     forRows(engine, area, 8, [&](int y) {
         convertSpaceRow(pixelAt<S>(src, area.left, y), pixelAt<D>(dst, area.left, y), area.Width(), src.pixelStep,
                         dst.pixelStep, scaleIn, decode, matrix, encoder);

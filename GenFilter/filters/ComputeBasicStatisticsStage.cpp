@@ -82,18 +82,42 @@ std::shared_ptr<BFImageBuffer> gatherSamples(const BFImageBuffer& image, int tas
         for (int c = 0; c < channels; ++c)
             std::memcpy((*samples)(to, c), image(from, c), bytes);
     };
+    // Interleaved samples lie side by side: a pixel's are copied at once,
+    // and a block's row, pixels packed without gaps, at once too.
+    size_t const pixelBytes = size_t(channels) * bytes;
+    bool const interleaved = !image.IsPlanar() && image.channelStride == int64_t(bytes)
+        && samples->channelStride == int64_t(bytes);
+    bool const packed = interleaved && image.pixelStride == int64_t(pixelBytes)
+        && samples->pixelStride == int64_t(pixelBytes);
     for (StatisticsStrip const& strip : strips)
     {
         for (int row = strip.samples.top; row < strip.samples.bottom; ++row)
         {
             int const y = strip.source.top + (row - strip.samples.top) * step;
+            if (interleaved)
+            {
+                auto const* in = static_cast<unsigned char const*>(image(Vector2<int>(image.area.left, y), 0));
+                auto* out = static_cast<unsigned char*>((*samples)(Vector2<int>(0, row), 0));
+                int64_t const inStride = int64_t(step) * image.pixelStride;
+                for (int column = 0; column < sampledWidth; ++column)
+                    std::memcpy(out + column * samples->pixelStride, in + column * inStride, pixelBytes);
+                continue;
+            }
             for (int column = 0; column < sampledWidth; ++column)
                 copy(Vector2<int>(image.area.left + column * step, y), Vector2<int>(column, row));
         }
         for (int row = strip.block.top; row < strip.block.bottom; ++row)
+        {
+            Vector2<int> const from(strip.source.left, strip.source.top + row - strip.block.top);
+            if (packed)
+            {
+                std::memcpy((*samples)(Vector2<int>(0, row), 0), image(from, 0),
+                            size_t(strip.block.Width()) * pixelBytes);
+                continue;
+            }
             for (int column = 0; column < strip.block.Width(); ++column)
-                copy(Vector2<int>(strip.source.left + column, strip.source.top + row - strip.block.top),
-                     Vector2<int>(column, row));
+                copy(Vector2<int>(from.x + column, from.y), Vector2<int>(column, row));
+        }
     }
     return samples;
 }

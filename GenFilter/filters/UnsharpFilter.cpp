@@ -120,24 +120,36 @@ void UnsharpFilter::BlurPlane(std::vector<float> const& in, std::vector<float>& 
     }
 }
 
-float UnsharpFilter::Lift(float e, float y) const
+namespace {
+
+// Lift with the filter's shaping settled: shaped says whether the shape
+// applies, power is its power and table its table (none: the power itself).
+inline float LiftShaped(float e, float y, bool shaped, float power, PowerTable const* table)
 {
     if (y <= 0.0f || e <= 0.0f)
         return 0.0f;
-    float c = std::min(e, kHaloLimit);
-    float const e0 = shapeExponent;
-    if (e0 != 1.0f && e0 > 0.0f) {
-        float const power = 1.0f / e0;
-        float const base = std::fabs(1.0f - c / kHaloLimit);
-        // The table of the power made with the filter, unless the shape was changed since.
-        float const shaped =
-            shape && shape->exponent() == double(power) ? shape->at(base) : std::pow(base, power);
-        c = kHaloLimit * (1.0f - shaped);
+    float c = std::min(e, UnsharpFilter::kHaloLimit);
+    if (shaped) {
+        float const base = std::fabs(1.0f - c / UnsharpFilter::kHaloLimit);
+        float const shapedBase = table ? table->at(base) : std::pow(base, power);
+        c = UnsharpFilter::kHaloLimit * (1.0f - shapedBase);
     }
     float const h = c / 2.0f;
     if (y >= h)
         return c;
     return (2.0f * c / h + 1.0f - c * y / (h * h)) * y - y;
+}
+
+}  // namespace
+
+float UnsharpFilter::Lift(float e, float y) const
+{
+    float const e0 = shapeExponent;
+    bool const shaped = e0 != 1.0f && e0 > 0.0f;
+    float const power = shaped ? 1.0f / e0 : 1.0f;
+    // The table of the power made with the filter, unless the shape was changed since.
+    PowerTable const* const table = shaped && shape && shape->exponent() == double(power) ? shape.get() : nullptr;
+    return LiftShaped(e, y, shaped, power, table);
 }
 
 void UnsharpFilter::Apply(BFImageBuffer& work) const
@@ -166,6 +178,11 @@ void UnsharpFilter::Apply(BFImageBuffer& work, std::vector<float>& yIn, std::vec
 
     float const gain = amount / 100.0f;
     float const t = threshold;
+    float const e0 = shapeExponent;
+    bool const shaped = e0 != 1.0f && e0 > 0.0f;
+    float const power = shaped ? 1.0f / e0 : 1.0f;
+    PowerTable const* const table = shaped && shape && shape->exponent() == double(power) ? shape.get() : nullptr;
+    auto const lift = [shaped, power, table](float e, float y) { return LiftShaped(e, y, shaped, power, table); };
     int64_t const cs = work.channelStep;
     for (int y = 0; y < height; ++y)
     {
@@ -180,12 +197,12 @@ void UnsharpFilter::Apply(BFImageBuffer& work, std::vector<float>& yIn, std::vec
             {
                 float const e = d * gain;
                 // Dark halos at half the strength of bright ones.
-                delta = e >= 0.0f ? Lift(e, luma) : -0.5f * Lift(-e, luma);
+                delta = e >= 0.0f ? lift(e, luma) : -0.5f * lift(-e, luma);
             }
             else if (d > t || d < -t)
             {
                 float const e = (d > t ? d - t : d + t) * gain;
-                delta = e >= 0.0f ? Lift(e, luma) : -Lift(-e, luma);
+                delta = e >= 0.0f ? lift(e, luma) : -lift(-e, luma);
             }
             DetailWorkingImage::YuvToRgb(luma + delta, p[cs], p[2 * cs], p[0], p[cs], p[2 * cs]);
         }
