@@ -156,7 +156,10 @@ bool StandaloneHostAdapter::setCurrentImage(ImageID id, bool loadNow)
     // A colour manager may have changed the screen's profile since.
     DisplayProfile::refresh();
     DestroyImagePyramid();
-    imageIO = reader;
+    {
+        std::lock_guard<std::mutex> guard(heldLock);
+        imageIO = reader;
+    }
     workingImage.reset();
     reducedInput.reset();
     currentInput = reader->image;
@@ -224,7 +227,10 @@ void StandaloneHostAdapter::requestCurrentImage(ImageID id)
         currentID = id;
         DisplayProfile::refresh();
         DestroyImagePyramid();
-        imageIO = loaded.reader;
+        {
+            std::lock_guard<std::mutex> guard(heldLock);
+            imageIO = loaded.reader;
+        }
         currentInput = loaded.reader->image;
         workingImage = loaded.working;
         reducedInput = loaded.reduced;
@@ -324,6 +330,14 @@ Vector2<int> StandaloneHostAdapter::PreviewSize(Vector2<int> const& whole)
 PixelOrganization StandaloneHostAdapter::inputPixelOrganization(BFImageBuffer const* image)
 {
     return OrganizationOf(image ? image : currentInput.get());
+}
+
+std::shared_ptr<ImageIO const> StandaloneHostAdapter::heldFile() const
+{
+    // A run to disk asks on its own thread while this one may load the
+    // next image.
+    std::lock_guard<std::mutex> guard(heldLock);
+    return imageIO;
 }
 
 int StandaloneHostAdapter::readWholeSource(ImageID id, BFImageBuffer&)
