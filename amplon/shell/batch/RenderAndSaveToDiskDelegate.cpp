@@ -113,9 +113,9 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
     try
     {
         // The window's image, when it is this file still, is not decoded
-        // again.
+        // again (nor while the window's read of it is under way).
         std::shared_ptr<ImageIO const> const held =
-            filter && filter->hostAdapter ? filter->hostAdapter->heldFile() : nullptr;
+            filter && filter->hostAdapter ? filter->hostAdapter->heldFile(inputPath) : nullptr;
         if (!held || !imageIO->readAsHeld(inputPath, *held))
             imageIO->read(inputPath);
     }
