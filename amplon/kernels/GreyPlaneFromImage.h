@@ -6,24 +6,21 @@
 #include "GrayValue.h"
 #include "GreyRow.h"
 #include "Image.h"
+#include "RowBands.h"
 #include "SampleTraits.h"
 #include "SingleChannelImage.h"
 
 namespace amplon {
 
-// The grey plane (the kernels' luminance guide) over the plane's own area from
-// the image at the same coordinates. Premultiplied pixels are divided by their
-// alpha fraction first (rounded, limited to full scale), so the guide follows
-// the straight colour; alpha 0 keeps the plain grey value. Abort is tested
-// before every row and once at the end.
+// The rows top .. bottom of GreyPlaneFromImage.
 template <typename T>
-void GreyPlaneFromImage(Image<T> const& image, SingleChannelImage<T>& grey, AbortTester& abort)
+void GreyPlaneRows(Image<T> const& image, SingleChannelImage<T>& grey, AbortTester& abort, int top, int bottom)
 {
     PixelOrganization const& org = image.organization;
     bool const divide = org.hasAlpha && org.alphaMode == 0;
     int const alpha = org.AlphaIndex();
     IntRect const& r = grey.area;
-    for (int y = r.top; y < r.bottom; ++y)
+    for (int y = top; y < bottom; ++y)
     {
         abort.ThrowIfAbortRequested();
         T const* p = image.PixelAt(r.left, y);
@@ -68,6 +65,21 @@ void GreyPlaneFromImage(Image<T> const& image, SingleChannelImage<T>& grey, Abor
             *out = g;
         }
     }
+}
+
+// The grey plane (the kernels' luminance guide) over the plane's own area from
+// the image at the same coordinates. Premultiplied pixels are divided by their
+// alpha fraction first (rounded, limited to full scale), so the guide follows
+// the straight colour; alpha 0 keeps the plain grey value. Abort is tested
+// before every row and once at the end. The rows run on up to threads
+// threads, with the same result for any count.
+template <typename T>
+void GreyPlaneFromImage(Image<T> const& image, SingleChannelImage<T>& grey, AbortTester& abort, int threads = 1)
+{
+    constexpr int kBandRows = 64;
+    IntRect const& r = grey.area;
+    RowBands(r.top, r.bottom, threads, kBandRows,
+             [&](int top, int bottom) { GreyPlaneRows(image, grey, abort, top, bottom); });
     abort.ThrowIfAbortRequested();
 }
 

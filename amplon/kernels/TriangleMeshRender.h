@@ -66,6 +66,12 @@ void TriangleMesh<T>::RenderScanlineInto(Sink& sink, IntRect const& tileArea, In
 
     TriangleRasterizer<T> rasterizer;
     rasterizer.clip = clip;
+    using Raster = TriangleRasterizer<T>;
+    // A triangle whose rows all lie above or below the clip writes nothing,
+    // nor one a pixel or more beyond its sides (wider than the rounding of
+    // the spans' ends): the tile's margin is meshed, not drawn.
+    int64_t const leftLimit = (int64_t(clip.left) - 2) * 4096;
+    int64_t const rightLimit = (int64_t(clip.right) + 1) * 4096;
     int32_t positions[6];
     T const* corners[3];
     for (int i = 0; i < triangleCount; ++i)
@@ -82,6 +88,13 @@ void TriangleMesh<T>::RenderScanlineInto(Sink& sink, IntRect const& tileArea, In
             gy[k] = RowOf(tv[size_t(k)]);
             gx[k] = tv[size_t(k)] - gy[k] * vertexStride;
         }
+        int32_t const topY = std::min({rowY[size_t(gy[0])], rowY[size_t(gy[1])], rowY[size_t(gy[2])]});
+        int32_t const bottomY = std::max({rowY[size_t(gy[0])], rowY[size_t(gy[1])], rowY[size_t(gy[2])]});
+        int32_t const leftX = std::min({columnX[size_t(gx[0])], columnX[size_t(gx[1])], columnX[size_t(gx[2])]});
+        int32_t const rightX = std::max({columnX[size_t(gx[0])], columnX[size_t(gx[1])], columnX[size_t(gx[2])]});
+        if (Raster::Ceil(bottomY) <= clip.top || Raster::Ceil(topY) >= clip.bottom || rightX <= leftLimit ||
+            leftX >= rightLimit)
+            continue;
         int const o = (gx[2] - gx[1]) * (gy[0] - gy[1]) + (gy[2] - gy[1]) * (gx[1] - gx[0]);
         int const order[3] = {o <= 0 ? 1 : 0, o <= 0 ? 0 : 1, 2};
         for (int k = 0; k < 3; ++k)
@@ -98,7 +111,6 @@ void TriangleMesh<T>::RenderScanlineInto(Sink& sink, IntRect const& tileArea, In
     // outermost pixel centres of an enlargement) continue the tile's border:
     // the source is read at the position clamped into the tile, interpolated
     // along the border.
-    using Raster = TriangleRasterizer<T>;
     int const firstColumn = Raster::Ceil(columnX.front()), endColumn = Raster::Ceil(columnX.back());
     int const firstRow = Raster::Ceil(rowY.front()), endRow = Raster::Ceil(rowY.back());
     int const n = std::min(channels, source.organization.totalChannels);

@@ -17,7 +17,8 @@ namespace amplon {
 // asks makes them and the others wait for it, instead of each making its
 // own copy; the mask's passes run on every core meanwhile, since the
 // waiting tasks hold theirs idle. An abort while making them leaves them to the next task that
-// asks (which then stops at its own abort test).
+// asks (which then stops at its own abort test). The grey plane's rows run
+// on every core likewise.
 template <typename T>
 class SourcePlanes
 {
@@ -29,12 +30,13 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         if (grey)
             return;
+        int const threads = int(std::thread::hardware_concurrency());
         auto g = std::make_shared<SingleChannelImage<T>>(input.area);
-        GreyPlaneFromImage(input, *g, abort);
+        GreyPlaneFromImage(input, *g, abort, threads);
         if (texture)
         {
             auto m = std::make_shared<SingleChannelImage<T>>(input.area);
-            TextureMask(*g, *m, abort, textureFraction, int(std::thread::hardware_concurrency()));
+            TextureMask(*g, *m, abort, textureFraction, threads);
             mask = m;
         }
         grey = g;

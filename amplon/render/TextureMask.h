@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -38,36 +39,51 @@ void TextureMask(SingleChannelImage<T> const& grey, SingleChannelImage<T>& mask,
         return;
     }
     float const s = std::is_same_v<T, unsigned char> ? 1.0f / 255.0f : 1.0f / 32768.0f;
-    SingleChannelImage<float> X(G), Y(G), R(G);
+    SingleChannelImage<float> R(G);
     auto g = [&grey](int x, int y) { return float(*grey.SampleAt(x, y)); };
-    RowBands(I.top, I.bottom, threads, kBandRows, [&](int top, int bottom) {
-        for (int y = top; y < bottom; ++y)
-        {
-            abort.ThrowIfAbortRequested();
-            float* px = X.SampleAt(I.left, y);
-            float* py = Y.SampleAt(I.left, y);
-            for (int x = I.left; x < I.right; ++x)
-            {
-                *px++ = (g(x + 1, y) - g(x - 1, y)) * s;
-                *py++ = (g(x, y + 1) - g(x, y - 1)) * s;
-            }
-        }
-    });
-    MirrorBorder(X, I);
-    MirrorBorder(Y, I);
 
     float const k = 0.25f - 0.24f * textureFraction;
     // The largest response of each row, folded afterwards: a maximum is the
     // same in any order.
     std::vector<float> rowLargest(size_t(I.Height()), 0.05f);
+    // The gradients are made a row at a time where the responses read
+    // them, three rows held, not kept as planes: each row with its border
+    // samples mirrored (the edge sample repeated), and the rows beyond I
+    // the edge rows again.
+    int const w = I.Width();
     RowBands(I.top, I.bottom, threads, kBandRows, [&](int top, int bottom) {
+        std::vector<float> held(size_t(6) * size_t(w + 2));
+        int heldRow[3] = {INT_MIN, INT_MIN, INT_MIN};
+        auto rowOf = [&](int r, float const*& gx, float const*& gy) {
+            r = std::clamp(r, I.top, I.bottom - 1);
+            int const slot = ((r % 3) + 3) % 3;
+            float* px = &held[size_t(2 * slot) * size_t(w + 2)];
+            float* py = px + (w + 2);
+            if (heldRow[slot] != r)
+            {
+                heldRow[slot] = r;
+                for (int x = I.left; x < I.right; ++x)
+                {
+                    px[1 + x - I.left] = (g(x + 1, r) - g(x - 1, r)) * s;
+                    py[1 + x - I.left] = (g(x, r + 1) - g(x, r - 1)) * s;
+                }
+                px[0] = px[1];
+                py[0] = py[1];
+                px[w + 1] = px[w];
+                py[w + 1] = py[w];
+            }
+            gx = px;
+            gy = py;
+        };
         for (int y = top; y < bottom; ++y)
         {
             abort.ThrowIfAbortRequested();
-            float const* const gx[3] = {X.SampleAt(I.left - 1, y - 1), X.SampleAt(I.left - 1, y), X.SampleAt(I.left - 1, y + 1)};
-            float const* const gy[3] = {Y.SampleAt(I.left - 1, y - 1), Y.SampleAt(I.left - 1, y), Y.SampleAt(I.left - 1, y + 1)};
+            float const* gx[3];
+            float const* gy[3];
+            for (int r = 0; r < 3; ++r)
+                rowOf(y - 1 + r, gx[r], gy[r]);
             float& largest = rowLargest[size_t(y - I.top)];
-            largest = StructureTensorRow::Responses(gx, gy, I.Width(), k, R.SampleAt(I.left, y), largest);
+            largest = StructureTensorRow::Responses(gx, gy, w, k, R.SampleAt(I.left, y), largest);
         }
     });
     float largest = 0.05f;

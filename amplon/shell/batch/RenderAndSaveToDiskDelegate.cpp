@@ -109,9 +109,15 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
         errors += Tr("Unable to save '%1': %2\n").arg(output, destinationProblem);
         return nullptr;
     }
+    GeneralFilter* filter = GeneralFilter::instance();
     try
     {
-        imageIO->read(inputPath);
+        // The window's image, when it is this file still, is not decoded
+        // again (nor while the window's read of it is under way).
+        std::shared_ptr<ImageIO const> const held =
+            filter && filter->hostAdapter ? filter->hostAdapter->heldFile(inputPath) : nullptr;
+        if (!held || !imageIO->readAsHeld(inputPath, *held))
+            imageIO->read(inputPath);
     }
     catch (ImageIOException const& e)
     {
@@ -128,7 +134,6 @@ std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QStri
         errors += Tr("Unable to load '%1'. Please verify that it is a valid TIFF image.\n").arg(inputPath);
         return nullptr;
     }
-    GeneralFilter* filter = GeneralFilter::instance();
     organization = filter && filter->hostAdapter ? filter->hostAdapter->inputPixelOrganization(imageIO->image.get())
                                              : PixelOrganization(ColorModelRGB, 3, false);
     layer = document = selection = imageIO->image->area;

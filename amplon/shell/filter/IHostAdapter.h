@@ -23,6 +23,7 @@
 namespace amplon {
 
 class DisplayCorrection;
+class ImageIO;
 
 using ImageID = int;
 
@@ -52,6 +53,11 @@ public:
     // The host's whole source of image id, scaled to out's size; 0, or the
     // failure.
     virtual int readWholeSource(ImageID id, BFImageBuffer& out) = 0;
+    // The file at path as the window read it, for a run to disk (on any
+    // thread) to take its pixels from instead of decoding it again
+    // (ImageIO::readAsHeld tells whether it still is that file); a read of
+    // it under way is waited for. Null where that file is not the one held.
+    virtual std::shared_ptr<ImageIO const> heldFile(QString const&) const { return nullptr; }
     virtual int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
                                                  bool usePyramid) = 0;
     // 8-bit pixels of the current image, whole and never changed

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -10,6 +11,7 @@
 
 
 #include <algorithm>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -46,7 +48,51 @@ PixelOrganization OrganizationOf(BFImageBuffer const* image)
 
 } // namespace
 
-StandaloneHostAdapter::StandaloneHostAdapter()
+struct StandaloneHostAdapter::HeldReads
+{
+    static QString Absolute(QString const& path) { return QFileInfo(path).absoluteFilePath(); }
+
+    // A read of path begins: number n, which End must name.
+    int Begin(QString const& path)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        held = Absolute(path);
+        pending = true;
+        reader.reset();
+        return ++number;
+    }
+    // Read n has ended: with its reader, or none when it failed. A later
+    // read's begin has made it stale.
+    void End(int n, std::shared_ptr<ImageIO const> read)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (n != number)
+                return;
+            pending = false;
+            reader = std::move(read);
+        }
+        ended.notify_all();
+    }
+    void Set(QString const& path, std::shared_ptr<ImageIO const> read) { End(Begin(path), std::move(read)); }
+
+    std::shared_ptr<ImageIO const> Of(QString const& path)
+    {
+        QString const wanted = Absolute(path);
+        std::unique_lock<std::mutex> guard(lock);
+        ended.wait(guard, [&] { return !pending || held != wanted; });
+        return held == wanted ? reader : nullptr;
+    }
+
+    std::mutex lock;
+    std::condition_variable ended;
+    QString held;
+    bool pending = false;
+    int number = 0;
+    std::shared_ptr<ImageIO const> reader;
+};
+
+StandaloneHostAdapter::StandaloneHostAdapter() : heldReads(std::make_shared<HeldReads>())
 {
     connect(&pyramid, &ImagePyramid::PyramidCompleted, this, &StandaloneHostAdapter::PyramidCompleted);
 }
@@ -157,6 +203,7 @@ bool StandaloneHostAdapter::setCurrentImage(ImageID id, bool loadNow)
     DisplayProfile::refresh();
     DestroyImagePyramid();
     imageIO = reader;
+    heldReads->Set(path, reader);
     workingImage.reset();
     reducedInput.reset();
     currentInput = reader->image;
@@ -231,12 +278,16 @@ void StandaloneHostAdapter::requestCurrentImage(ImageID id)
         BuildImagePyramid();
         emit currentImageReady(id, true);
     });
-    watcher->setFuture(QtConcurrent::run([path] {
+    std::shared_ptr<HeldReads> const reads = heldReads;
+    int const read = reads->Begin(path);
+    watcher->setFuture(QtConcurrent::run([path, reads, read] {
         LoadedImage loaded;
         try
         {
             auto reader = std::make_shared<ImageIO>();
             reader->read(path);
+            // A run to disk waiting for this file takes it now.
+            reads->End(read, reader);
             std::shared_ptr<BFImageBuffer> const& input = reader->image;
             if (input && input->bytesPerSample == 2)
                 loaded.working = std::make_shared<Image<unsigned char>>(*EightBitCopy::Of(*input));
@@ -252,6 +303,8 @@ void StandaloneHostAdapter::requestCurrentImage(ImageID id)
             loaded.reader.reset();
             loaded.failure = LoadFailure(path, std::current_exception());
         }
+        // Read or not, nothing more is to come of it.
+        reads->End(read, loaded.reader);
         return loaded;
     }));
 }
@@ -324,6 +377,11 @@ Vector2<int> StandaloneHostAdapter::PreviewSize(Vector2<int> const& whole)
 PixelOrganization StandaloneHostAdapter::inputPixelOrganization(BFImageBuffer const* image)
 {
     return OrganizationOf(image ? image : currentInput.get());
+}
+
+std::shared_ptr<ImageIO const> StandaloneHostAdapter::heldFile(QString const& path) const
+{
+    return heldReads->Of(path);
 }
 
 int StandaloneHostAdapter::readWholeSource(ImageID id, BFImageBuffer&)

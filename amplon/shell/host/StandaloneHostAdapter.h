@@ -61,6 +61,7 @@ public:
     // Files are loaded by the run's delegate: never a whole source here.
     bool hasWholeSource(ImageID) override { return false; }
     int readWholeSource(ImageID id, BFImageBuffer& out) override;
+    std::shared_ptr<ImageIO const> heldFile(QString const& path) const override;
     int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
                                          bool usePyramid) override;
     std::shared_ptr<Image<unsigned char> const> scalingSource(Vector2<int> const& scaledSize) override;
@@ -120,6 +121,10 @@ private:
     // the image is that small or was loaded otherwise.
     std::shared_ptr<Image<unsigned char>> reducedInput;
     std::shared_ptr<ImageIO> imageIO;
+    // The file last read for the window, or being read, for heldFile:
+    // shared with the read on the pool.
+    struct HeldReads;
+    std::shared_ptr<HeldReads> heldReads;
     QMap<ImageID, ImageEntry> images;
     ImageID currentID = -1;
     int nextID = 0;

@@ -1,5 +1,6 @@
 #include "ImageIO.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
 
@@ -123,11 +124,44 @@ QStringList ImageIO::supportedSuffixes()
     return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("tif"), QStringLiteral("tiff")};
 }
 
+ImageIO::FileStamp ImageIO::FileStamp::Of(QString const& path)
+{
+    QFileInfo const info(path);
+    FileStamp stamp;
+    if (!info.exists())
+        return stamp;
+    stamp.path = info.absoluteFilePath();
+    stamp.size = info.size();
+    stamp.modified = info.lastModified().toMSecsSinceEpoch();
+    stamp.changed = info.metadataChangeTime().toMSecsSinceEpoch();
+    return stamp;
+}
+
+bool ImageIO::readAsHeld(QString const& path, ImageIO const& held)
+{
+    if (!held.image || held.readStamp.path.isEmpty())
+        return false;
+    FileStamp const now = FileStamp::Of(path);
+    if (!(now == held.readStamp))
+        return false;
+    metadata->Read(path);
+    readStamp = now;
+    fileName = held.fileName;
+    iccProfile = held.iccProfile;
+    renderingIntent = held.renderingIntent;
+    orientation = held.orientation;
+    image = held.image;
+    return true;
+}
+
 void ImageIO::read(QString const& path)
 {
     QString const suffix = QFileInfo(path).suffix().toLower();
     if (!IsJpegSuffix(suffix) && !IsTiffSuffix(suffix))
         throw ImageIOException(ImageIOException::UnsupportedFormat, QString());
+    // Taken before the decode: a file changed meanwhile no longer matches.
+    readStamp = FileStamp();
+    FileStamp const stamp = FileStamp::Of(path);
     fileName = QFileInfo(path).fileName();
     DecodedImage decoded = IsJpegSuffix(suffix) ? JpegFile::Read(path) : TiffFile::Read(path);
     iccProfile = decoded.iccProfile;
@@ -137,6 +171,7 @@ void ImageIO::read(QString const& path)
     image = ImageOrientation::Apply(decoded.image, orientation);
     if (ImageOrientation::IsAppliedRotation(orientation))
         orientation = 1;
+    readStamp = stamp;
 }
 
 void ImageIO::write(QString const&, QString const& outputPath, FilterParameters const& parameters,

@@ -34,6 +34,11 @@ public:
     static QStringList supportedSuffixes();
 
     void read(QString const& path);
+    // The file at path as held read it, its pixels shared rather than
+    // decoded again, when held read that very file and it has not changed
+    // since (its size and times as then); false, and nothing read, when it
+    // did not or has. The metadata are read from the file again.
+    bool readAsHeld(QString const& path, ImageIO const& held);
     // Writes image (the output buffer when image is empty) to outputPath in
     // the format of its suffix, at quality 0 .. 1 for JPEG, with the
     // resolution of "SSrr" when parameters hold it. The file appears whole
@@ -60,6 +65,22 @@ public:
     int renderingIntent = 0;
 
 private:
+    // What read found of its file before decoding it: its absolute path,
+    // size and times; an empty path when nothing was read.
+    struct FileStamp
+    {
+        QString path;
+        qint64 size = -1;
+        qint64 modified = 0;
+        qint64 changed = 0;
+        bool operator==(FileStamp const& o) const
+        {
+            return path == o.path && size == o.size && modified == o.modified && changed == o.changed;
+        }
+        static FileStamp Of(QString const& path);
+    };
+    FileStamp readStamp;
+
     // The pixels and their metadata into the file at path, in the format
     // of suffix.
     void writeInto(QString const& path, QString const& suffix, std::shared_ptr<BFImageBuffer> const& source,

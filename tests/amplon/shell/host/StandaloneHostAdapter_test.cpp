@@ -7,8 +7,10 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "GeneralFilter.h"
+#include "ImageIO.h"
 #include "ImageIOException.h"
 #include "ParameterKeys.h"
 #include "RenderAndSaveToDiskDelegate.h"
@@ -276,4 +278,36 @@ TEST(StandaloneHostAdapter, PreviewSizeReadAfterALoadIsTheScaledRead)
     for (int y = 0; y < size.y; ++y)
         ASSERT_EQ(std::memcmp(preview.PixelAt(0, y), scaled.PixelAt(0, y), size_t(size.x * preview.pixelStep)), 0)
             << "row " << y;
+}
+
+// A run to disk (on its own thread) that asks for the window's file while
+// the window still reads it waits for that read and takes its very pixels;
+// another file is not the one held.
+TEST(StandaloneHostAdapter, ARunToDiskTakesTheWindowsReadOfItsFileEvenWhileUnderWay)
+{
+    QTemporaryDir dir;
+    int const w = 2100, h = 1500;
+    std::vector<uint16_t> samples;
+    samples.reserve(size_t(w * h * 3));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            samples.insert(samples.end(), {uint16_t(x * 31), uint16_t(y * 97), uint16_t(((x / 7) ^ (y / 5)) * 64)});
+    QString const path = dir.filePath("big.tif");
+    ASSERT_TRUE(WriteRawTiff16(path, w, h, samples));
+    StandaloneHostAdapter adapter;
+    adapter.addFiles({path});
+    bool answered = false;
+    QObject::connect(&adapter, &StandaloneHostAdapter::currentImageReady, [&](ImageID, bool) { answered = true; });
+    adapter.requestCurrentImage(0);
+    std::shared_ptr<ImageIO const> held;
+    std::thread run([&] { held = adapter.heldFile(path); });
+    run.join();
+    ASSERT_TRUE(held);
+    ImageIO taken;
+    ASSERT_TRUE(taken.readAsHeld(path, *held));
+    EXPECT_EQ(taken.image, held->image);
+    EXPECT_EQ(taken.image->Width(), w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 30000));
+    EXPECT_EQ(adapter.heldFile(path), held);
+    EXPECT_FALSE(adapter.heldFile(dir.filePath("other.tif")));
 }

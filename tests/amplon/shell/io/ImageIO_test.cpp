@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 #include <cstring>
 #include <sys/wait.h>
@@ -152,6 +153,66 @@ TEST_F(ImageIOTest, RotationsAreAppliedAndWrittenAsUpright)
         EXPECT_EQ(ToolTag(file("out.jpg"), QStringLiteral("-XMP-tiff:Orientation")), QString::number(c.written))
             << c.tags;
         EXPECT_EQ(ToolTag(file("out.jpg"), QStringLiteral("-EXIF:Orientation")), QString::number(c.written)) << c.tags;
+    }
+}
+
+// A file read before is taken as it was read, its pixels shared and its
+// turn applied, only while it is that file still: another file, the same
+// one written again (even with the same bytes) or one put in its place is
+// read anew.
+TEST_F(ImageIOTest, AFileReadBeforeIsTakenAsReadOnlyWhileItIsUnchanged)
+{
+    struct Case
+    {
+        char const* change;
+        bool taken;
+    } const cases[] = {{"none", true}, {"other file", false}, {"rewritten", false}, {"replaced", false}};
+    for (Case const& c : cases)
+    {
+        QString const path = MakeHalvesJpeg(file("held.jpg"), 32, 16);
+        RunTool(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-overwrite_original"),
+                                             QStringLiteral("-EXIF:Orientation=6"), path});
+        ImageIO held;
+        held.read(path);
+        QString asked = path;
+        QByteArray const bytes = [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        // File times count in milliseconds: a change comes in a later one.
+        usleep(20 * 1000);
+        if (QLatin1String(c.change) == QLatin1String("other file"))
+        {
+            asked = file("other.jpg");
+            ASSERT_TRUE(QFile::copy(path, asked));
+        }
+        else if (QLatin1String(c.change) == QLatin1String("rewritten"))
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        else if (QLatin1String(c.change) == QLatin1String("replaced"))
+        {
+            QString const next = file("next.jpg");
+            MakeHalvesJpeg(next, 32, 16);
+            ASSERT_EQ(std::rename(next.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
+        }
+        ImageIO io;
+        EXPECT_EQ(io.readAsHeld(asked, held), c.taken) << c.change;
+        if (c.taken)
+        {
+            EXPECT_EQ(io.image, held.image) << c.change;
+            EXPECT_EQ(io.orientation, held.orientation) << c.change;
+            EXPECT_EQ(io.image->Width(), 16) << c.change;
+        }
+        else
+        {
+            EXPECT_FALSE(io.image) << c.change;
+        }
+        QFile::remove(path);
+        QFile::remove(file("other.jpg"));
     }
 }
 
