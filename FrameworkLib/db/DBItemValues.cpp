@@ -13,6 +13,14 @@ QVariant nullDouble()
     return QVariant(QVariant::Double);
 }
 
+// Writes `value` as `width` decimal digits, leading zeros included.
+char* putDigits(char* at, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        at[i] = char('0' + value % 10);
+    return at + width;
+}
+
 } // namespace
 
 void addCaptureValues(Values& values, const ImageMediaItem& image, DBIdProvider& ids, DBUtil::AttributeLists& lists);
@@ -26,13 +34,39 @@ void storeLists(Values& values, const DBUtil::AttributeLists& lists)
     values.insert(QStringLiteral(":editvalueid"), lists.editValueIds);
 }
 
-// The text SQLite's Qt driver would make of the time when binding it, made
-// here on the thread that builds the values rather than on the writer's.
+// The text SQLite's Qt driver would make of the time when binding it
+// (ISO 8601 in UTC with milliseconds, "2026-05-01T10:00:00.000Z"; none for a
+// year past four digits), made here on the thread that builds the values
+// rather than on the writer's. Every item has several: they are written out
+// digit by digit rather than through the formatted conversion.
 QVariant utc(const QDateTime& time)
 {
     if (!time.isValid())
         return QVariant(QVariant::DateTime);
-    return time.toTimeSpec(Qt::UTC).toString(Qt::ISODateWithMs);
+    const QDateTime inUtc = time.toTimeSpec(Qt::UTC);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    inUtc.date().getDate(&year, &month, &day);
+    if (year < 0 || year > 9999)
+        return QString();
+    const QTime clock = inUtc.time();
+    char text[24];
+    char* at = putDigits(text, year, 4);
+    *at++ = '-';
+    at = putDigits(at, month, 2);
+    *at++ = '-';
+    at = putDigits(at, day, 2);
+    *at++ = 'T';
+    at = putDigits(at, clock.hour(), 2);
+    *at++ = ':';
+    at = putDigits(at, clock.minute(), 2);
+    *at++ = ':';
+    at = putDigits(at, clock.second(), 2);
+    *at++ = '.';
+    at = putDigits(at, clock.msec(), 3);
+    *at++ = 'Z';
+    return QString::fromLatin1(text, int(at - text));
 }
 
 void addIdentity(Values& values, const MediaItem& item)

@@ -29,6 +29,7 @@
 #include "ProcessLifecycle.h"
 #include "RangePresetManager.h"
 #include "SequenceGenerator.h"
+#include "SettingsWriteBatch.h"
 #include "SettingsLibraryPrompter.h"
 #include "SettingsManager.h"
 #include "SharpeningPresetManager.h"
@@ -71,6 +72,9 @@ void WindowPresets::create(const QString& user, const QString& system)
 {
     if (m_editor)
         return;
+    // Each manager stores its selection as it loads: the preferences file
+    // is written once for them all, not once a manager.
+    SettingsWriteBatch batch;
     m_editor = new PresetEditor(m_window);
     m_sequence = new SequenceGenerator(QStringLiteral("Main"), m_window);
     m_externalEditors = new ExternalEditorModel(m_window);
