@@ -1,6 +1,5 @@
 #include "LumivaneFilter.h"
 
-#include "BuiltInResources.h"
 #include "ColorConverterWeights.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
@@ -200,9 +199,6 @@ void rewriteOverlayLayers(MediaParams& params, int layer, bool clearQuarterTurn)
 
 LumivaneFilter::LumivaneFilter(int creatorValue) : Filter(creatorValue)
 {
-    // The application object sits above the filter: this is the registration
-    // its registerResources and unregisterResources make.
-    BuiltInResources::acquire();
     ColorManager& manager = ColorManager::instance();
     ColorManager::ColorProfilePtr const working = manager.standardProfile(ColorManager::kProPhotoRGB);
     standardToWorking = manager.getColorTransform(manager.standardProfile(ColorManager::kSRGB), 4, 1, false,
@@ -211,10 +207,7 @@ LumivaneFilter::LumivaneFilter(int creatorValue) : Filter(creatorValue)
                                                working, 4, 1, false, 0, true);
 }
 
-LumivaneFilter::~LumivaneFilter()
-{
-    BuiltInResources::release();
-}
+LumivaneFilter::~LumivaneFilter() = default;
 
 int LumivaneFilter::NewLayerOption(int, const MediaParams&) const
 {

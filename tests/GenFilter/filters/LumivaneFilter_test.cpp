@@ -14,7 +14,6 @@
 #include "SpotFixInfoList.h"
 #include "StrokeList.h"
 
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -23,27 +22,18 @@
 
 namespace {
 
-// The filter registers the built-in resources when it is made and gives
-// them back when it goes; the last one to go unregisters them.
-TEST(LumivaneFilter, HoldsTheBuiltInResourcesWhileItLives)
+// The built-in resources belong to the service that owns the filter: a
+// filter made on its own neither registers nor unregisters them.
+TEST(LumivaneFilter, LeavesTheBuiltInResourcesToItsService)
 {
     const int before = BuiltInResources::uses();
     {
-        LumivaneFilter first;
-        EXPECT_EQ(BuiltInResources::uses(), before + 1);
-        EXPECT_TRUE(QFileInfo::exists(QStringLiteral(":/res/style.css")));
-        {
-            LumivaneFilter second;
-            EXPECT_EQ(BuiltInResources::uses(), before + 2);
-        }
-        EXPECT_EQ(BuiltInResources::uses(), before + 1);
-        EXPECT_TRUE(QFileInfo::exists(QStringLiteral(":/res/style.css")));
+        LumivaneFilter filter;
+        EXPECT_EQ(BuiltInResources::uses(), before);
     }
     EXPECT_EQ(BuiltInResources::uses(), before);
-    if (before == 0) {
-        EXPECT_FALSE(QFileInfo::exists(QStringLiteral(":/res/style.css")));
-    }
 }
+
 class LumivaneFilterTest : public ::testing::Test
 {
 protected:
