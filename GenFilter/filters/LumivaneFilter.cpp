@@ -201,10 +201,10 @@ LumivaneFilter::LumivaneFilter(int creatorValue) : Filter(creatorValue)
 {
     ColorManager& manager = ColorManager::instance();
     ColorManager::ColorProfilePtr const working = manager.standardProfile(ColorManager::kProPhotoRGB);
-    standardToWorking = manager.getColorTransform(manager.standardProfile(ColorManager::kSRGB), 4, 1, false,
-                                                  working, 4, 1, false, 0, true);
-    adobeToWorking = manager.getColorTransform(manager.standardProfile(ColorManager::kAdobeRGB), 4, 1, false,
-                                               working, 4, 1, false, 0, true);
+    standardToWorking = manager.getColorTransformSameFormat(manager.standardProfile(ColorManager::kSRGB), working, 4,
+                                                            -1, false, 0, true);
+    adobeToWorking = manager.getColorTransformSameFormat(manager.standardProfile(ColorManager::kAdobeRGB), working, 4,
+                                                         -1, false, 0, true);
 }
 
 LumivaneFilter::~LumivaneFilter() = default;

@@ -2,6 +2,7 @@
 
 #include "BrushStroke.h"
 #include "BuiltInResources.h"
+#include "ColorManager.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "ImageMediaItem.h"
@@ -32,6 +33,31 @@ TEST(LumivaneFilter, LeavesTheBuiltInResourcesToItsService)
         EXPECT_EQ(BuiltInResources::uses(), before);
     }
     EXPECT_EQ(BuiltInResources::uses(), before);
+}
+
+// The two input-space transforms are the colour manager's cached float
+// transforms with no maximum value and no alpha; the two further places
+// stay empty.
+TEST(LumivaneFilter, HoldsTheCachedInputSpaceTransforms)
+{
+    LumivaneFilter filter;
+    ColorManager& manager = ColorManager::instance();
+    const auto working = manager.standardProfile(ColorManager::kProPhotoRGB);
+    struct Case
+    {
+        int space;
+        ColorManager::ColorTransformPtr held;
+    };
+    const Case cases[] = {{ColorManager::kSRGB, filter.standardToWorking},
+                          {ColorManager::kAdobeRGB, filter.adobeToWorking}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.held) << c.space;
+        EXPECT_EQ(manager.getColorTransformSameFormat(manager.standardProfile(c.space), working, 4, -1, false, 0, true),
+                  c.held)
+            << c.space;
+    }
+    EXPECT_FALSE(filter.furtherTransforms[0]);
+    EXPECT_FALSE(filter.furtherTransforms[1]);
 }
 
 class LumivaneFilterTest : public ::testing::Test
