@@ -105,10 +105,10 @@ TEST_F(GeneralFilterTest, ServiceRegistersItselfAndItsFilter)
         EXPECT_EQ(service->filterIdentifier(), QStringLiteral("Recording Id"));
         EXPECT_EQ(service->constantQueryA(), 0);
         EXPECT_EQ(service->constantQueryB(), 0);
-        EXPECT_EQ(service->constantQueryC(), 0);
-        EXPECT_EQ(service->constantQueryE(), 0);
         EXPECT_TRUE(service->allowsCmykColorEntry());
         EXPECT_TRUE(service->constantQueryF());
+        EXPECT_EQ(service->constantQueryC(), 0);
+        EXPECT_EQ(service->constantQueryE(), 0);
         EXPECT_EQ(service->constantQueryL(), 0);
         EXPECT_EQ(BFColor::convertHook, &BFColor::sameModelConvert);
     }
