@@ -2,6 +2,7 @@
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
+#include "CopyFloatToShortImage.h"
 #include "LogToConsole.h"
 #include "MakeStripTasks.h"
 #include "ProductFolders.h"
@@ -212,7 +213,6 @@ void WatermarkStage::ThisTask::Run()
         root->UpdateProgress(at1);
     PixelOrganization organization(input.organization);
     organization.SetColorSpace(ColorManager::kProPhotoRGB);
-    const int samples = organization.totalChannels;
     const double patchCount = double(owner.patches.size());
     for (size_t p = 0; p < owner.patches.size(); ++p) {
         const Patch& patch = owner.patches[p];
@@ -233,18 +233,7 @@ void WatermarkStage::ThisTask::Run()
         }
         P.abortTester->ThrowIfAbortRequested();
 
-        // Float to the output's 16 bits: clamped to [0, 1], times 32768, truncated.
-        const int64_t fromStep = work.pixelStride / int64_t(sizeof(float));
-        const int64_t toStep = tile->pixelStride / int64_t(sizeof(uint16_t));
-        for (int y = region.top; y < region.bottom; ++y) {
-            const float* from = TypedSample<float>(work, region.left, y, 0);
-            uint16_t* to = TypedSample<uint16_t>(*tile, region.left, y, 0);
-            for (int x = region.left; x < region.right; ++x, from += fromStep, to += toStep)
-                for (int c = 0; c < samples; ++c) {
-                    const float v = std::isfinite(from[c]) ? std::clamp(from[c], 0.0f, 1.0f) : 0.0f;
-                    to[c] = uint16_t(v * 32768.0f);
-                }
-        }
+        CopyFloatToShortImage(work, *tile);
     }
     P.abortTester->ThrowIfAbortRequested();
     if (root)

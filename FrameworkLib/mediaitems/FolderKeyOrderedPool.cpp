@@ -420,7 +420,7 @@ FolderKeyOrderedPool::FilesOnDisk FolderKeyOrderedPool::filesOnDisk(const QStrin
         for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
             queue << sub.absoluteFilePath();
         for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
-            if (filter.acceptsExtension(file.suffix()))
+            if (filter.accepts(file.suffix()))
                 onDisk.insert(FilePathString(toFolderPath(file.absolutePath()), file.fileName()));
         }
     }

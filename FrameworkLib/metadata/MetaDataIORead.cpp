@@ -796,7 +796,7 @@ int readHeldSource(VirtualMediaItem& virtualItem, Read& read, ReadSource& source
                         image->setProperty(MPR_UncroppedSize, size);
                     return 1;
                 }
-            } else if (QFileInfo(source.imagePath).suffix().compare(QLatin1String("x3f"), Qt::CaseInsensitive) == 0) {
+            } else if (metadataSuffixExceptions().contains(QLatin1Char('.') + QFileInfo(source.imagePath).suffix().toLower())) {
                 read.setValidity(2);
                 return 0;
             }

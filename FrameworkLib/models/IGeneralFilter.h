@@ -30,10 +30,10 @@ public:
     // Forwarded filter queries.
     virtual int constantQueryA() const = 0;
     virtual int constantQueryB() const = 0;
-    virtual int constantQueryC() const = 0;
-    virtual int constantQueryE() const = 0;
     virtual bool allowsCmykColorEntry() const = 0;
     virtual bool constantQueryF() const = 0;
+    virtual int constantQueryC() const = 0;
+    virtual int constantQueryE() const = 0;
     virtual int constantQueryL() const = 0;
 
     // The filter's answer for the current edit's filter mode.

@@ -31,7 +31,7 @@ FileExtensionFilter::FileExtensionFilter(bool acceptAll, const QSet<QString>& ex
 {
 }
 
-bool FileExtensionFilter::acceptsExtension(const QString& extension) const
+bool FileExtensionFilter::accepts(const QString& extension) const
 {
     if (acceptAll)
         return true;

@@ -13,7 +13,7 @@ public:
 
     // True for everything when acceptAll is set; otherwise false for an empty
     // extension, else whether its lower-case form is listed.
-    bool acceptsExtension(const QString& extension) const;
+    bool accepts(const QString& extension) const;
 
     // The supported extensions, registered once at start-up by the code that
     // knows the file types; empty until then.

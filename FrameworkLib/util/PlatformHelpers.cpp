@@ -120,7 +120,7 @@ bool listFolderEntriesNative(const QString& folder, const FileExtensionFilter& f
     const QString folderKey = toFolderPath(folderPath);
     return forEachVisibleEntry(folderPath, [&](const QString& name, const struct stat& st) {
         if (S_ISREG(st.st_mode) && onFile) {
-            if (filter.acceptsExtension(extensionOf(name)))
+            if (filter.accepts(extensionOf(name)))
                 onFile(Util::FileEntry(folderKey, name, wholeSeconds(st.st_mtim), wholeSeconds(st.st_atim),
                                        qint64(st.st_size), true));
         } else if (S_ISDIR(st.st_mode) && onFolder) {
@@ -146,7 +146,7 @@ bool folderHasMatchingFileNative(const QString& folder, const FileExtensionFilte
     bool found = false;
     forEachVisibleEntry(folderPath, [&](const QString& name, const struct stat& st) {
         if (S_ISREG(st.st_mode))
-            found = filter.acceptsExtension(extensionOf(name));
+            found = filter.accepts(extensionOf(name));
         else if (S_ISDIR(st.st_mode) && recursive)
             found = folderHasMatchingFileNative(folderPath + name, filter, true);
         return !found;

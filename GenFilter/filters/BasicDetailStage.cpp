@@ -390,7 +390,7 @@ BFResult BasicDetailStage::RunComputeStatisticsTask(BasicDetailStage* stage, Ren
     // A uniform image has no width to spread its histogram over: every
     // percentile is its one value.
     float const width = s.maximum - s.minimum;
-    if (!(width > 1e-6f))
+    if (!(width > 0.0f))
     {
         s.percentiles.fill(s.minimum);
         return BFResult(BFResult::kSuccess);
@@ -477,7 +477,8 @@ float BasicDetailStage::LuminanceCurve(BasicDetailStatistics const& st, float s,
     {
         // A segment without width has no shape: it is the straight line.
         float const width = x2 - x1;
-        float const t = width > 1e-6f ? (u - x1) / width : 0.0f;
+        float const inverseWidth = width > 0.0f ? 1.0f / width : 0.0f;
+        float const t = (u - x1) * inverseWidth;
         float const a = (s + h) * std::min(0.6f, width);
         float const A = 0.5f + 0.5f * a;
         float const B = 0.5f - 0.5f * a;
@@ -486,7 +487,7 @@ float BasicDetailStage::LuminanceCurve(BasicDetailStatistics const& st, float s,
         float const Q = (1.0f - B) * A / (A - B);
         float const P = (Q - 1.0f) * Q;
         float const denominator = 1.0f - t - Q;
-        if (std::fabs(denominator) < 1e-7f)
+        if (denominator == 0.0f)
             return y1 + t * (y2 - y1);
         float const r = std::clamp(P / denominator + Q, 0.0f, 1.0f);
         return y1 + r * (y2 - y1);
@@ -507,7 +508,7 @@ BFResult BasicDetailStage::AdjustLuminanceTask(BasicDetailStage* stage, RenderPa
     CurveTable& table = stage->luminanceTable;
     float const mn = st.minimum;
     float const mx = st.maximum;
-    if (!(mx - mn > 1e-6f))
+    if (!(mx - mn > 0.0f))
     {
         // A uniform image: the curve is the identity.
         table.minimum = 0.0f;
@@ -543,7 +544,8 @@ BFResult BasicDetailStage::RunSoftClipTask(BasicDetailStage* stage, RenderParame
     CurveTable& table = stage->softClipTable;
     float lo = st.minimum;
     float hi = st.maximum;
-    if (!(hi - lo > 1e-6f))
+    // A uniform image: the table spans one unit above its value.
+    if (!(hi - lo > 0.0f))
         hi = lo + 1.0f;
     table.minimum = lo;
     table.maximum = hi;

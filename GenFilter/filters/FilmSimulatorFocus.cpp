@@ -270,7 +270,7 @@ void applyFocus(RenderParameters const& renderParameters,
         const float sigma = std::max(focusBlurRadius(params, image), kMinimumBlurSigma);
         gaussianBlurChannels(*blurred, workArea, 1, abortTester, *firstHalf, sigma, sigma, 0.0, 1.0);
 
-        const float warp = float(std::clamp(EditValue::readInt(params, fourCharCode("CFlb")), 0, 100)) * 0.01f;
+        const float warp = float(EditValue::readInt(params, fourCharCode("CFlb"))) * 0.01f;
         const float opacity = focusBlurOpacity(params);
         const float cx = 0.5f * float(image.left + image.right);
         const float cy = 0.5f * float(image.top + image.bottom);
@@ -298,8 +298,8 @@ void applyFocus(RenderParameters const& renderParameters,
 
     if (sharpeningActive(params)) {
         auto original = floatCopy(*work, org, workArea);
-        const float amount = float(std::clamp(EditValue::readDouble(params, fourCharCode("CFsa")), 0.0, 100.0)) * 0.01f * 5.0f;
-        const float threshold = float(std::clamp(EditValue::readDouble(params, fourCharCode("CFst")), 0.0, 100.0)) * 0.01f;
+        const float amount = float(EditValue::readDouble(params, fourCharCode("CFsa"))) * 0.01f * 5.0f;
+        const float threshold = float(EditValue::readDouble(params, fourCharCode("CFst"))) * 0.01f;
         const float sigma = std::max(focusSharpenRadius(params, image).first, kMinimumSharpenSigma);
         gaussianBlurChannels(*work, workArea, 1, abortTester, *secondHalf, sigma, sigma, 0.0, 0.5);
 

@@ -40,17 +40,14 @@ bool isVignetteActive(MediaParams const& params)
 VignetteSetup vignetteSetup(RenderParameters const& renderParameters, bool destinationHasAlpha)
 {
     MediaParams const& params = *renderParameters.params;
-    // Each slider is held to its control's range.
-    auto readInt = [&](const char(&code)[5], int lo, int hi) {
-        return std::clamp(EditValue::readInt(params, fourCharCode(code)), lo, hi);
-    };
-    const int amount = readInt("EXva", -100, 100);
-    const int size = readInt("EXvs", -100, 100);
-    const int roundness = readInt("EXrn", -100, 100);
-    const int softness = readInt("EXvf", 0, 100);
-    const int distortion = readInt("EXda", 0, 100);
-    const int lumpSize = readInt("EXds", 1, 100);
-    const int burn = readInt("EXvb", 0, 100);
+    auto readInt = [&](const char(&code)[5]) { return EditValue::readInt(params, fourCharCode(code)); };
+    const int amount = readInt("EXva");
+    const int size = readInt("EXvs");
+    const int roundness = readInt("EXrn");
+    const int softness = readInt("EXvf");
+    const int distortion = readInt("EXda");
+    const int lumpSize = readInt("EXds");
+    const int burn = readInt("EXvb");
     const int seed = EditValue::readInt(params, fourCharCode("RndS"));
 
     double fx = 0.5;

@@ -2,6 +2,7 @@
 
 #include "AppEnvironment.h"
 #include "BFColor.h"
+#include "BuiltInResources.h"
 #include "CreateFilter.h"
 #include "EditParameterKeys.h"
 #include "FilterHost.h"
@@ -24,6 +25,8 @@ GeneralFilter::GeneralFilter(int value)
 
 GeneralFilter::GeneralFilter(int value, const FilterFactory &factory)
 {
+    // The application's and the interface library's compiled-in resources.
+    BuiltInResources::acquire();
     setCurrent(this);
 
     const QString shared = AppEnvironment::instance().systemApplicationSupportPath()
@@ -33,18 +36,24 @@ GeneralFilter::GeneralFilter(int value, const FilterFactory &factory)
 
     BFColor::convertHook = &BFColor::sameModelConvert;
 
-    m_filter = factory ? factory(value) : FilterPtr();
-    if (!m_filter) {
+    // A failed construction runs no destructor: give back what was taken.
+    try {
+        m_filter = factory ? factory(value) : FilterPtr();
+        if (!m_filter)
+            throw std::runtime_error("GeneralFilter: no filter could be created");
+        m_filter->InitializeParameters();
+    } catch (...) {
         setCurrent(nullptr);
-        throw std::runtime_error("GeneralFilter: no filter could be created");
+        BuiltInResources::release();
+        throw;
     }
-    m_filter->InitializeParameters();
 }
 
 GeneralFilter::~GeneralFilter()
 {
     if (current() == this)
         setCurrent(nullptr);
+    BuiltInResources::release();
 }
 
 QString GeneralFilter::productFolderName()

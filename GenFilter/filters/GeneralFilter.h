@@ -41,10 +41,10 @@ public:
 
     int constantQueryA() const override { return m_filter->ConstantQueryA(); }
     int constantQueryB() const override { return m_filter->ConstantQueryB(); }
-    int constantQueryC() const override { return m_filter->ConstantQueryC(); }
-    int constantQueryE() const override { return m_filter->ConstantQueryE(); }
     bool allowsCmykColorEntry() const override { return m_filter->AllowsCmykColorEntry(); }
     bool constantQueryF() const override { return m_filter->ConstantQueryF(); }
+    int constantQueryC() const override { return m_filter->ConstantQueryC(); }
+    int constantQueryE() const override { return m_filter->ConstantQueryE(); }
     int constantQueryL() const override { return m_filter->ConstantQueryL(); }
 
     // The filter's mode answer for "FiMO" of the current edit (plug-in mode:

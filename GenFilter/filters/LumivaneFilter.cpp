@@ -1,6 +1,5 @@
 #include "LumivaneFilter.h"
 
-#include "BuiltInResources.h"
 #include "ColorConverterWeights.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
@@ -200,21 +199,15 @@ void rewriteOverlayLayers(MediaParams& params, int layer, bool clearQuarterTurn)
 
 LumivaneFilter::LumivaneFilter(int creatorValue) : Filter(creatorValue)
 {
-    // The application object sits above the filter: this is the registration
-    // its registerResources and unregisterResources make.
-    BuiltInResources::acquire();
     ColorManager& manager = ColorManager::instance();
     ColorManager::ColorProfilePtr const working = manager.standardProfile(ColorManager::kProPhotoRGB);
-    standardToWorking = manager.getColorTransform(manager.standardProfile(ColorManager::kSRGB), 4, 1, false,
-                                                  working, 4, 1, false, 0, true);
-    adobeToWorking = manager.getColorTransform(manager.standardProfile(ColorManager::kAdobeRGB), 4, 1, false,
-                                               working, 4, 1, false, 0, true);
+    standardToWorking = manager.getColorTransformSameFormat(manager.standardProfile(ColorManager::kSRGB), working, 4,
+                                                            -1, false, 0, true);
+    adobeToWorking = manager.getColorTransformSameFormat(manager.standardProfile(ColorManager::kAdobeRGB), working, 4,
+                                                         -1, false, 0, true);
 }
 
-LumivaneFilter::~LumivaneFilter()
-{
-    BuiltInResources::release();
-}
+LumivaneFilter::~LumivaneFilter() = default;
 
 int LumivaneFilter::NewLayerOption(int, const MediaParams&) const
 {

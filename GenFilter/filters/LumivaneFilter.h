@@ -74,4 +74,6 @@ public:
     // ProPhoto working space.
     ColorManager::ColorTransformPtr standardToWorking;
     ColorManager::ColorTransformPtr adobeToWorking;
+    // Two more shared transform places, held empty.
+    ColorManager::ColorTransformPtr furtherTransforms[2];
 };

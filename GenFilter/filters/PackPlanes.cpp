@@ -46,7 +46,7 @@ void packPlanes(BlurPlaneList const& planes, bool hasAlpha, BFImageBuffer& tile)
         row = static_cast<char*>(tile(Vector2<int>(area.left, y), 0));
         for (int x = area.left; x < area.right; ++x) {
             if (withAlpha) {
-                const float alpha = *planes.back()->SampleAt(x, y);
+                const float alpha = *planes[size_t(org.colorChannels)]->SampleAt(x, y);
                 for (int c = 0; c < colours; ++c) {
                     const float v = *planes[size_t(c)]->SampleAt(x, y);
                     put(x, y, colourStart + c, alpha > 1e-7f ? encode(v / alpha) : 0.0f);

@@ -865,6 +865,28 @@ TEST_F(MetaDataIORead, DamagedRawFilesEndTheReadSoundly)
     }
 }
 
+// A file whose suffix is on the exception list, in any case, is marked apart
+// when its metadata cannot be read; any other unread raw file is invalid.
+TEST_F(MetaDataIORead, UnreadFilesWithAnExceptedSuffixAreMarkedApart)
+{
+    const struct Case {
+        const char* name;
+        int validity;
+    } cases[] = {{"unread.x3f", 2}, {"unread.X3F", 2}, {"unread.nef", 1}};
+    for (const Case& c : cases) {
+        const QString path = dir_.filePath(QString::fromLatin1(c.name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("not a raw file");
+        out.close();
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
+        item->setFilePath(FilePathString(path));
+        item->setMediaFileValidity(MediaFile::kValid);
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), 0) << c.name;
+        EXPECT_EQ(item->mediaFile().validity(), c.validity) << c.name;
+    }
+}
+
 // The ISO speed is the number the printed value starts with.
 TEST_F(MetaDataIORead, IsoSpeedsFromSmallToLarge)
 {

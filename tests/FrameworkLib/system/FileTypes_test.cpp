@@ -97,12 +97,12 @@ TEST(FileTypes, ListsInTableOrder)
 TEST(FileTypes, FolderListingFilterTakesTheSet)
 {
     const FileExtensionFilter all(true);
-    EXPECT_TRUE(all.acceptsExtension("txt"));
+    EXPECT_TRUE(all.accepts("txt"));
     const FileExtensionFilter supported(false);
-    EXPECT_TRUE(supported.acceptsExtension("CR2"));
-    EXPECT_TRUE(supported.acceptsExtension("R3D"));
-    EXPECT_FALSE(supported.acceptsExtension("txt"));
-    EXPECT_FALSE(supported.acceptsExtension(""));
+    EXPECT_TRUE(supported.accepts("CR2"));
+    EXPECT_TRUE(supported.accepts("R3D"));
+    EXPECT_FALSE(supported.accepts("txt"));
+    EXPECT_FALSE(supported.accepts(""));
 }
 
 } // namespace

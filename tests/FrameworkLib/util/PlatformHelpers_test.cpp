@@ -76,7 +76,7 @@ class ExtensionFilter : public ::testing::TestWithParam<ExtensionCase> {};
 TEST_P(ExtensionFilter, Accepts)
 {
     const FileExtensionFilter filter(GetParam().acceptAll, extensions({"jpg", "readme", "cr2"}));
-    EXPECT_EQ(filter.acceptsExtension(QString::fromLatin1(GetParam().extension)), GetParam().accepted)
+    EXPECT_EQ(filter.accepts(QString::fromLatin1(GetParam().extension)), GetParam().accepted)
         << GetParam().extension;
 }
 

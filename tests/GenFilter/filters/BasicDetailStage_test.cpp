@@ -183,6 +183,44 @@ TEST(BasicDetailStage, UniformAndGreyImagesStayFiniteAndGrey)
         EXPECT_EQ(p, stage.statistics.minimum);
 }
 
+// Two tones closer than a millionth still spread over the histogram (the
+// levels up to one half lie in its first bin, the others in its last), and
+// the luminance and soft-clip tables span their minimum to maximum.
+TEST(BasicDetailStage, NearlyUniformImagesTakeTheirPercentilesFromTheHistogram)
+{
+    TestRun run(kFull, 3);
+    run.set("BScn", true);
+    BasicDetailStage stage(nullptr, 0, false);
+    BFImageBufferPtr input = MakeFloat(kFull);
+    input->organization.SetColorSpace(1003);
+    float const upper = std::nextafter(std::nextafter(0.4f, 1.0f), 1.0f);
+    for (int y = 0; y < kFull.bottom; ++y)
+        for (int x = 0; x < kFull.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                At(*input, x, y, c) = x < kFull.right / 2 ? 0.4f : upper;
+    ASSERT_EQ(Render(run, stage, input).code, 0);
+    BasicDetailStatistics const& st = stage.statistics;
+    float const lo = st.minimum;
+    float const hi = st.maximum;
+    ASSERT_GT(hi, lo);
+    ASSERT_LE(hi - lo, 1e-6f);
+    auto binX = [lo, hi](int j) { return lo + float(j) / 255.0f * (hi - lo); };
+    for (size_t k = 0; k < BasicDetailStatistics::kLevels.size(); ++k)
+    {
+        float const level = BasicDetailStatistics::kLevels[k];
+        float const expected = level <= 0.5f ? lo + 0.005f * (hi - lo)
+                                             : binX(254) + (binX(255) - binX(254)) * (level - 0.5f) / 0.5f;
+        EXPECT_FLOAT_EQ(st.percentiles[k], expected) << level;
+    }
+    for (CurveTable const* table : {&stage.luminanceTable, &stage.softClipTable})
+    {
+        EXPECT_EQ(table->minimum, lo);
+        EXPECT_EQ(table->maximum, hi);
+        EXPECT_EQ(table->inverseWidth, 1.0f / (hi - lo));
+    }
+    EXPECT_EQ(stage.luminanceTable.values.size(), 4097u);
+}
+
 TEST(BasicDetailStage, AbortAndOutOfMemory)
 {
     TestRun run(kFull, 8);

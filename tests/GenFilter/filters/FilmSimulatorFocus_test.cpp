@@ -161,6 +161,32 @@ TEST_F(FocusTest, SharpeningBrightnessOnlyInColourMode)
     EXPECT_GT(change(*colourChannels, area), 0.001);
 }
 
+// Stored values beyond the sliders' ranges act as they stand: a sharpening
+// amount or lens warp above 100 is stronger than at 100, a threshold below
+// 0 lets every difference through.
+TEST_F(FocusTest, StoredValuesBeyondTheSlidersAreNotHeldToThem)
+{
+    set("FOen", true);
+    set("CFsr", 100.0);
+    struct Case
+    {
+        char key[5];
+        QVariant atLimit;
+        QVariant beyond;
+    };
+    for (const Case& c : {Case{"CFsa", 100.0, 150.0}, Case{"CFst", 0.0, -30.0}, Case{"CFlb", 100, 160}}) {
+        set("CFsa", 50.0);
+        set("CFst", 0.0);
+        set("CFlb", 0);
+        set("CFbo", QString::fromLatin1(c.key) == QLatin1String("CFlb") ? 60 : 0);
+        set("CFbr", 30.0);
+        set(c.key, c.atLimit);
+        auto limit = focused(true);
+        set(c.key, c.beyond);
+        EXPECT_NE(firstDifference(*limit, *focused(true), 3), -1) << c.key;
+    }
+}
+
 TEST_F(FocusTest, StripCountsGiveIdenticalResults)
 {
     set("FOen", true);

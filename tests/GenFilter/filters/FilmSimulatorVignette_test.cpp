@@ -107,6 +107,27 @@ TEST_F(FilmSimulatorVignetteTest, KernelByAlphaAndAmount)
     EXPECT_FLOAT_EQ(black.burn, 0.7f);
 }
 
+// A stored value beyond its slider's range is used as it stands.
+TEST_F(FilmSimulatorVignetteTest, StoredValuesOutsideTheSlidersAreUsedAsTheyStand)
+{
+    set("EXvb", 150);
+    set("EXva", 150);
+    set("EXrn", -200);
+    set("EXvf", 200);
+    set("EXvs", 300);
+    set("EXds", 200);
+    set("EXda", 120);
+    const VignetteSetup v = vignetteSetup(setup.parameters, false);
+    EXPECT_FLOAT_EQ(v.burn, -0.5f);
+    EXPECT_FLOAT_EQ(v.settings.amount, 1.5f);
+    EXPECT_FLOAT_EQ(v.settings.roundness, -2.0f);
+    EXPECT_FLOAT_EQ(v.settings.softness, float(200 * 0.01 * 0.99 + 0.01));
+    EXPECT_NEAR(v.settings.scaleX, 2.0 / 600 / (1 + 300 * 0.008), 1e-9);
+    const float lump = float(10000 * (200 * 0.01 * 0.49 + 0.01));
+    EXPECT_FLOAT_EQ(v.fields[0].lumpScale, lump);
+    EXPECT_FLOAT_EQ(v.fields[0].amplitude, 120 * lump * 0.003f / 2);
+}
+
 TEST(ParsePointText, TwoPartsWithNonNumbersAsZeroOrTheCentre)
 {
     const struct

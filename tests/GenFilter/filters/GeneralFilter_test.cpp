@@ -2,6 +2,7 @@
 
 #include "AppEnvironment.h"
 #include "BFColor.h"
+#include "BuiltInResources.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "FakeFilterHost.h"
@@ -14,11 +15,14 @@
 #include "StubFilter.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <new>
 
 namespace {
 
@@ -89,8 +93,11 @@ protected:
 TEST_F(GeneralFilterTest, ServiceRegistersItselfAndItsFilter)
 {
     BFColor::convertHook = nullptr;
+    const int resourceUses = BuiltInResources::uses();
     {
         auto service = makeService();
+        EXPECT_EQ(BuiltInResources::uses(), resourceUses + 1);
+        EXPECT_TRUE(QFileInfo::exists(QStringLiteral(":/res/style.css")));
         EXPECT_EQ(IGeneralFilter::current(), service.get());
         EXPECT_EQ(m_filter->initialised, 1);
         EXPECT_EQ(service->filter().get(), m_filter);
@@ -98,14 +105,34 @@ TEST_F(GeneralFilterTest, ServiceRegistersItselfAndItsFilter)
         EXPECT_EQ(service->filterIdentifier(), QStringLiteral("Recording Id"));
         EXPECT_EQ(service->constantQueryA(), 0);
         EXPECT_EQ(service->constantQueryB(), 0);
-        EXPECT_EQ(service->constantQueryC(), 0);
-        EXPECT_EQ(service->constantQueryE(), 0);
         EXPECT_TRUE(service->allowsCmykColorEntry());
         EXPECT_TRUE(service->constantQueryF());
+        EXPECT_EQ(service->constantQueryC(), 0);
+        EXPECT_EQ(service->constantQueryE(), 0);
         EXPECT_EQ(service->constantQueryL(), 0);
         EXPECT_EQ(BFColor::convertHook, &BFColor::sameModelConvert);
     }
     EXPECT_EQ(IGeneralFilter::current(), nullptr);
+    EXPECT_EQ(BuiltInResources::uses(), resourceUses);
+    if (resourceUses == 0) {
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral(":/res/style.css")));
+    }
+}
+
+// Whether the filter is missing or its making throws, a failed service
+// leaves neither the process-wide pointer nor a resource use behind.
+TEST_F(GeneralFilterTest, AFailedServiceGivesBackWhatItTook)
+{
+    const int resourceUses = BuiltInResources::uses();
+    const GeneralFilter::FilterFactory factories[] = {
+        [](int) { return FilterPtr(); },
+        [](int) -> FilterPtr { throw std::bad_alloc(); },
+    };
+    for (const auto &factory : factories) {
+        EXPECT_ANY_THROW(GeneralFilter(0, factory));
+        EXPECT_EQ(IGeneralFilter::current(), nullptr);
+        EXPECT_EQ(BuiltInResources::uses(), resourceUses);
+    }
 }
 
 TEST_F(GeneralFilterTest, SharedDataFolderOnlyWhenPresentAtStart)

@@ -2,6 +2,7 @@
 
 #include "BrushStroke.h"
 #include "BuiltInResources.h"
+#include "ColorManager.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "ImageMediaItem.h"
@@ -14,7 +15,6 @@
 #include "SpotFixInfoList.h"
 #include "StrokeList.h"
 
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -23,27 +23,43 @@
 
 namespace {
 
-// The filter registers the built-in resources when it is made and gives
-// them back when it goes; the last one to go unregisters them.
-TEST(LumivaneFilter, HoldsTheBuiltInResourcesWhileItLives)
+// The built-in resources belong to the service that owns the filter: a
+// filter made on its own neither registers nor unregisters them.
+TEST(LumivaneFilter, LeavesTheBuiltInResourcesToItsService)
 {
     const int before = BuiltInResources::uses();
     {
-        LumivaneFilter first;
-        EXPECT_EQ(BuiltInResources::uses(), before + 1);
-        EXPECT_TRUE(QFileInfo::exists(QStringLiteral(":/res/style.css")));
-        {
-            LumivaneFilter second;
-            EXPECT_EQ(BuiltInResources::uses(), before + 2);
-        }
-        EXPECT_EQ(BuiltInResources::uses(), before + 1);
-        EXPECT_TRUE(QFileInfo::exists(QStringLiteral(":/res/style.css")));
+        LumivaneFilter filter;
+        EXPECT_EQ(BuiltInResources::uses(), before);
     }
     EXPECT_EQ(BuiltInResources::uses(), before);
-    if (before == 0) {
-        EXPECT_FALSE(QFileInfo::exists(QStringLiteral(":/res/style.css")));
-    }
 }
+
+// The two input-space transforms are the colour manager's cached float
+// transforms with no maximum value and no alpha; the two further places
+// stay empty.
+TEST(LumivaneFilter, HoldsTheCachedInputSpaceTransforms)
+{
+    LumivaneFilter filter;
+    ColorManager& manager = ColorManager::instance();
+    const auto working = manager.standardProfile(ColorManager::kProPhotoRGB);
+    struct Case
+    {
+        int space;
+        ColorManager::ColorTransformPtr held;
+    };
+    const Case cases[] = {{ColorManager::kSRGB, filter.standardToWorking},
+                          {ColorManager::kAdobeRGB, filter.adobeToWorking}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.held) << c.space;
+        EXPECT_EQ(manager.getColorTransformSameFormat(manager.standardProfile(c.space), working, 4, -1, false, 0, true),
+                  c.held)
+            << c.space;
+    }
+    EXPECT_FALSE(filter.furtherTransforms[0]);
+    EXPECT_FALSE(filter.furtherTransforms[1]);
+}
+
 class LumivaneFilterTest : public ::testing::Test
 {
 protected:

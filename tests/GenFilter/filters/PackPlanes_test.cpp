@@ -35,3 +35,21 @@ TEST(PackPlanes, UnpremultipliesAndEncodesInTheTilesGamma)
     EXPECT_FLOAT_EQ(*TypedSample<float>(floats, 0, 0, 0), std::pow(0.125f, 1 / gamma));
     EXPECT_EQ(*TypedSample<float>(floats, 0, 0, 3), 1.0f);
 }
+
+// Planes are read in list order, one per channel: with a plane to spare, alpha
+// is the plane after the colours, not the list's last.
+TEST(PackPlanes, AlphaIsThePlaneAfterTheColours)
+{
+    PixelOrganization rgba(ColorModelRGB, 3, true);
+    rgba.SetColorSpace(ColorManager::kLinearProPhotoRGB);
+    const IntRect area(0, 0, 1, 1);
+    const BlurPlaneList planes = BokehConvolution::makePlanes(5, area);
+    const float values[5] = {0.2f, 0.1f, 0.05f, 0.5f, 0.25f};
+    for (int p = 0; p < 5; ++p)
+        *planes[size_t(p)]->SampleAt(0, 0) = values[p];
+    BFImageBuffer tile(rgba, area, 4);
+    packPlanes(planes, true, tile);
+    const float expected[4] = {0.4f, 0.2f, 0.1f, 0.5f};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FLOAT_EQ(*TypedSample<float>(tile, 0, 0, c), expected[c]) << c;
+}

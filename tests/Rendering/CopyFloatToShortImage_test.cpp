@@ -1,13 +1,30 @@
 #include "CopyFloatToShortImage.h"
 
-#include "DetailTestImages.h"
+#include "BFImageBuffer.h"
 
 #include <gtest/gtest.h>
 
-using detailtest::At;
-using detailtest::MakeFloat;
+#include <cmath>
+#include <cstdint>
+#include <memory>
 
 namespace {
+
+std::shared_ptr<BFImageBuffer> MakeFloat(IntRect const& area, int channels, bool alpha = false)
+{
+    PixelOrganization organization(ColorModelRGB, channels, alpha);
+    auto image = std::make_shared<BFImageBuffer>(organization, area, 4);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            for (int c = 0; c < organization.totalChannels; ++c)
+                *TypedSample<float>(*image, x, y, c) = 0.0f;
+    return image;
+}
+
+float& At(BFImageBuffer const& image, int x, int y, int c)
+{
+    return *TypedSample<float>(image, x, y, c);
+}
 
 BFImageBuffer MakeShort(IntRect const& area, int channels, uint16_t fill)
 {
