@@ -877,6 +877,10 @@ TEST_F(LumivaneProgram, DiskCacheFilesOfItemsNoLongerInTheCatalogAreDeleted)
     EXPECT_FALSE(QFileInfo::exists(cache + orphan + " Preview.dng"));
 
     ASSERT_TRUE(QDir(data + "/db").removeRecursively());
+    // The cache takes a file for an orphan only when it was written before
+    // the second its run started in: the files the last run wrote as it
+    // quit must lie in an earlier second.
+    QThread::msleep(1100);
     ASSERT_TRUE(runUntil({{"Disk cache: removed ", 2}, {scanned, 2}})) << log().toStdString();
     EXPECT_FALSE(QFileInfo::exists(cache + items.first() + " Thumb.dng"));
     const QStringList rebuilt = catalogItemIds(data + "/db/lumivane.db");
