@@ -171,7 +171,10 @@ void IngestCopyThreadWorker::execute()
         deleteOriginals();
     if (batch_->ejectDevice && !batch_->devicePaths.isEmpty() && !isCanceled())
         emit ejectPossibleDevices(batch_->devicePaths);
-    batch_->writeMarkers();
+    const QStringList unmarked = batch_->writeMarkers();
+    if (!unmarked.isEmpty())
+        emit fatalError(tr("Your photos were copied, but not marked as copied in their folder: %1")
+                            .arg(unmarked.join(QLatin1Char(' '))));
     jobs_.clear();
 
     QSettings settings;
