@@ -21,6 +21,10 @@
 
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString sidecarOf(const QFileInfo& copy)
@@ -93,8 +97,19 @@ void IngestCopyThreadWorker::execute()
         muteWatcher();
         suspendWatching(backupFolder_);
         const QFileInfo backup(backupFolder_);
-        if (!QDir(backup.absolutePath()).mkdir(backup.fileName())) {
-            emit fatalError(tr("Could not make backup directory '%1'").arg(backupFolder_));
+        // Made in its folder as reached without another user's link on the
+        // way, as the main destination is; never through a link at its name.
+        QString refused;
+        const int parent = SharedFolderLinks::openFolder(backup.absolutePath(), false, &refused);
+        const bool made = parent >= 0 && ::mkdirat(parent, QFile::encodeName(backup.fileName()).constData(), 0777) == 0;
+        if (parent >= 0)
+            ::close(parent);
+        if (!made) {
+            if (refused.isEmpty())
+                emit fatalError(tr("Could not make backup directory '%1'").arg(backupFolder_));
+            else
+                emit fatalError(tr("Could not make backup directory '%1': %2")
+                                    .arg(backupFolder_, SharedFolderLinks::refusal(refused)));
             backupFailed = true;
         } else {
             emit folderAdded(backupFolder_);
