@@ -1,8 +1,9 @@
 #include "SettingsFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -10,6 +11,11 @@
 #include "GeneralFilter.h"
 #include "ParameterKeys.h"
 #include "ProductIdentity.h"
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace amplon {
 
@@ -206,19 +212,36 @@ bool SettingsFile::resolveSettingTexts(FilterParameters& parameters)
 
 bool SettingsFile::writeSettingsFile(QString const& path, FilterParameters const& parameters, QString const& filterName)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Made exclusively under a fresh name beside the file and renamed over
+    // it: a link at the file's name is replaced, never written through (as
+    // QSaveFile would), and one swapped in for the new file is not renamed
+    // into place.
+    QFileInfo const info(path);
+    QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open())
         return false;
     QXmlStreamWriter xml(&file);
     writeSettings(xml, parameters, filterName, true);
-    // QSaveFile's commit passes over a failed last flush (a full disk) and
-    // would put a short file in place of the old one.
-    if (xml.hasError() || !file.flush())
-    {
-        file.cancelWriting();
+    QByteArray const name = QFile::encodeName(file.fileName());
+    QByteArray const target = QFile::encodeName(info.absoluteFilePath());
+    // A file of the usual permissions, or of those of the regular file it replaces.
+    mode_t const mask = ::umask(0);
+    ::umask(mask);
+    struct stat old;
+    mode_t const mode =
+        ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : (0666 & ~mask);
+    // A failed last flush (a full disk) leaves the old file as it was.
+    if (xml.hasError() || !file.flush() || ::fchmod(file.handle(), mode) != 0 || ::fsync(file.handle()) != 0)
         return false;
-    }
-    return file.commit();
+    struct stat named;
+    struct stat held;
+    if (::lstat(name.constData(), &named) != 0 || ::fstat(file.handle(), &held) != 0 || named.st_dev != held.st_dev
+        || named.st_ino != held.st_ino)
+        return false;
+    if (std::rename(name.constData(), target.constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
 }
 
 QString SettingsFile::writeSettingsXmlText(FilterParameters const& parameters)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -9,6 +11,7 @@
 #include "FilterParameterRegistry.h"
 #include "FourCharCode.h"
 #include "ParameterKeys.h"
+#include "PlantedLinks.h"
 #include "SettingsFile.h"
 
 using namespace amplon;
@@ -200,4 +203,59 @@ TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), file);
+}
+
+// A setting file is written in a fresh file beside it and renamed into
+// place: a link at its name (to a file or to none) is replaced, never
+// written through, and a link swapped in for the fresh file is not renamed
+// into place.
+TEST_F(SettingsFileTest, AWrittenSettingNeverGoesThroughALink)
+{
+    struct Case
+    {
+        char const* name;
+        bool victimExists;
+        bool swapNewFiles;
+    } const cases[] = {
+        {"a link at the name to a file", true, false},
+        {"a link at the name to no file", false, false},
+        {"each new hidden file swapped for a link", true, true},
+    };
+    FilterParameters const map{{keys::SharpenAmount, 40}, {keys::SettingNames, QVariantMap{{"en_US", "Big"}}}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QString const victim = dir.filePath("victim");
+        if (c.victimExists)
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("victim's");
+        }
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("settings")));
+        QString const path = dir.filePath("settings/Big.r1o");
+        PlantedLinks attacker(victim);
+        if (c.swapNewFiles)
+            attacker.swapNewFilesIn(dir.filePath("settings"));
+        else
+            ASSERT_TRUE(QFile::link(victim, path));
+        attacker.start();
+        bool const written = SettingsFile::writeSettingsFile(path, map, "Amplon");
+        attacker.stop();
+        EXPECT_TRUE(written || c.swapNewFiles);
+        EXPECT_EQ(QFileInfo::exists(victim), c.victimExists);
+        if (c.victimExists)
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("victim's"));
+        }
+        if (!written)
+            continue;
+        EXPECT_FALSE(PlantedLinks::isLink(path));
+        FilterParameters back;
+        ASSERT_TRUE(SettingsFile::readSettingsFileParameters(path, back));
+        EXPECT_EQ(back.value(keys::SharpenAmount), QVariant(40));
+    }
 }
