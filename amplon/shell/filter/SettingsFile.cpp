@@ -12,8 +12,10 @@
 #include "ParameterKeys.h"
 #include "ProductIdentity.h"
 
+#include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +46,35 @@ void AddLanguage(QXmlStreamReader const& xml, FilterParameters& parameters)
     add(keys::SettingDescriptions, xml.attributes().value(QLatin1String("desc")).toString());
 }
 
+// The setting file at path opened for reading: as named when the user
+// named it, else only a regular file of the user's or root's, never through
+// a link at its name.
+bool OpenSettingFile(QFile& file, QString const& path, bool namedByUser)
+{
+    if (namedByUser)
+    {
+        file.setFileName(path);
+        return file.open(QIODevice::ReadOnly);
+    }
+    int const fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ELOOP)
+            QMessageLogger().warning("%s is a link, not a setting file of this user's own; it is not read.",
+                                     qPrintable(path));
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_uid != ::geteuid() && info.st_uid != 0))
+    {
+        QMessageLogger().warning("%s is not a setting file of this user's own; it is not read.", qPrintable(path));
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) || (::close(fd), false);
+}
+
 FilterParameters EmptySettingParameters()
 {
     return FilterParameters{{keys::SettingNames, QVariantMap()},
@@ -56,8 +87,8 @@ FilterParameters EmptySettingParameters()
 bool SettingsFile::readSettingsFileHeader(QString const& path, QString const& filterName, QString& name,
                                           QString& category, QString& description)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenSettingFile(file, path, false))
         return false;
     QXmlStreamReader xml(&file);
     return readSettingsHeader(xml, filterName, name, category, description);
@@ -101,10 +132,10 @@ bool SettingsFile::readSettingsHeader(QXmlStreamReader& xml, QString const& filt
     return true;
 }
 
-bool SettingsFile::readSettingsFileParameters(QString const& path, FilterParameters& parameters)
+bool SettingsFile::readSettingsFileParameters(QString const& path, FilterParameters& parameters, bool namedByUser)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenSettingFile(file, path, namedByUser))
         return false;
     QXmlStreamReader xml(&file);
     return readSettingsParameters(xml, parameters);
