@@ -1,9 +1,14 @@
 #include "LocalUsageRecorder.h"
 
+#include "LogFileLines.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
+#include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -132,17 +137,32 @@ int LocalUsageRecorder::track(Event const& event)
         return ruiStatusOk;
     if (state_ != kRunning)
         return ruiStatusWrongState;
-    std::ofstream file(configPath_ + "UsageEvents.jsonl", std::ios::app);
-    file << "{\"category\":" << jsonString(event.category) << ",\"name\":" << jsonString(event.name);
+    std::ostringstream line;
+    line << "{\"category\":" << jsonString(event.category) << ",\"name\":" << jsonString(event.name);
     if (event.numeric)
-        file << ",\"value\":" << event.value;
+        line << ",\"value\":" << event.value;
     else if (!event.text.empty())
-        file << ",\"text\":" << jsonString(event.text);
-    file << "}\n";
+        line << ",\"text\":" << jsonString(event.text);
+    line << "}\n";
+    // Only the user's own regular file takes the line, never a link or
+    // another user's file in its place.
+    const std::string text = line.str();
+    const int fd = LogFileLines::openOwn(configPath_ + "UsageEvents.jsonl", true);
+    bool written = fd >= 0;
+    for (size_t done = 0; written && done < text.size();) {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        written = wrote > 0;
+        if (written)
+            done += size_t(wrote);
+    }
+    if (fd >= 0 && ::close(fd) != 0)
+        written = false;
     // The event counts as recorded in memory even when its line could not
     // be written; the caller learns of the lost line by the status.
     events_.push_back(event);
-    return file ? ruiStatusOk : ruiStatusWriteFailed;
+    return written ? ruiStatusOk : ruiStatusWriteFailed;
 }
 
 int LocalUsageRecorder::setCustomProperty(int index, std::string const& value)

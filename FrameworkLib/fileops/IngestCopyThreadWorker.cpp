@@ -21,6 +21,10 @@
 
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString sidecarOf(const QFileInfo& copy)
@@ -93,8 +97,19 @@ void IngestCopyThreadWorker::execute()
         muteWatcher();
         suspendWatching(backupFolder_);
         const QFileInfo backup(backupFolder_);
-        if (!QDir(backup.absolutePath()).mkdir(backup.fileName())) {
-            emit fatalError(tr("Could not make backup directory '%1'").arg(backupFolder_));
+        // Made in its folder as reached without another user's link on the
+        // way, as the main destination is; never through a link at its name.
+        QString refused;
+        const int parent = SharedFolderLinks::openFolder(backup.absolutePath(), false, &refused);
+        const bool made = parent >= 0 && ::mkdirat(parent, QFile::encodeName(backup.fileName()).constData(), 0777) == 0;
+        if (parent >= 0)
+            ::close(parent);
+        if (!made) {
+            if (refused.isEmpty())
+                emit fatalError(tr("Could not make backup directory '%1'").arg(backupFolder_));
+            else
+                emit fatalError(tr("Could not make backup directory '%1': %2")
+                                    .arg(backupFolder_, SharedFolderLinks::refusal(refused)));
             backupFailed = true;
         } else {
             emit folderAdded(backupFolder_);
@@ -171,7 +186,10 @@ void IngestCopyThreadWorker::execute()
         deleteOriginals();
     if (batch_->ejectDevice && !batch_->devicePaths.isEmpty() && !isCanceled())
         emit ejectPossibleDevices(batch_->devicePaths);
-    batch_->writeMarkers();
+    const QStringList unmarked = batch_->writeMarkers();
+    if (!unmarked.isEmpty())
+        emit fatalError(tr("Your photos were copied, but not marked as copied in their folder: %1")
+                            .arg(unmarked.join(QLatin1Char(' '))));
     jobs_.clear();
 
     QSettings settings;

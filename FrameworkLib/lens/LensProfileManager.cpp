@@ -144,12 +144,13 @@ struct ReadLensFile
 };
 
 // Still the file under name: not removed by another start that took it for
-// a leftover, nor renamed into the database since it was opened.
+// a leftover, nor renamed into the database since it was opened, nor put
+// aside for a link (the entry itself is looked at).
 bool stillNamed(int file, const QByteArray& name)
 {
     struct stat opened = {};
     struct stat named = {};
-    return ::fstat(file, &opened) == 0 && ::stat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev
+    return ::fstat(file, &opened) == 0 && ::lstat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev
         && opened.st_ino == named.st_ino;
 }
 
@@ -179,7 +180,8 @@ void removeStaleParts(const QString& path)
             continue;
         const QString part = folder.filePath(name);
         const QByteArray encoded = QFile::encodeName(part);
-        const int file = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
+        // Only a part of the user's own, never what a link there leads to.
+        const int file = OwnFile::open(part, O_RDONLY);
         if (file < 0)
             continue;
         // Removed while locked: a writer that opened it meanwhile finds
@@ -191,12 +193,16 @@ void removeStaleParts(const QString& path)
 }
 
 // The part file at path opened empty for writing, with this process's lock
-// on it where the volume keeps locks; -1 when it cannot be had.
+// on it where the volume keeps locks; -1 when it cannot be had. Only a file
+// of the user's own: a link or another user's file under the part's name is
+// set aside first, never written through.
 int openLockedPart(const QString& part)
 {
     const QByteArray name = QFile::encodeName(part);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int file = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (!OwnFile::setAsideIfForeign(part))
+            return -1;
+        const int file = OwnFile::open(part, O_WRONLY | O_CREAT, 0644);
         if (file < 0)
             return -1;
         // Without locks the copy goes on unlocked: other starts keep the

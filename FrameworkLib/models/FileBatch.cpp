@@ -1,6 +1,8 @@
 #include "FileBatch.h"
 
 #include "FileTypes.h"
+#include "OwnFile.h"
+#include "SharedFolderLinks.h"
 #include "SharedSettings.h"
 
 #include <QCoreApplication>
@@ -9,6 +11,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextStream>
+
+#include <cerrno>
 
 namespace {
 
@@ -190,19 +194,34 @@ void FileBatch::recordCopied(const QFileInfo& source)
         records.append(record);
 }
 
-void FileBatch::writeMarkers()
+QStringList FileBatch::writeMarkers()
 {
+    QStringList refusals;
     if (!markersEnabled)
-        return;
+        return refusals;
     for (auto it = newRecords.cbegin(); it != newRecords.cend(); ++it) {
         if (it.value().isEmpty())
             continue;
         const QFileInfo marker = markerFiles.value(it.key());
+        if (marker.filePath().isEmpty())
+            continue;
+        // The marker is the user's own file in the source folder: never
+        // written through a link on the way or at its name, nor into
+        // another user's file there.
+        const QString link = SharedFolderLinks::refusedLinkOn(marker.absolutePath());
+        if (!link.isEmpty()) {
+            refusals << SharedFolderLinks::refusal(link);
+            continue;
+        }
         // Read again: another run may have added lines meanwhile.
         const QList<IngestFileRecord> present = readIngestRecords(marker.absoluteFilePath());
         QFile file(marker.absoluteFilePath());
-        if (marker.filePath().isEmpty() || !file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Text))
+        QString why;
+        if (!OwnFile::open(file, QIODevice::ReadWrite | QIODevice::Append | QIODevice::Text, &why)) {
+            if (errno == ELOOP || errno == EPERM || errno == EINVAL)
+                refusals << OwnFile::refusal(marker.absoluteFilePath(), why);
             continue;
+        }
         QTextStream stream(&file);
         stream.setCodec("UTF-8");
         for (const IngestFileRecord& record : it.value()) {
@@ -210,6 +229,7 @@ void FileBatch::writeMarkers()
                 stream << record.toLine() << '\n';
         }
     }
+    return refusals;
 }
 
 void FileBatch::removeMarker(const QDir& folder)

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QHash>
+#include <QStringList>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
@@ -73,7 +74,9 @@ struct FileBatch
     void loadMarker(const QDir& folder);
     bool alreadyCopied(const QFileInfo& file);
     void recordCopied(const QFileInfo& source);
-    void writeMarkers();
+    // Appends this batch's records to each source folder's marker; the
+    // refusals (a link or another user's file where a marker goes), a line each.
+    QStringList writeMarkers();
     void removeMarker(const QDir& folder);
 
     bool deleteOriginals = false;

@@ -1,4 +1,5 @@
 #include "IngestFileRecord.h"
+#include "OwnFile.h"
 
 #include <QFile>
 #include <QSysInfo>
@@ -51,8 +52,9 @@ QString ingestMarkerFileName()
 QList<IngestFileRecord> readIngestRecords(const QString& path)
 {
     QList<IngestFileRecord> records;
+    // Only a marker of the user's own, never what a link at its name leads to.
     QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.exists() || !OwnFile::open(file, QIODevice::ReadOnly | QIODevice::Text))
         return records;
     QTextStream stream(&file);
     stream.setCodec("UTF-8");

@@ -18,6 +18,7 @@
 #include "ProductFolders.h"
 #include "SettingsPrompter.h"
 #include "SettingsSceneInterface.h"
+#include "SharedFolderLinks.h"
 #include "SortedListItemModel.h"
 #include "StartupTiming.h"
 #include "VerifyManifestThread.h"
@@ -1049,6 +1050,14 @@ bool SettingsManager::exportSetting(const QString &key)
     native.setValue(QStringLiteral("Export Folder"), folder);
     const QString target = folder + QLatin1Char('/')
                            + (rewrite ? presetFileName(category, name) : QFileInfo(source).fileName());
+    // A folder the user chose: never written through another user's link
+    // there or on the way to it.
+    const QString link =
+        !SharedFolderLinks::mayFollow(target) ? target : SharedFolderLinks::refusedLinkOn(folder);
+    if (!link.isEmpty()) {
+        m_prompter->warning(tr("The preset file could not be exported: %1").arg(SharedFolderLinks::refusal(link)));
+        return false;
+    }
     if (QFile::exists(target)) {
         if (!m_prompter->confirm(
                 tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone").arg(e->name)))
@@ -1060,8 +1069,20 @@ bool SettingsManager::exportSetting(const QString &key)
             return false;
         }
     }
-    const bool written = rewrite ? edit.saveToFile(target, kFilterFolder) : QFile::copy(source, target);
+    QByteArray bytes;
+    if (rewrite) {
+        bytes = edit.toXmlString(true, kFilterFolder, false).toUtf8();
+    } else {
+        QFile in(source);
+        if (in.open(QIODevice::ReadOnly))
+            bytes = in.readAll();
+    }
+    CheckedSaveFile out(target);
+    out.setChosenByUser();
+    const bool written = !bytes.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()
+                         && out.commit();
     if (!written) {
+        out.cancelWriting();
         m_prompter->warning(tr("The preset file could not be exported."));
         return false;
     }

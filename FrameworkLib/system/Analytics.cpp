@@ -209,6 +209,11 @@ bool Analytics::startup(QObject *context, bool optOut, const QString &systemDiag
                                     false, true),
                     QString()))
         return false;
+    // The recorder appends only to a file of the user's own: a link or
+    // another user's file in its place is set aside, so the events go on in
+    // a new file of the user's (and the window tells of it).
+    if (!optOut)
+        OwnFile::setAsideIfForeign(configPath + QStringLiteral("UsageEvents.jsonl"));
     const char *clientId = nullptr;
     goodStatus(QStringLiteral("ruiGetClientID"), ruiGetClientID(m_recorder, &clientId), QString());
     LogToConsole(QStringLiteral("Analytics::startup clientID: '%1'").arg(fromUtf8(clientId)));

@@ -3,6 +3,7 @@
 #include "CheckedSaveFile.h"
 #include "LvMessageBox.h"
 #include "MediaParams.h"
+#include "SharedFolderLinks.h"
 #include "SingleLayer.h"
 #include "TextureDef.h"
 
@@ -16,14 +17,27 @@
 
 namespace {
 
+// Written whole in the folder the user chose, never through another user's
+// link there (CheckedSaveFile).
 bool writeImage(const QImage& image, const QString& path, const char* format, QString& report, const QString& name)
 {
-    QImageWriter writer(path, format);
+    CheckedSaveFile file(path);
+    file.setChosenByUser();
+    if (!file.open(QIODevice::WriteOnly)) {
+        report += QStringLiteral("Couldn't write %1: %2\n").arg(name, file.errorString());
+        return false;
+    }
+    QImageWriter writer(&file, format);
     if (qstrcmp(format, "jpg") == 0)
         writer.setQuality(100);
-    if (writer.write(image))
+    if (!writer.write(image)) {
+        report += QStringLiteral("Couldn't write %1: %2\n").arg(name, writer.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (file.commit())
         return true;
-    report += QStringLiteral("Couldn't write %1: %2\n").arg(name, writer.errorString());
+    report += QStringLiteral("Couldn't write %1: %2\n").arg(name, file.errorString());
     return false;
 }
 
@@ -64,8 +78,14 @@ void OverlayTextureSets::run() const
 QString OverlayTextureSets::process(const QString& folder) const
 {
     QDir const dir(folder);
-    if (!dir.mkpath(QStringLiteral("Processed")))
+    // Never made or entered through another user's link.
+    QString refused;
+    if (!SharedFolderLinks::makeFolder(dir.filePath(QStringLiteral("Processed")), &refused)) {
+        if (!refused.isEmpty())
+            return QStringLiteral("Couldn't create the folder Processed in %1: %2\n")
+                .arg(folder, SharedFolderLinks::refusal(refused));
         return QStringLiteral("Couldn't create the folder Processed in %1\n").arg(folder);
+    }
     QString report;
     for (QString const& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
         report += processOne(folder, entry);
@@ -108,6 +128,7 @@ QString OverlayTextureSets::processOne(const QString& folder, const QString& fil
     settings.setValue(layerKey_, layer.toString());
     settings.setSettingInfo(name, kindName_, QString());
     CheckedSaveFile file(out + QStringLiteral(".r1o"));
+    file.setChosenByUser();
     if (!file.open(QIODevice::WriteOnly) || file.write(settings.toXmlString(true, kindName_, false).toUtf8()) < 0 ||
         !file.commit())
         report += QStringLiteral("Couldn't write %1.r1o: %2\n").arg(name, file.errorString());

@@ -426,9 +426,10 @@ bool ToneCurveControl::saveToFile(QString path)
 {
     if (!path.endsWith(QLatin1String(".f1c")))
         path += QLatin1String(".f1c");
-    if (ToneCurveFile::write(path, data_.toRecord()))
+    QString error;
+    if (ToneCurveFile::write(path, data_.toRecord(), &error))
         return true;
-    showCritical(tr("The file could not be written"));
+    showCritical(tr("The file could not be written: %1").arg(error));
     return false;
 }
 

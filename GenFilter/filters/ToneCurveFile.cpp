@@ -61,7 +61,9 @@ bool ToneCurveFile::fromXml(const QByteArray& xml, ToneCurveRecord& record)
 
 bool ToneCurveFile::write(const QString& path, const ToneCurveRecord& record, QString* error)
 {
+    // A file the user chose: never written through another user's link.
     CheckedSaveFile file(path);
+    file.setChosenByUser();
     if (file.open(QIODevice::WriteOnly) && file.write(toXml(record)) >= 0 && file.commit())
         return true;
     if (error)

@@ -1212,6 +1212,8 @@ private:
     QTimer* m_typingTimer = nullptr;
     QTimer* m_clickGuardTimer = nullptr;
     bool m_logKeystrokes = false;
+    // The log's path: the file, opened from its descriptor, no longer names it.
+    QString m_keystrokeLogPath;
     QFile m_keystrokeLogFile;
     std::unique_ptr<QTextStream> m_keystrokeLogStream;
     bool m_keystrokeLogFailed = false;

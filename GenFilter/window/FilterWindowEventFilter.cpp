@@ -23,6 +23,7 @@
 #include "KeySequencePopover.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
+#include "OwnFile.h"
 #include "MetadataEditBar.h"
 #include "BrowseGraphicsView.h"
 #include "CurveCanvas.h"
@@ -349,9 +350,10 @@ bool FilterWindow::filterKeyRelease(QKeyEvent* key)
 void FilterWindow::setKeystrokeLog(bool on, const QString& path)
 {
     m_logKeystrokes = on;
-    if (path != m_keystrokeLogFile.fileName()) {
+    if (path != m_keystrokeLogPath) {
         m_keystrokeLogStream.reset();
         m_keystrokeLogFile.close();
+        m_keystrokeLogPath = path;
         m_keystrokeLogFile.setFileName(path);
         m_keystrokeLogFailed = false;
     }
@@ -374,12 +376,16 @@ void FilterWindow::logKeystroke(QObject* watched, QEvent* event)
     if (key && isSecretField(QApplication::focusWidget()))
         return;
     if (!m_keystrokeLogStream) {
-        if (m_keystrokeLogFailed || m_keystrokeLogFile.fileName().isEmpty())
+        if (m_keystrokeLogFailed || m_keystrokeLogPath.isEmpty())
             return;
-        if (!m_keystrokeLogFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        // A log of the user's own, as the console log beside it: a link or
+        // another user's file in its place is set aside, never written through.
+        QString why;
+        if (!OwnFile::openOrSetAside(m_keystrokeLogFile, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text,
+                                     &why)) {
             m_keystrokeLogFailed = true;
-            LogToConsole(QStringLiteral("[Warning] - FilterWindow: the keystroke log %1 cannot be written")
-                             .arg(m_keystrokeLogFile.fileName()));
+            LogToConsole(QStringLiteral("[Warning] - FilterWindow: the keystroke log %1 cannot be written: %2")
+                             .arg(m_keystrokeLogPath, why));
             return;
         }
         m_keystrokeLogStream = std::make_unique<QTextStream>(&m_keystrokeLogFile);

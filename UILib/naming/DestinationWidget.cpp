@@ -13,6 +13,7 @@
 #include "LvPushButton.h"
 #include "MenuText.h"
 #include "PicklistWidget.h"
+#include "SharedFolderLinks.h"
 #include "SubdirectoryWidget.h"
 #include "WholeLocalPath.h"
 
@@ -606,8 +607,13 @@ bool DestinationWidget::validate(const QString& prefix, QWidget* parent)
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
                 != QMessageBox::Yes)
                 return false;
-            if (!wholePath || !QDir().mkpath(backup)) {
-                LvMessageBox::warning(parent, tr("Backup Directory"), tr("The backup directory could not be created."),
+            // Never made through another user's link on the way.
+            QString refused;
+            if (!wholePath || !SharedFolderLinks::makeFolder(backup, &refused)) {
+                LvMessageBox::warning(parent, tr("Backup Directory"),
+                                      refused.isEmpty() ? tr("The backup directory could not be created.")
+                                                        : tr("The backup directory could not be created: %1")
+                                                              .arg(SharedFolderLinks::refusal(refused)),
                                       QMessageBox::Ok);
                 return false;
             }

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
@@ -275,6 +276,11 @@ private:
     QTimer layoutTimer_;
     bool printPending_ = false;
     bool finalPainted_ = false;
+    // A PDF is painted into a private folder of the program's and only then
+    // put where the user chose (pdfTarget_), never by name through a link.
+    bool stagePdf(const QString& file);
+    QString pdfTarget_;
+    std::unique_ptr<QTemporaryDir> pdfScratch_;
     void offerToShowPdf(const QString& file);
     QPixmap placeholder_;
     std::function<void(const QString&)> revealer_;

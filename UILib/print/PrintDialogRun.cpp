@@ -4,6 +4,7 @@
 #include "Analytics.h"
 #include "BFImageBufferMetaType.h"
 #include "BackgroundComputation.h"
+#include "CheckedSaveFile.h"
 #include "HiDpiPixmap.h"
 #include "ImageIO2.h"
 #include "LogToConsole.h"
@@ -12,6 +13,7 @@
 #include "MediaCacheRequest.h"
 #include "PicklistWidget.h"
 #include "RenderManager.h"
+#include "SharedFolderLinks.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -475,7 +477,8 @@ void PrintDialog::printToPdf(const QString& chosen)
     if (QFileInfo(file).suffix().toLower() != QLatin1String("pdf"))
         file += QStringLiteral(".pdf");
     printer_.setOutputFormat(QPrinter::PdfFormat);
-    printer_.setOutputFileName(file);
+    if (!stagePdf(file))
+        return;
     if (printDebug_)
         printerDebug(QStringLiteral("save to pdf"));
     if (progressBar_->value() == progressBar_->maximum())
@@ -483,6 +486,55 @@ void PrintDialog::printToPdf(const QString& chosen)
     else
         waitAndPrint();
 }
+
+bool PrintDialog::stagePdf(const QString& file)
+{
+    if (pdfScratch_ && file == pdfScratch_->filePath(QStringLiteral("print.pdf")))
+        return true;
+    // A place the user chose: never written through another user's link
+    // there or on the way to it.
+    const QString link =
+        !SharedFolderLinks::mayFollow(file) ? file : SharedFolderLinks::refusedLinkOn(QFileInfo(file).absolutePath());
+    pdfScratch_ = std::make_unique<QTemporaryDir>();
+    if (!link.isEmpty() || !pdfScratch_->isValid()) {
+        LvMessageBox::warning(this, tr("PDF Not Saved"),
+                              tr("The PDF could not be saved as %1: %2")
+                                  .arg(QDir::toNativeSeparators(file),
+                                       link.isEmpty() ? pdfScratch_->errorString() : SharedFolderLinks::refusal(link)));
+        pdfScratch_.reset();
+        return false;
+    }
+    pdfTarget_ = file;
+    printer_.setOutputFileName(pdfScratch_->filePath(QStringLiteral("print.pdf")));
+    return true;
+}
+
+namespace {
+
+// The painted PDF put whole where the user chose (CheckedSaveFile): false
+// with the reason in `why`.
+bool placePdf(const QString& painted, const QString& target, QString* why)
+{
+    QFile in(painted);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = in.errorString();
+        return false;
+    }
+    CheckedSaveFile out(target);
+    out.setChosenByUser();
+    bool written = out.open(QIODevice::WriteOnly);
+    while (written && !in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        written = !block.isEmpty() && out.write(block) == block.size();
+    }
+    if (written && out.commit())
+        return true;
+    *why = out.errorString();
+    out.cancelWriting();
+    return false;
+}
+
+} // namespace
 
 void PrintDialog::onPrintDialogFinished(int result)
 {
@@ -497,6 +549,9 @@ void PrintDialog::onPrintDialogFinished(int result)
     if (printDebug_)
         printerDebug(QStringLiteral("printer"));
     if (result != QDialog::Accepted)
+        return;
+    if (printer_.outputFormat() == QPrinter::PdfFormat && !printer_.outputFileName().isEmpty()
+        && !stagePdf(printer_.outputFileName()))
         return;
     if (progressBar_->value() == progressBar_->maximum())
         sendToPrinter();
@@ -575,7 +630,20 @@ void PrintDialog::paintDocument(bool final)
     // The saved file is shown once, after its final paint.
     if (final && !printer_.outputFileName().isEmpty() && !finalPainted_) {
         finalPainted_ = true;
-        revealer_(printer_.outputFileName());
+        QString saved = printer_.outputFileName();
+        if (pdfScratch_ && saved == pdfScratch_->filePath(QStringLiteral("print.pdf"))) {
+            QString why;
+            const bool placed = placePdf(saved, pdfTarget_, &why);
+            QFile::remove(saved);
+            if (!placed) {
+                LvMessageBox::warning(this, tr("PDF Not Saved"),
+                                      tr("The PDF could not be saved as %1: %2")
+                                          .arg(QDir::toNativeSeparators(pdfTarget_), why));
+                return;
+            }
+            saved = pdfTarget_;
+        }
+        revealer_(saved);
     }
 }
 

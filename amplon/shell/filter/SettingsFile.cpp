@@ -1,8 +1,9 @@
 #include "SettingsFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -10,6 +11,13 @@
 #include "GeneralFilter.h"
 #include "ParameterKeys.h"
 #include "ProductIdentity.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace amplon {
 
@@ -38,6 +46,35 @@ void AddLanguage(QXmlStreamReader const& xml, FilterParameters& parameters)
     add(keys::SettingDescriptions, xml.attributes().value(QLatin1String("desc")).toString());
 }
 
+// The setting file at path opened for reading: as named when the user
+// named it, else only a regular file of the user's or root's, never through
+// a link at its name.
+bool OpenSettingFile(QFile& file, QString const& path, bool namedByUser)
+{
+    if (namedByUser)
+    {
+        file.setFileName(path);
+        return file.open(QIODevice::ReadOnly);
+    }
+    int const fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ELOOP)
+            QMessageLogger().warning("%s is a link, not a setting file of this user's own; it is not read.",
+                                     qPrintable(path));
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_uid != ::geteuid() && info.st_uid != 0))
+    {
+        QMessageLogger().warning("%s is not a setting file of this user's own; it is not read.", qPrintable(path));
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) || (::close(fd), false);
+}
+
 FilterParameters EmptySettingParameters()
 {
     return FilterParameters{{keys::SettingNames, QVariantMap()},
@@ -50,8 +87,8 @@ FilterParameters EmptySettingParameters()
 bool SettingsFile::readSettingsFileHeader(QString const& path, QString const& filterName, QString& name,
                                           QString& category, QString& description)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenSettingFile(file, path, false))
         return false;
     QXmlStreamReader xml(&file);
     return readSettingsHeader(xml, filterName, name, category, description);
@@ -95,10 +132,10 @@ bool SettingsFile::readSettingsHeader(QXmlStreamReader& xml, QString const& filt
     return true;
 }
 
-bool SettingsFile::readSettingsFileParameters(QString const& path, FilterParameters& parameters)
+bool SettingsFile::readSettingsFileParameters(QString const& path, FilterParameters& parameters, bool namedByUser)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenSettingFile(file, path, namedByUser))
         return false;
     QXmlStreamReader xml(&file);
     return readSettingsParameters(xml, parameters);
@@ -206,19 +243,36 @@ bool SettingsFile::resolveSettingTexts(FilterParameters& parameters)
 
 bool SettingsFile::writeSettingsFile(QString const& path, FilterParameters const& parameters, QString const& filterName)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Made exclusively under a fresh name beside the file and renamed over
+    // it: a link at the file's name is replaced, never written through (as
+    // QSaveFile would), and one swapped in for the new file is not renamed
+    // into place.
+    QFileInfo const info(path);
+    QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open())
         return false;
     QXmlStreamWriter xml(&file);
     writeSettings(xml, parameters, filterName, true);
-    // QSaveFile's commit passes over a failed last flush (a full disk) and
-    // would put a short file in place of the old one.
-    if (xml.hasError() || !file.flush())
-    {
-        file.cancelWriting();
+    QByteArray const name = QFile::encodeName(file.fileName());
+    QByteArray const target = QFile::encodeName(info.absoluteFilePath());
+    // A file of the usual permissions, or of those of the regular file it replaces.
+    mode_t const mask = ::umask(0);
+    ::umask(mask);
+    struct stat old;
+    mode_t const mode =
+        ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : (0666 & ~mask);
+    // A failed last flush (a full disk) leaves the old file as it was.
+    if (xml.hasError() || !file.flush() || ::fchmod(file.handle(), mode) != 0 || ::fsync(file.handle()) != 0)
         return false;
-    }
-    return file.commit();
+    struct stat named;
+    struct stat held;
+    if (::lstat(name.constData(), &named) != 0 || ::fstat(file.handle(), &held) != 0 || named.st_dev != held.st_dev
+        || named.st_ino != held.st_ino)
+        return false;
+    if (std::rename(name.constData(), target.constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
 }
 
 QString SettingsFile::writeSettingsXmlText(FilterParameters const& parameters)

@@ -24,7 +24,12 @@ public:
                                    QString& category, QString& description);
     // Adds the file's parameters to parameters, each by its registered type.
     // A key that is not a number or malformed XML empties parameters.
-    static bool readSettingsFileParameters(QString const& path, FilterParameters& parameters);
+    // The program's setting files (and the header's) are read only as
+    // regular files of the user's or of the install's owner (root), never
+    // through a link at their name; a file the user named (namedByUser) is
+    // read as named.
+    static bool readSettingsFileParameters(QString const& path, FilterParameters& parameters,
+                                           bool namedByUser = false);
     static bool readSettingsParameters(QXmlStreamReader& xml, FilterParameters& parameters);
     static bool readSettingsTextParameters(FilterParameters& parameters, QString const& text);
     // "SEna", "SEca", "SEde" from the current locale, else en_US, else the

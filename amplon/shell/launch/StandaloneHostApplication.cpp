@@ -170,7 +170,7 @@ bool StandaloneHostApplication::applySettingsFiles()
     {
         QString const& path = line.settingsFiles.at(i);
         FilterParameters read = emptySettingParameters();
-        if (!SettingsFile::readSettingsFileParameters(path, read))
+        if (!SettingsFile::readSettingsFileParameters(path, read, true))
         {
             fail(QStringLiteral("the settings file %1 could not be read as a setting of %2")
                      .arg(path, ProductIdentity::productDisplayName()),

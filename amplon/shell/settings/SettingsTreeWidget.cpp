@@ -28,6 +28,7 @@
 #include "SettingFiles.h"
 #include "SettingsFile.h"
 #include "ShellMessages.h"
+#include "SiblingTemporaryFile.h"
 
 namespace amplon {
 
@@ -695,23 +696,22 @@ void SettingsTreeWidget::onExportSetting()
         !ShellMessages::confirm(
             this, tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone").arg(name)))
         return;
-    // A copy made whole beside the destination, then renamed over it.
+    // A copy made whole in a fresh file beside the destination, then renamed
+    // over it: never written through a link at any name there.
     QFile in(source);
     bool copied = in.open(QIODevice::ReadOnly);
     if (copied)
     {
         QByteArray const bytes = in.readAll();
-        QString const partial = destination + QStringLiteral(".part");
-        QFile out(partial);
-        copied = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size() && out.flush();
-        out.close();
+        SiblingTemporaryFile partial(destination);
+        copied = partial.Create();
         if (copied)
         {
-            QFile::remove(destination);
-            copied = QFile::rename(partial, destination);
+            QFile out(partial.path());
+            copied = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush();
+            out.close();
         }
-        if (!copied)
-            QFile::remove(partial);
+        copied = copied && partial.Commit();
     }
     if (copied)
         ShellMessages::information(this, tr("The setting file was exported successfully."));

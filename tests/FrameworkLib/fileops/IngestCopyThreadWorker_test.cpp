@@ -107,6 +107,29 @@ TEST_F(CardCopyTest, AnotherUsersLinkUnderASubfoldersNameInASharedFolderTakesNoC
     EXPECT_EQ(readFile(path("card/DCIM/IMG_2.JPG")), "jpeg two");
 }
 
+// The backup folder goes in a shared folder (sticky, as /tmp is) where
+// another user (root only) put a link on the way, to a private folder: no
+// backup is made through it, the card keeps every photo and the cause is told.
+TEST_F(CardCopyTest, AnotherUsersLinkOnTheWayToTheBackupFolderTakesNoBackup)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    ASSERT_TRUE(QDir().mkpath(path("victim/private")) && QDir().mkpath(path("shared")));
+    ASSERT_TRUE(OtherUsersLinks::share(path("shared")));
+    ASSERT_TRUE(OtherUsersLinks::plant(path("shared/backups"), path("victim/private")));
+    batch->deleteOriginals = true;
+    batch->deleteOption = 2;
+    CardCopy copy;
+    copy.run(new IngestCopyThreadWorker(jobs(), path("shared/backups/backup"), batch, nullptr));
+    EXPECT_TRUE(QDir(path("victim/private")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(copy.fatal, QStringList{"Could not make backup directory '" + path("shared/backups/backup") + "': " +
+                                      path("shared/backups") +
+                                      " is a link another user made in a folder others may write in; it is not "
+                                      "followed"});
+    EXPECT_EQ(readFile(path("card/DCIM/IMG_1.CR2")), "raw one");
+    EXPECT_EQ(readFile(path("card/DCIM/IMG_2.JPG")), "jpeg two");
+}
+
 TEST_F(CardCopyTest, TheCardLosesOnlyWhatWasCopied)
 {
     batch->deleteOriginals = true;

@@ -1,6 +1,8 @@
 #include "LensProfileManager.h"
 
 #include "LensProfileDatabase.h"
+#include "OtherUsersLinks.h"
+#include "OwnFile.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <iostream>
 #include <thread>
 #include <utility>
 
@@ -429,6 +432,59 @@ TEST_F(LensProfileManagerTest, AFirstStartCopiesTheFactoryDatabaseOfTheSameData)
         EXPECT_EQ(found.size(), c.factoryFromSameData ? 0 : 1);
         // The copy goes in whole or not at all: no part of it is left over.
         EXPECT_TRUE(QDir(cache.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+// The copy's part file under its name in the cache folder is written only
+// as the user's own file: a link (to a file or to none) or another user's
+// file there is set aside, and the copy made in a new file of the user's.
+TEST_F(LensProfileManagerTest, TheFirstStartsCopyNeverWritesThroughALinkAtItsPartsName)
+{
+    struct Case
+    {
+        const char* what;
+        bool victimExists;
+        bool link;
+    } const cases[] = {
+        {"a link to another file", true, true},
+        {"a link to no file", false, true},
+        {"another user's file", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.link && !OtherUsersLinks::canPlayAnotherUser()) {
+            std::cout << "skipped: " << OtherUsersLinks::skipReason() << '\n';
+            continue;
+        }
+        QTemporaryDir data, factory, cache, elsewhere;
+        writeFile(data.filePath(QStringLiteral("a.xml")), smallDatabase);
+        buildFactoryDatabase(data.path(), factory.path());
+        const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+        if (c.victimExists)
+            writeFile(victim, "victim's");
+        const QString part = cache.filePath(QStringLiteral("LensProfiles.db.%1.part").arg(QCoreApplication::applicationPid()));
+        if (c.link)
+            ASSERT_TRUE(QFile::link(victim, part));
+        else
+            ASSERT_TRUE(QFile::copy(victim, part) && OtherUsersLinks::giveAway(part));
+        const int told = OwnFile::setAsideThisRun().size();
+
+        LensProfileManager manager(QStringLiteral("first-start"));
+        manager.setSourceFolder(data.path());
+        manager.setFactoryDatabase(factory.filePath(QStringLiteral("LensProfiles.db")));
+        manager.setUserFolder(userFolder.filePath(QStringLiteral("none")));
+        manager.initialize(cache.path());
+        manager.waitForInitialized();
+
+        EXPECT_EQ(QFileInfo::exists(victim), c.victimExists);
+        if (c.victimExists)
+            EXPECT_EQ(readFile(victim), QByteArray("victim's"));
+        EXPECT_EQ(OwnFile::setAsideThisRun().size(), told + 1);
+        ASSERT_TRUE(manager.shipped()->isUsable());
+        // Copied, not built from the data.
+        EXPECT_FALSE(QFileInfo::exists(cache.filePath(QStringLiteral("LensProfiles.log"))));
+        EXPECT_TRUE(OwnFile::problem(cache.filePath(QStringLiteral("LensProfiles.db"))).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(part));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "FileBatch.h"
 
 #include "FileCopySettings.h"
+#include "OtherUsersLinks.h"
 
 #include "SettingsWriteBatch.h"
 #include "SharedSettings.h"
@@ -11,6 +12,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <iostream>
 
 
 namespace {
@@ -129,6 +132,66 @@ TEST(FileBatch, MarkersRecordEachCopiedFileOnceInItsOwnFolder)
 
     batch.removeMarker(first);
     EXPECT_FALSE(QFileInfo::exists(first.filePath(ingestMarkerFileName())));
+}
+
+// The marker is read and written only as the user's own file in the source
+// folder: a link at its name, another user's file there or another user's
+// link on the way to the folder is neither read nor written through, and
+// each refusal is given back to be told.
+TEST(FileBatch, AMarkerIsNeverReadOrWrittenThroughALinkOrAnotherUsersFile)
+{
+    enum Planted { LinkAtTheName, AnotherUsersFile, AnotherUsersLinkOnTheWay };
+    struct Case
+    {
+        const char* name;
+        Planted planted;
+        bool needsAnotherUser;
+    } const cases[] = {
+        {"a link at the marker's name", LinkAtTheName, false},
+        {"another user's file at the marker's name", AnotherUsersFile, true},
+        {"another user's link on the way to the folder", AnotherUsersLinkOnTheWay, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsAnotherUser && !OtherUsersLinks::canPlayAnotherUser()) {
+            std::cout << "skipped: " << OtherUsersLinks::skipReason() << '\n';
+            continue;
+        }
+        QTemporaryDir top;
+        const QDir root(top.path());
+        ASSERT_TRUE(root.mkpath("shared") && root.mkpath("private/100CANON"));
+        ASSERT_TRUE(OtherUsersLinks::share(root.filePath("shared")));
+        QDir folder(root.filePath("private/100CANON"));
+        const QFileInfo photo = write(folder, "IMG_0001.JPG", "aaaa");
+        const QByteArray victimBytes = IngestFileRecord(photo).toLine().toUtf8() + "\n";
+        const QFileInfo victim = write(root, "victim", victimBytes);
+        const QString marker = folder.filePath(ingestMarkerFileName());
+        if (c.planted == LinkAtTheName) {
+            ASSERT_TRUE(QFile::link(victim.filePath(), marker));
+        } else if (c.planted == AnotherUsersFile) {
+            ASSERT_TRUE(QFile::copy(victim.filePath(), marker) && OtherUsersLinks::giveAway(marker));
+        } else {
+            ASSERT_TRUE(OtherUsersLinks::plant(root.filePath("shared/card"), root.filePath("private/100CANON")));
+            folder = QDir(root.filePath("shared/card"));
+        }
+        const QFileInfo source(folder.filePath("IMG_0001.JPG"));
+
+        FileBatch batch({QFileInfo(folder.path())});
+        batch.setMarkersEnabled(true);
+        // What a planted file says is not taken for this user's record.
+        if (c.planted != AnotherUsersLinkOnTheWay)
+            EXPECT_FALSE(batch.alreadyCopied(source));
+        batch.recordCopied(source);
+        const QStringList refusals = batch.writeMarkers();
+        ASSERT_EQ(refusals.size(), 1);
+        EXPECT_TRUE(refusals[0].startsWith(c.planted == AnotherUsersLinkOnTheWay ? root.filePath("shared/card") : marker))
+            << refusals[0].toStdString();
+        QFile read(victim.filePath());
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_EQ(read.readAll(), victimBytes);
+        if (c.planted == AnotherUsersLinkOnTheWay)
+            EXPECT_FALSE(QFileInfo::exists(marker));
+    }
 }
 
 TEST(FileCopySettings, CardCopiesNeverGoIntoTheCardAndKeepTheirOptions)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Analytics.h"
+#include "OtherUsersLinks.h"
+#include "OwnFile.h"
 #include "ProductFolders.h"
 #include "TemporaryHome.h"
 
@@ -10,12 +12,15 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
+
+#include <iostream>
 
 namespace {
 
@@ -122,6 +127,71 @@ TEST_F(AnalyticsTest, EventsAndTheSummaryAreKeptOnlyWithConsent)
         EXPECT_EQ(events[0]["name"].toString(), "Standalone");
         EXPECT_EQ(events[1]["value"].toDouble(), 2.0);
         EXPECT_EQ(events[2]["text"].toString(), "quote \" and\nline");
+    }
+}
+
+// The events file is appended to only as the user's own regular file: a
+// link or another user's file in its place is neither written through nor
+// written, and one found at the start is set aside for a file of the user's.
+TEST_F(AnalyticsTest, TheEventsGoOnlyIntoAFileOfTheUsersOwn)
+{
+    struct Case
+    {
+        const char *name;
+        bool link;
+        bool plantedAfterStart;
+        bool anotherUsers;
+        bool setAside;
+    } const cases[] = {
+        {"a link at the start", true, false, false, true},
+        {"another user's file at the start", false, false, true, true},
+        {"a link planted while running", true, true, false, false},
+    };
+    const QString victim = home.path() + QStringLiteral("/victim.txt");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.anotherUsers && !OtherUsersLinks::canPlayAnotherUser()) {
+            std::cout << "skipped: " << OtherUsersLinks::skipReason() << '\n';
+            continue;
+        }
+        QFile::remove(eventFile());
+        QFile::remove(victim);
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("victim\n");
+        }
+        const auto plant = [&] {
+            if (c.link)
+                ASSERT_TRUE(QFile::link(victim, eventFile()));
+            else
+                ASSERT_TRUE(QFile::copy(victim, eventFile()) && OtherUsersLinks::giveAway(eventFile()));
+        };
+        if (!c.plantedAfterStart)
+            plant();
+        const int told = OwnFile::setAsideThisRun().size();
+        Analytics::create();
+        Analytics::startInstance(&gpuManager, false, QStringLiteral("OS: test"));
+        if (c.plantedAfterStart)
+            plant();
+        Analytics::instance()->trackEvent("Launch Mode", "Standalone");
+        Analytics::stopInstance();
+        Analytics::destroyInstance();
+
+        QFile read(victim);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_EQ(read.readAll(), QByteArray("victim\n"));
+        const QStringList lines = OwnFile::setAsideThisRun().mid(told);
+        EXPECT_EQ(lines.size(), c.setAside ? 1 : 0);
+        if (c.setAside) {
+            EXPECT_TRUE(lines.value(0).startsWith(eventFile())) << lines.value(0).toStdString();
+            EXPECT_TRUE(OwnFile::problem(eventFile()).isEmpty());
+            const QList<QJsonObject> events = recorded();
+            ASSERT_EQ(events.size(), 1);
+            EXPECT_EQ(events[0]["name"].toString(), "Standalone");
+        } else {
+            EXPECT_TRUE(QFileInfo(eventFile()).isSymLink());
+        }
     }
 }
 

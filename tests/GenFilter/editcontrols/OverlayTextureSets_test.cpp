@@ -2,10 +2,12 @@
 
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
+#include "OtherUsersLinks.h"
 #include "TextureLibrary.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -72,6 +74,52 @@ TEST(OverlayTextureSets, WritesOneListedSetPerSourceAndReportsWhatFailed)
     EXPECT_EQ(layer.at(0), QStringLiteral("Corner Glow_rgb.jpg"));
     EXPECT_EQ(layer.at(1), QStringLiteral("2"));
     qDeleteAll(map);
+}
+
+// The sets go into the chosen folder's Processed folder only without
+// another user's link in a folder others may write in, for the folder or
+// for a file in it; each refusal is reported and nothing written through it.
+TEST(OverlayTextureSets, NothingIsWrittenThroughAnotherUsersLink)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    registerEditParameters();
+    struct Case
+    {
+        const char* name;
+        const char* link;  // planted in the shared folder
+        const char* target;
+        const char* told;
+    } const cases[] = {
+        {"the Processed folder", "shared/Processed", "private", "Couldn't create the folder Processed in "},
+        {"a set's image", "shared/Processed/Flat_rgb.jpg", "private/victim", "Couldn't write flat.png: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir top;
+        QDir const dir(top.path());
+        ASSERT_TRUE(dir.mkpath(QStringLiteral("shared")) && dir.mkpath(QStringLiteral("private")));
+        QString const victim = dir.filePath(QStringLiteral("private/victim"));
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("victim's");
+        }
+        sourceImage(dir.filePath(QStringLiteral("shared/flat.png")), QSize(80, 60), false);
+        QString const link = dir.filePath(QString::fromLatin1(c.link));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+        ASSERT_TRUE(OtherUsersLinks::share(dir.filePath(QStringLiteral("shared"))));
+        ASSERT_TRUE(OtherUsersLinks::share(QFileInfo(link).absolutePath()));
+        ASSERT_TRUE(OtherUsersLinks::plant(link, dir.filePath(QString::fromLatin1(c.target))));
+
+        QString const report = OverlayTextureSets(kBorder).process(dir.filePath(QStringLiteral("shared")));
+        EXPECT_TRUE(report.contains(QString::fromLatin1(c.told))) << report.toStdString();
+        EXPECT_TRUE(report.contains(link)) << report.toStdString();
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("victim's"));
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("private"))).entryList(QDir::Files), QStringList{QStringLiteral("victim")});
+    }
 }
 
 TEST(OverlayTextureSets, RunAsksAndReports)

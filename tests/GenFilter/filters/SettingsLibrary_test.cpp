@@ -5,6 +5,7 @@
 #include "FakeFilterHost.h"
 #include "GeneralFilter.h"
 #include "MediaParams.h"
+#include "OtherUsersLinks.h"
 #include "SettingsManager.h"
 #include "SettingsPrompter.h"
 #include "SettingsSceneInterface.h"
@@ -601,6 +602,57 @@ TEST_F(SettingsLibraryTest, CopyingAndExportingPresets)
     EXPECT_TRUE(QFile::exists(exports + "/Recently Used__Exported Preset Name.r1o"));
     prompter.folder.clear();
     EXPECT_FALSE(library->exportSetting(recent));
+}
+
+// An export goes only where the user chose without another user's link in
+// a folder others may write in, at the file's name or on the way; the
+// refusal is told and nothing is written through the link.
+TEST_F(SettingsLibraryTest, AnExportNeverGoesThroughAnotherUsersLink)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    writePreset(factory + "/Stock.r1o", "Factory", "Stock");
+    RecordingScene scene;
+    auto library = start(scene);
+    ScriptedPrompter prompter;
+    library->setPrompter(&prompter);
+    MediaParams warm;
+    warm.setSettingInfo("Warm", "Portraits", QString());
+    const QString recent = library->saveRecentlyUsed(warm);
+    prompter.category = QString();
+    struct Case
+    {
+        const char *name;
+        QString key;
+        const char *link;    // planted in the shared folder
+        const char *target;  // what it leads to
+        const char *folder;  // the folder chosen
+    } const cases[] = {
+        {"a copied preset, a link at its name", ">/Stock.r1o", "shared/Stock.r1o", "private/victim.r1o", "shared"},
+        {"a rewritten preset, a link at its name", recent, "shared/Recently Used__Exported Preset Name.r1o",
+         "private/victim.r1o", "shared"},
+        {"a link on the way", ">/Stock.r1o", "shared/folder", "private", "shared/folder"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir top(root.path() + "/" + c.name);
+        ASSERT_TRUE(top.mkpath("shared") && top.mkpath("private"));
+        ASSERT_TRUE(OtherUsersLinks::share(top.filePath("shared")));
+        const QString victim = top.filePath("private/victim.r1o");
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("victim's");
+        }
+        ASSERT_TRUE(OtherUsersLinks::plant(top.filePath(c.link), top.filePath(c.target)));
+        prompter.folder = top.filePath(c.folder);
+        prompter.warnings.clear();
+        EXPECT_FALSE(library->exportSetting(c.key));
+        EXPECT_EQ(readFile(victim), QByteArray("victim's"));
+        EXPECT_EQ(QDir(top.filePath("private")).entryList(QDir::Files), QStringList{"victim.r1o"});
+        ASSERT_EQ(prompter.warnings.size(), 1);
+        EXPECT_TRUE(prompter.warnings[0].contains(top.filePath(c.link))) << prompter.warnings[0].toStdString();
+    }
 }
 
 TEST_F(SettingsLibraryTest, AUserFolderChangeSwapsTheUserPresets)

@@ -1,7 +1,9 @@
 #include "ToneCurveFile.h"
 
+#include "OtherUsersLinks.h"
 #include "ToneCurveData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -94,4 +96,51 @@ TEST(ToneCurveFile, RefusesFilesOverAMegabyteAndUnwritablePaths)
     EXPECT_FALSE(ToneCurveFile::read(path, record, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(ToneCurveFile::write(dir.filePath(QStringLiteral("missing/folder/a.f1c")), record, &error));
+}
+
+// A curve is saved where the user chose, following the user's own links but
+// never another user's link in a folder others may write in, at the file's
+// name or on the way to it; the refusal names the link.
+TEST(ToneCurveFile, ASavedCurveNeverGoesThroughAnotherUsersLink)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    struct Case
+    {
+        const char* name;
+        const char* link;    // planted in the shared folder
+        const char* target;  // what the link leads to, below the top
+        const char* path;    // the path saved to, below the top
+        bool anotherUsers;
+        bool written;
+    } const cases[] = {
+        {"another user's link at the name", "shared/curve.f1c", "private/victim.f1c", "shared/curve.f1c", true, false},
+        {"another user's link on the way", "shared/folder", "private", "shared/folder/victim.f1c", true, false},
+        {"the user's own link at the name", "shared/curve.f1c", "private/victim.f1c", "shared/curve.f1c", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir top;
+        const QDir dir(top.path());
+        ASSERT_TRUE(dir.mkpath(QStringLiteral("shared")) && dir.mkpath(QStringLiteral("private")));
+        ASSERT_TRUE(OtherUsersLinks::share(dir.filePath(QStringLiteral("shared"))));
+        const QString victim = dir.filePath(QStringLiteral("private/victim.f1c"));
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("victim's");
+        }
+        const QString link = dir.filePath(QString::fromLatin1(c.link));
+        ASSERT_TRUE(QFile::link(dir.filePath(QString::fromLatin1(c.target)), link));
+        if (c.anotherUsers)
+            ASSERT_TRUE(OtherUsersLinks::giveAway(link));
+        QString error;
+        EXPECT_EQ(ToneCurveFile::write(dir.filePath(QString::fromLatin1(c.path)), ToneCurveRecord(), &error), c.written)
+            << error.toStdString();
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll() == "victim's", !c.written);
+        if (!c.written)
+            EXPECT_TRUE(error.startsWith(link)) << error.toStdString();
+    }
 }

@@ -18,6 +18,8 @@
 #include "MetadataEditBar.h"
 #include "PresetComboBox.h"
 #include "NoticeTexts.h"
+#include "OtherUsersLinks.h"
+#include "OwnFile.h"
 #include "SettledImport.h"
 #include "ShortcutManager.h"
 #include "SliderEditBox.h"
@@ -55,6 +57,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -796,6 +799,56 @@ TEST_F(FilterWindowEvents, TheKeystrokeLogHoldsOneLineAnEventAndNoPasswords)
                                           QStringLiteral("[released] A"), QStringLiteral("[pressed ] Shift"),
                                           QStringLiteral("[shortcut] Ctrl+E \"Export\"") }));
     window_.setKeystrokeLog(false, path);
+}
+
+// The keystroke log is written only as the user's own file: a link or
+// another user's file in its place is set aside and told, never written
+// through.
+TEST_F(FilterWindowEvents, TheKeystrokeLogNeverWritesThroughALinkOrAnotherUsersFile)
+{
+    struct Case
+    {
+        const char* name;
+        bool link;
+    } const cases[] = {
+        {"a link at the log's name", true},
+        {"another user's file at the log's name", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.link && !OtherUsersLinks::canPlayAnotherUser()) {
+            std::cout << "skipped: " << OtherUsersLinks::skipReason() << '\n';
+            continue;
+        }
+        QTemporaryDir dir;
+        const QString victim = dir.filePath(QStringLiteral("victim"));
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("victim's");
+        }
+        const QString path = dir.filePath(QStringLiteral("lumivane_key.log"));
+        if (c.link)
+            ASSERT_TRUE(QFile::link(victim, path));
+        else
+            ASSERT_TRUE(QFile::copy(victim, path) && OtherUsersLinks::giveAway(path));
+        const int told = OwnFile::setAsideThisRun().size();
+        window_.setKeystrokeLog(true, path);
+        QWindow* native = window_.windowHandle();
+        ASSERT_TRUE(native);
+        window_.setFocus();
+        press(native, Qt::Key_A);
+        window_.setKeystrokeLog(false, QString());
+
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("victim's"));
+        EXPECT_EQ(OwnFile::setAsideThisRun().size(), told + 1);
+        EXPECT_TRUE(OwnFile::problem(path).isEmpty());
+        QFile log(path);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly | QIODevice::Text));
+        EXPECT_TRUE(log.readAll().contains("[pressed ] A"));
+    }
 }
 
 TEST_F(FilterWindowEvents, ZoomCommandsReachThePreviewOnlyWithACurrentImage)

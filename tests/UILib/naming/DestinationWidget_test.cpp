@@ -3,6 +3,7 @@
 #include "DestinationSettings.h"
 #include "DestinationWidget.h"
 #include "LvMessageBox.h"
+#include "OtherUsersLinks.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -330,6 +331,27 @@ TEST_F(DestinationWidgetTest, OnlyAWholePathFromTheRootIsTakenForTheBackupFolder
         EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(','), c.made);
     }
     QDir::setCurrent(before);
+}
+
+// A backup folder to be made in a shared folder (sticky, as /tmp is)
+// through another user's link (root only) is not made, and the link named.
+TEST_F(DestinationWidgetTest, ABackupFolderIsNotMadeThroughAnotherUsersLink)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/shared") && QDir().mkpath(dir.path() + "/private"));
+    ASSERT_TRUE(OtherUsersLinks::share(dir.path() + "/shared"));
+    ASSERT_TRUE(OtherUsersLinks::plant(dir.path() + "/shared/backups", dir.path() + "/private"));
+    widget.setCopyMode(true);
+    settings.setBackupCopies(true);
+    settings.setBackupDirectory(dir.path() + "/shared/backups/cards");
+    answer = true;
+    EXPECT_FALSE(widget.validate(QString(), nullptr));
+    EXPECT_EQ(asked.last(), "Backup Directory: The backup directory could not be created: " + dir.path() +
+                                "/shared/backups is a link another user made in a folder others may write in; it "
+                                "is not followed");
+    EXPECT_TRUE(QDir(dir.path() + "/private").isEmpty());
 }
 
 } // namespace

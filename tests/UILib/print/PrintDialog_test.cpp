@@ -6,6 +6,7 @@
 #include "FakeRenderManager.h"
 #include "HiDpiPixmap.h"
 #include "IntSliderControl.h"
+#include "OtherUsersLinks.h"
 #include "PicklistWidget.h"
 #include "PrintDialog.h"
 #include "PrintManager.h"
@@ -456,6 +457,60 @@ TEST_F(PrintDialogTest, AFailedRenderWarnsOnceAndDropsTheWaitingPrint)
     EXPECT_EQ(events.first().at(0).toString(), QStringLiteral("Print"));
     EXPECT_EQ(events.first().at(1).toString(), QStringLiteral("Sent to Printer"));
     Analytics::destroyInstance();
+}
+
+// A PDF goes where the user chose only without another user's link in a
+// folder others may write in, at its name or on the way: the refusal is
+// told and nothing is written through the link.
+TEST_F(PrintDialogTest, APdfIsNeverSavedThroughAnotherUsersLink)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    struct Case
+    {
+        const char* name;
+        const char* link;    // planted in the shared folder
+        const char* target;  // what it leads to
+        const char* pdf;     // the file chosen
+    } const cases[] = {
+        {"a link at the name", "shared/out.pdf", "private/victim.pdf", "shared/out.pdf"},
+        {"a link on the way", "shared/folder", "private", "shared/folder/victim.pdf"},
+    };
+    PrintRun images(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir top;
+        const QDir dir(top.path());
+        ASSERT_TRUE(dir.mkpath(QStringLiteral("shared")) && dir.mkpath(QStringLiteral("private")));
+        ASSERT_TRUE(OtherUsersLinks::share(dir.filePath(QStringLiteral("shared"))));
+        const QString victim = dir.filePath(QStringLiteral("private/victim.pdf"));
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("victim's");
+        }
+        const QString link = dir.filePath(QString::fromLatin1(c.link));
+        ASSERT_TRUE(OtherUsersLinks::plant(link, dir.filePath(QString::fromLatin1(c.target))));
+        FakeRenderManager manager;
+        PrintDialog dialog(images.items, &manager, false);
+        int revealed = 0;
+        dialog.setRevealer([&](const QString&) { ++revealed; });
+        QString told;
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            told = box->text();
+            box->accept();
+        });
+        dialog.printToPdf(dir.filePath(QString::fromLatin1(c.pdf)));
+        EXPECT_TRUE(waitFor([&] {
+            images.answerAll(manager);
+            return !told.isEmpty();
+        }, 30000));
+        EXPECT_TRUE(told.contains(link)) << told.toStdString();
+        EXPECT_EQ(revealed, 0);
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("victim's"));
+    }
 }
 
 // Saving a PDF names the file in a box; the file manager is started only

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <iostream>
+
 #include "CreateFilter.h"
 #include "FilterParameterRegistry.h"
 #include "FourCharCode.h"
+#include "OtherUsersLinks.h"
 #include "ParameterKeys.h"
+#include "PlantedLinks.h"
 #include "SettingsFile.h"
 
 using namespace amplon;
@@ -200,4 +206,106 @@ TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), file);
+}
+
+// A setting file is written in a fresh file beside it and renamed into
+// place: a link at its name (to a file or to none) is replaced, never
+// written through, and a link swapped in for the fresh file is not renamed
+// into place.
+TEST_F(SettingsFileTest, AWrittenSettingNeverGoesThroughALink)
+{
+    struct Case
+    {
+        char const* name;
+        bool victimExists;
+        bool swapNewFiles;
+    } const cases[] = {
+        {"a link at the name to a file", true, false},
+        {"a link at the name to no file", false, false},
+        {"each new hidden file swapped for a link", true, true},
+    };
+    FilterParameters const map{{keys::SharpenAmount, 40}, {keys::SettingNames, QVariantMap{{"en_US", "Big"}}}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QString const victim = dir.filePath("victim");
+        if (c.victimExists)
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("victim's");
+        }
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("settings")));
+        QString const path = dir.filePath("settings/Big.r1o");
+        PlantedLinks attacker(victim);
+        if (c.swapNewFiles)
+            attacker.swapNewFilesIn(dir.filePath("settings"));
+        else
+            ASSERT_TRUE(QFile::link(victim, path));
+        attacker.start();
+        bool const written = SettingsFile::writeSettingsFile(path, map, "Amplon");
+        attacker.stop();
+        EXPECT_TRUE(written || c.swapNewFiles);
+        EXPECT_EQ(QFileInfo::exists(victim), c.victimExists);
+        if (c.victimExists)
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("victim's"));
+        }
+        if (!written)
+            continue;
+        EXPECT_FALSE(PlantedLinks::isLink(path));
+        FilterParameters back;
+        ASSERT_TRUE(SettingsFile::readSettingsFileParameters(path, back));
+        EXPECT_EQ(back.value(keys::SharpenAmount), QVariant(40));
+    }
+}
+
+// The program's setting files are read only as the user's own regular
+// files (or the install's, root's): a link at the name or another user's
+// file is not read. A file the user named is read as named.
+TEST_F(SettingsFileTest, OnlyOwnSettingFilesAreReadUnlessTheUserNamedOne)
+{
+    struct Case
+    {
+        char const* name;
+        bool link;
+        bool anotherUsers;
+        bool namedByUser;
+        bool read;
+    } const cases[] = {
+        {"the user's own file", false, false, false, true},
+        {"a link at the name", true, false, false, false},
+        {"another user's file", false, true, false, false},
+        {"a link the user named", true, false, true, true},
+    };
+    QTemporaryDir dir;
+    QString const real = dir.filePath("real.r1o");
+    FilterParameters const map{{keys::SharpenAmount, 40}, {keys::SettingNames, QVariantMap{{"en_US", "Big"}}}};
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(real, map, "Amplon"));
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.anotherUsers && !OtherUsersLinks::canPlayAnotherUser())
+        {
+            std::cout << "skipped: " << OtherUsersLinks::skipReason() << '\n';
+            continue;
+        }
+        QString const path = dir.filePath(QString::fromLatin1(c.name) + ".r1o");
+        if (c.link)
+            ASSERT_TRUE(QFile::link(real, path));
+        else
+            ASSERT_TRUE(QFile::copy(real, path));
+        if (c.anotherUsers)
+            ASSERT_TRUE(OtherUsersLinks::giveAway(path));
+        FilterParameters back;
+        EXPECT_EQ(SettingsFile::readSettingsFileParameters(path, back, c.namedByUser), c.read);
+        EXPECT_EQ(back.value(keys::SharpenAmount), c.read ? QVariant(40) : QVariant());
+        if (c.namedByUser)
+            continue;
+        QString name, category, description;
+        EXPECT_EQ(SettingsFile::readSettingsFileHeader(path, "Amplon", name, category, description), c.read);
+    }
 }

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include "HeldThreadPool.h"
 #include "ModalAnswer.h"
 #include "ParameterKeys.h"
+#include "PlantedLinks.h"
 #include "ParameterReaders.h"
 #include "SettingFiles.h"
 #include "SettingsFile.h"
@@ -521,6 +523,71 @@ TEST_F(SettingsListsTest, DeletingTheLastOfACategoryRemovesTheCategory)
     EXPECT_EQ(messages.first(), "Are you sure you want to delete 'Mine'? This operation cannot be undone.");
     EXPECT_FALSE(QFile::exists(userFolder + "/Prints__Mine.r1o"));
     EXPECT_EQ(TopTexts(*custom), QStringList{"Loose"});
+}
+
+// An export is written in a fresh file beside the destination and renamed
+// into place: a link kept under a fixed temporary name there, or one put in
+// place of each new hidden file, is never written through nor put in place.
+TEST_F(SettingsListsTest, AnExportNeverWritesThroughALinkBesideTheDestination)
+{
+    struct Case
+    {
+        char const* name;
+        bool swapNewFiles;
+    } const cases[] = {
+        {"a link at the fixed temporary name", false},
+        {"each new hidden file swapped for a link", true},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir top;
+        QString const exports = top.filePath("exports");
+        ASSERT_TRUE(QDir().mkpath(exports));
+        QString const victim = top.filePath("victim");
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("victim's");
+        }
+        QString const destination = exports + "/Prints__Mine.r1o";
+        PlantedLinks attacker(victim);
+        attacker.keepLinkAt(destination + ".part");
+        if (c.swapNewFiles)
+            attacker.swapNewFilesIn(exports);
+        attacker.start();
+        SettingsTreeWidget::setFolderChooser([&](QWidget*, QString const&) { return exports; });
+        QTreeWidgetItem* item = custom->findSettingItem("Mine", "Prints");
+        WhenModalOpens([&](QWidget* menu) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        messages.clear();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, custom->visualItemRect(item).center(),
+                                    custom->viewport()->mapToGlobal(custom->visualItemRect(item).center()));
+        QApplication::sendEvent(custom->viewport(), &menuEvent);
+        attacker.stop();
+        SettingsTreeWidget::setFolderChooser(nullptr);
+
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("victim's"));
+        EXPECT_FALSE(PlantedLinks::isLink(destination));
+        ASSERT_EQ(messages.size(), 1);
+        // A swap that won the race fails the export; the destination is then
+        // left as it was.
+        if (c.swapNewFiles && messages.first() == "The setting file could not be exported.")
+        {
+            EXPECT_FALSE(QFileInfo::exists(destination));
+            continue;
+        }
+        EXPECT_EQ(messages.first(), "The setting file was exported successfully.");
+        QFile exported(destination);
+        QFile original(userFolder + "/Prints__Mine.r1o");
+        ASSERT_TRUE(exported.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(exported.readAll(), original.readAll());
+    }
 }
 
 // Drops: a built-in setting onto empty space is copied into its category; a
