@@ -843,6 +843,9 @@ void AmplonDialog::showWaitNote()
 
 void AmplonDialog::sideChangedInPanel(ValueUpdateTrigger::source_type reason)
 {
+    // The size and crop the run was given stay as they were given.
+    if (handedToRun)
+        return;
     // A size that came with loaded parameters refits a crop not of its
     // proportions; a crop already of them, as the user placed it on this
     // image, stays where it is.
@@ -1025,6 +1028,7 @@ void AmplonDialog::PrepareForOk()
 {
     if (GeneralFilter* general = GeneralFilter::instance())
     {
+        handedToRun = true;
         general->sizeChoice = batchSizeChoice();
         general->saveOptions = saveOptions();
         general->currentParameters = parametersForImage();
@@ -2671,8 +2675,9 @@ void AmplonDialog::shownCentreMeasured(int id, Vector2<double> const& centre)
 {
     IHostAdapter* adapter = Adapter();
     GeneralFilter* general = GeneralFilter::instance();
-    // Gone from the run meanwhile, or the crop is centred now.
-    if (!adapter || !general || !adapter->imageIDs().contains(id) || centreCrop)
+    // Gone from the run meanwhile, or the crop is centred now; or the run
+    // has the images' parameters already.
+    if (!adapter || !general || !adapter->imageIDs().contains(id) || centreCrop || handedToRun)
         return;
     bool const shown = id == shownImage && id == adapter->currentImageID();
     if (!shown)
@@ -2902,8 +2907,9 @@ void AmplonDialog::imageMeasured(int id, ImageMeasure const& measure)
     // Its thumbnail waited for the size, or was drawn from another's.
     imageList->queueImage(id);
     FilterParameters const owed = changedWithoutSize.take(id);
-    // Gone from the batch meanwhile, or shown with its own pixels.
-    if (!adapter || !general || !adapter->imageIDs().contains(id) || id == adapter->currentImageID())
+    // Gone from the batch meanwhile, or shown with its own pixels; or the
+    // run has the images' parameters already.
+    if (!adapter || !general || !adapter->imageIDs().contains(id) || id == adapter->currentImageID() || handedToRun)
     {
         RefreshCurrentThumbnail();
         return;

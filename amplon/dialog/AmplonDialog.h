@@ -473,6 +473,9 @@ private:
     // OK asked for while the first image was being read: taken once it is
     // shown with the size asked for.
     bool okAwaitingImage = false;
+    // OK has handed the images' parameters to the run: what reaches the
+    // window after it (a key, a centre of interest measured) changes none.
+    bool handedToRun = false;
     // Under the buttons' row: what the window waits for, while it does.
     QLabel* waitNote = nullptr;
     // "Crop Mode" centres the crops: read when the window is made and when

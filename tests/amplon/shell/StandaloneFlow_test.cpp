@@ -4320,3 +4320,67 @@ TEST_F(StandaloneFlowTest, TheShippedDocumentSizesGiveTheirSizes)
     }
     qunsetenv("XDG_DATA_DIRS");
 }
+
+// OK clicked while the photograph is still read, at a setting of 141.42 %:
+// once the window has taken it and gone, a key that still reaches its width
+// field, and the centre of interest found meanwhile, change nothing of what
+// the render is handed. It enlarges the whole photograph, not a sliver of it.
+TEST_F(StandaloneFlowTest, OkTakenBeforeThePhotographIsReadHandsTheRenderItsWholeArea)
+{
+    FilterParameters percent = emptySettingParameters();
+    SettingFiles::setSettingTexts(percent, "Big", "", "");
+    percent.insert(keys::ResizeUnit, 1);
+    percent.insert(keys::WidthPercentage, 141.42);
+    percent.insert(keys::HeightPercentage, 141.42);
+    RunAdapter adapter;
+    std::unique_ptr<GeneralFilter> filter(createGeneralFilter(&adapter));
+    adapter.addFiles({photo});
+    // As a setting named on the command line is applied.
+    filter->loadSetting(percent);
+    for (int id : adapter.imageIDs())
+        adapter.setImageParameters(id, filter->currentParameters);
+    filter->runSetting = percent;
+    AmplonDialog d;
+    bool rendered = false;
+    QObject::connect(&adapter, &IHostAdapter::RenderFiles, [&](QList<int> ids) {
+        DiskBatch::Run(*filter, ids);
+        rendered = true;
+    });
+    bool taken = false;
+    // Alt+O pressed again as the window goes reaches the width field: there
+    // is no OK button to take it any more.
+    QObject::connect(&d, &FilterWindow::mainWindowClosed, [&] {
+        taken = !d.cancelled();
+        // What the field makes of the letter: its text with it, edited.
+        SizeLineEdit* field = d.sizeView->widthField;
+        field->setText(field->text() + QLatin1Char('o'));
+        emit field->textEdited(field->text());
+    });
+    {
+        HeldThreadPool pool;
+        d.prepareToShow();
+        d.show();
+        ASSERT_TRUE(UiWait([&] { return d.isLoadingImage(); }));
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
+    }
+    ASSERT_TRUE(UiWait([&] { return taken; }, 30000));
+    QThreadPool::globalInstance()->waitForDone(30000);
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    FilterParameters const handed = adapter.imageParameters(adapter.imageIDs().first());
+    IntRect const kept = CroppedSourceArea(handed, IntRect(0, 0, 300, 200), 0, Vector2<double>(0.5, 0.5));
+    EXPECT_EQ(kept, IntRect(0, 0, 300, 200)) << kept.Width() << " x " << kept.Height();
+    adapter.onOK();
+    ASSERT_TRUE(UiWait([&] { return rendered; }, 30000));
+    QString const out = dir.filePath("photo_enlarged.jpg");
+    EXPECT_EQ(ToolTag(out, "-ImageSize").toStdString(), "424 283");
+    // Near ImageMagick's enlargement of the photograph (a sliver of it
+    // stretched differs by 0.1 on average).
+    QString const reference = dir.filePath("reference.png");
+    RunTool("convert", {photo, "-resize", "424x283!", reference});
+    double const difference = RunTool("convert", {out, reference, "-compose", "difference", "-composite", "-colorspace",
+                                                  "gray", "-format", "%[fx:mean]", "info:"})
+                                  .toDouble();
+    EXPECT_LT(difference, 0.04);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
