@@ -5,6 +5,7 @@
 #include "CopyFloatToShortImage.h"
 #include "LogToConsole.h"
 #include "MakeStripTasks.h"
+#include "OwnFile.h"
 #include "ProductFolders.h"
 #include "ProgressAbortDelegate.h"
 #include "ProgressRange.h"
@@ -15,6 +16,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -82,8 +84,18 @@ int loadWatermarkImage(const QString& path, int fitMode, int width, int height, 
     if (path == WatermarkStage::placeholderPath()) {
         picture = placeholderImage();
     } else {
-        const QString file = WatermarkStage::resolveImage(path);
-        if (file.isEmpty() || !picture.load(file))
+        const QString found = WatermarkStage::resolveImage(path);
+        if (found.isEmpty())
+            return 0;
+        // The image folder is the user's own: only the user's own regular
+        // files there are read, never through a link.
+        QFile file(found);
+        QString why;
+        if (!OwnFile::open(file, QIODevice::ReadOnly, &why)) {
+            LogToConsole(QStringLiteral("Watermark image not read: %1").arg(OwnFile::refusal(found, why)));
+            return 0;
+        }
+        if (!picture.load(&file, nullptr))
             return 0;
         picture = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     }

@@ -69,10 +69,12 @@ ManagerUses& managerUses()
     return uses;
 }
 
-bool readWholeFile(const QString& path, QByteArray& bytes)
+// A file of the user's own folders (`own`) only as the user's own regular
+// file, never through a link or from another user's file.
+bool readWholeFile(const QString& path, QByteArray& bytes, bool own = false)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (own ? !OwnFile::open(file, QIODevice::ReadOnly) : !file.open(QIODevice::ReadOnly))
         return false;
     bytes = file.readAll();
     return file.error() == QFileDevice::NoError;
@@ -311,7 +313,7 @@ void CameraProfileManager::load(const QString& folder, const QString& earlierFol
     if (!QFileInfo(userFolder).isDir())
         return;
     scanProfileFolders(*userDatabase, userFolder, userFolder, QDir(userFolder).filePath(QStringLiteral("userCameraProfiles.log")),
-                       disabled, foundFilenames);
+                       disabled, foundFilenames, nullptr, true);
     QStringList kept;
     for (const QString& fileName : disabled)
         if (foundFilenames.contains(fileName))
@@ -321,7 +323,8 @@ void CameraProfileManager::load(const QString& folder, const QString& earlierFol
 
 int CameraProfileManager::scanProfileFolders(CameraProfileDatabase& database, const QString& cameraProfileFolder,
                                              const QString& dcpFolder, const QString& logPath,
-                                             const QStringList& disabledNames, QStringList& found, int* stored)
+                                             const QStringList& disabledNames, QStringList& found, int* stored,
+                                             bool own)
 {
     ScanLog log(logPath);
     if (!database.isUsable()) {
@@ -334,7 +337,7 @@ int CameraProfileManager::scanProfileFolders(CameraProfileDatabase& database, co
     QCryptographicHash hash(QCryptographicHash::Md5);
 
     DcpMap dcps;
-    scanDcpFolder(dcps, dcpFolder);
+    scanDcpFolder(dcps, dcpFolder, own);
     log.line(QStringLiteral("Found the following DCP files:"));
     for (auto model = dcps.constBegin(); model != dcps.constEnd(); ++model)
         for (auto profile = model->constBegin(); profile != model->constEnd(); ++profile)
@@ -350,7 +353,7 @@ int CameraProfileManager::scanProfileFolders(CameraProfileDatabase& database, co
         log.line(QStringLiteral("--------"));
         log.line(fileName);
         QByteArray bytes;
-        if (!readWholeFile(QDir(cameraProfileFolder).filePath(fileName), bytes)) {
+        if (!readWholeFile(QDir(cameraProfileFolder).filePath(fileName), bytes, own)) {
             log.line(QStringLiteral("ERROR: Could not open XML for reading"));
             ++rejected;
             continue;
@@ -416,11 +419,11 @@ int CameraProfileManager::scanProfileFolders(CameraProfileDatabase& database, co
     return rejected;
 }
 
-void CameraProfileManager::scanDcpFolder(DcpMap& map, const QString& folder)
+void CameraProfileManager::scanDcpFolder(DcpMap& map, const QString& folder, bool own)
 {
     struct Scan
     {
-        static void run(DcpMap& map, const QString& folder, int depth)
+        static void run(DcpMap& map, const QString& folder, int depth, bool own)
         {
             const QDir dir(folder);
             const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
@@ -428,10 +431,10 @@ void CameraProfileManager::scanDcpFolder(DcpMap& map, const QString& folder)
                 for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, order))
                     // Linked folders are left out: they could lead back up.
                     if (!sub.isSymLink())
-                        run(map, sub.filePath(), depth + 1);
+                        run(map, sub.filePath(), depth + 1, own);
             for (const QFileInfo& entry : dir.entryInfoList({QStringLiteral("*.dcp")}, QDir::Files, order)) {
                 QByteArray bytes;
-                if (!readWholeFile(entry.filePath(), bytes))
+                if (!readWholeFile(entry.filePath(), bytes, own))
                     continue;
                 const std::unique_ptr<DngCameraProfile> profile = parseDcp(bytes);
                 // A broken file must not enter the map under empty names.
@@ -443,7 +446,7 @@ void CameraProfileManager::scanDcpFolder(DcpMap& map, const QString& folder)
         }
     };
     if (!folder.isEmpty())
-        Scan::run(map, folder, 0);
+        Scan::run(map, folder, 0, own);
 }
 
 int CameraProfileManager::rebuildFactoryDatabase(const QString& cameraProfileFolder, const QString& dcpFolder)
@@ -618,10 +621,11 @@ CameraProfilePtr CameraProfileManager::profileForDcp(const QString& fileName)
     if (CameraProfilePtr cached = dcpProfileCache.value(key))
         return cached;
     QString path = existingFileInside(factoryDcpFolder, fileName);
-    if (path.isEmpty())
+    const bool own = path.isEmpty();
+    if (own)
         path = existingFileInside(userDcpFolder, fileName);
     QByteArray bytes;
-    if (path.isEmpty() || !readWholeFile(path, bytes))
+    if (path.isEmpty() || !readWholeFile(path, bytes, own))
         return nullptr;
     std::unique_ptr<DngCameraProfile> dcp = parseDcp(bytes);
     if (!dcp)

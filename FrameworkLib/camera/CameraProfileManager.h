@@ -186,11 +186,13 @@ private:
 
     void waitForLoad();
     void load(const QString& folder, const QString& earlierFolder);
+    // `own`: the folders are the user's own, whose files are read only as
+    // the user's own regular files.
     int scanProfileFolders(CameraProfileDatabase& database, const QString& cameraProfileFolder,
                            const QString& dcpFolder, const QString& logPath, const QStringList& disabled,
-                           QStringList& found, int* stored = nullptr);
+                           QStringList& found, int* stored = nullptr, bool own = false);
     int rebuild(const QString& cameraProfileFolder, const QString& dcpFolder, int* stored);
-    static void scanDcpFolder(DcpMap& map, const QString& folder);
+    static void scanDcpFolder(DcpMap& map, const QString& folder, bool own = false);
     QString uniqueCameraModelFor(const QString& make, const QString& model);
     CameraProfilePtr cameraProfileFor(const QString& uniqueCameraModel);
     static CameraProfilePtr loadProfile(CameraProfileDatabase& database, const QString& uniqueCameraModel);

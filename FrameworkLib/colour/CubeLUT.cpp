@@ -1,6 +1,7 @@
 #include "CubeLUT.h"
 
 #include "CheckedSaveFile.h"
+#include "OwnFile.h"
 #include "ProductFolders.h"
 
 #include <QDataStream>
@@ -323,10 +324,10 @@ CubeLUT::State saveAtomically(QString const& path, QByteArray const& bytes)
 }
 }  // namespace
 
-CubeLUT::State CubeLUT::readCubeFile(QString const& path)
+CubeLUT::State CubeLUT::readCubeFile(QString const& path, bool ownFile)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!(ownFile ? OwnFile::open(file, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly)))
     {
         state = ReadFailed;
         return state;
@@ -538,10 +539,10 @@ CubeLUT::State CubeLUT::writeBinary(QString const& path) const
     return file.commit() ? OK : WriteFailed;
 }
 
-CubeLUT::State CubeLUT::readBinary(QString const& path)
+CubeLUT::State CubeLUT::readBinary(QString const& path, bool ownFile)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!(ownFile ? OwnFile::open(file, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly)))
     {
         state = ReadFailed;
         return state;
@@ -640,17 +641,23 @@ bool isBareFileName(QString const& name)
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
-// The file in the "LUTs" folder of the user folder, else of the machine-wide
-// one; empty when neither has it.
-QString findLutFile(QString const& userFolder, QString const& machineFolder, QString const& fileName)
+// The file in the "LUTs" folder of the user folder (`own` set), else of the
+// machine-wide one; empty when neither has it. A link of the name in the user
+// folder ends the search there: it is then refused as no file of the user's.
+QString findLutFile(QString const& userFolder, QString const& machineFolder, QString const& fileName, bool& own)
 {
-    for (QString const& folder : {userFolder, machineFolder})
+    QString const folders[] = {userFolder, machineFolder};
+    for (int i = 0; i < 2; ++i)
     {
-        if (folder.isEmpty())
+        if (folders[i].isEmpty())
             continue;
-        QString const path = folder + QLatin1String("/LUTs/") + fileName;
-        if (QFileInfo(path).isFile())
+        QString const path = folders[i] + QLatin1String("/LUTs/") + fileName;
+        QFileInfo const entry(path);
+        if (entry.isFile() || (i == 0 && entry.isSymLink()))
+        {
+            own = i == 0;
             return path;
+        }
     }
     return QString();
 }
@@ -694,12 +701,13 @@ CubeLUTPtr CubeLUT::loadNamedLut(QString const& name)
     }
 
     auto lut = std::make_shared<CubeLUT>();
-    QString const binary = findLutFile(userFolder, machineFolder, name + QLatin1String("bin"));
-    if (binary.isEmpty() || lut->readBinary(binary) != OK)
+    bool own = false;
+    QString const binary = findLutFile(userFolder, machineFolder, name + QLatin1String("bin"), own);
+    if (binary.isEmpty() || lut->readBinary(binary, own) != OK)
     {
         lut = std::make_shared<CubeLUT>();
-        QString const text = findLutFile(userFolder, machineFolder, name);
-        if (text.isEmpty() || lut->readCubeFile(text) != OK)
+        QString const text = findLutFile(userFolder, machineFolder, name, own);
+        if (text.isEmpty() || lut->readCubeFile(text, own) != OK)
             return nullptr;
     }
 

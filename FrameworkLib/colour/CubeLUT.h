@@ -73,8 +73,10 @@ public:
     // The colour space the comment lines name; sRGB when none does.
     int colorSpaceFromComments() const;
 
-    // ".cube" text; sets and returns the state.
-    State readCubeFile(QString const& path);
+    // ".cube" text; sets and returns the state. One of the user's own files
+    // (`ownFile`) is read only as the user's own regular file, never through
+    // a link or from another user's file (ReadFailed).
+    State readCubeFile(QString const& path, bool ownFile = false);
     // ".cube" text with shortest numbers. An invalid LUT or a failed write
     // leaves an existing file untouched. The state is not changed.
     State writeCubeFile(QString const& path) const;
@@ -83,11 +85,12 @@ public:
     State exportCubeFile(QString const& path);
     // The binary cache form (the ".cube" name with "bin" appended).
     State writeBinary(QString const& path) const;
-    State readBinary(QString const& path);
+    State readBinary(QString const& path, bool ownFile = false);
 
     // Process-wide lookup by LUT file name in the "LUTs" folders of the user
     // and the machine-wide product folders, binary cache first. Only bare
-    // file names are looked up. Empty when no usable LUT is found.
+    // file names are looked up; the user folder's files only as the user's
+    // own regular files. Empty when no usable LUT is found.
     static CubeLUTPtr loadNamedLut(QString const& name);
     // The two product folders searched by loadNamedLut; the user folder
     // defaults to userProductFolder(), the machine-wide one to none.

@@ -45,12 +45,14 @@ namespace {
 
 const char kDisabledFilenamesKey[] = "disabledFilenames";
 
-// "category:value" lines; other lines are ignored.
-QHash<QString, QSet<QString>> readBlacklist(const QString& path)
+// "category:value" lines; other lines are ignored. One of the user's own
+// folders (`own`) is read only from the user's own regular file.
+QHash<QString, QSet<QString>> readBlacklist(const QString& path, bool own = false)
 {
     QHash<QString, QSet<QString>> blacklist;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (own ? !OwnFile::open(file, QIODevice::ReadOnly | QIODevice::Text)
+            : !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return blacklist;
     QTextStream stream(&file);
     stream.setCodec("UTF-8");
@@ -105,10 +107,10 @@ struct ReadLensFile
     std::vector<LensDatabaseRow> cameraRows;
     std::vector<LensDatabaseRow> lensRows;
 
-    void read(const QString& path, bool makeRows, const QSet<QString>& blacklistedMakers)
+    void read(const QString& path, bool makeRows, const QSet<QString>& blacklistedMakers, bool own)
     {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (own ? !OwnFile::open(file, QIODevice::ReadOnly) : !file.open(QIODevice::ReadOnly)) {
             rejection = QStringLiteral("ERROR: Could not open XML for reading");
             return;
         }
@@ -417,7 +419,7 @@ void LensProfileManager::initializeNow(const QString& folder)
         return;
     userFilenames.clear();
     loadLensProfiles(*userDatabase, userPath, QDir(userPath).filePath(QStringLiteral("userLensProfiles.log")),
-                     disabledFilenames, userFilenames);
+                     disabledFilenames, userFilenames, true);
     QStringList kept;
     for (const QString& file : qAsConst(disabledFilenames)) {
         if (userFilenames.contains(file))
@@ -428,10 +430,10 @@ void LensProfileManager::initializeNow(const QString& folder)
 
 int LensProfileManager::loadLensProfiles(LensProfileDatabase& database, const QString& folder,
                                          const QString& logPath, const QStringList& disabled,
-                                         QStringList& loadedFilenames)
+                                         QStringList& loadedFilenames, bool own)
 {
     const QDir dir(folder);
-    const auto blacklist = readBlacklist(dir.filePath(QStringLiteral("BrackenfoldBlacklist.txt")));
+    const auto blacklist = readBlacklist(dir.filePath(QStringLiteral("BrackenfoldBlacklist.txt")), own);
     const QSet<QString> blacklistedFiles = blacklist.value(QStringLiteral("file"));
     const QSet<QString> blacklistedMakers = blacklist.value(QStringLiteral("maker"));
     const QStringList fileNames = dir.entryList({QStringLiteral("*.xml")});
@@ -453,7 +455,7 @@ int LensProfileManager::loadLensProfiles(LensProfileDatabase& database, const QS
     const auto readFiles = [&] {
         for (int i = next++; i < fileNames.size(); i = next++) {
             if (wanted[size_t(i)])
-                files[size_t(i)].read(paths.at(i), rowsWanted[size_t(i)] != 0, blacklistedMakers);
+                files[size_t(i)].read(paths.at(i), rowsWanted[size_t(i)] != 0, blacklistedMakers, own);
         }
     };
     const int threadCount = qBound(1, QThread::idealThreadCount(), kMaxReadingThreads);

@@ -44,9 +44,10 @@ public:
     int importProfiles(const QString& folder);
     // Fills database from the folder's "*.xml" files in one transaction, so
     // that an interrupted load leaves the previous content; the number of
-    // files rejected.
+    // files rejected. A folder of the user's own (`own`) has its files read
+    // only as the user's own regular files.
     static int loadLensProfiles(LensProfileDatabase& database, const QString& folder, const QString& logPath,
-                                const QStringList& disabledFilenames, QStringList& loadedFilenames);
+                                const QStringList& disabledFilenames, QStringList& loadedFilenames, bool own = false);
     static QString userLensProfilesFolder();
     // Where the user profile folder is; empty: userLensProfilesFolder().
     void setUserFolder(const QString& folder);

@@ -1,6 +1,8 @@
 #include "MetadataPresetManager.h"
 
+#include "LogToConsole.h"
 #include "MetadataPreset.h"
+#include "OwnFile.h"
 #include "ProductFolders.h"
 
 #include <QDir>
@@ -28,9 +30,14 @@ void MetadataPresetManager::migrateIngestMetadataPresets(const QString &sourceFo
     const QFileInfoList files = QDir(sourceFolder).entryInfoList({QStringLiteral("*.lumivane-ingest-metadata-preset")},
                                                                  QDir::Files, QDir::Unsorted);
     for (const QFileInfo &info : files) {
+        // Earlier versions' own files: read only as the user's own regular
+        // files, never through a link.
         QFile file(info.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly))
+        QString why;
+        if (!OwnFile::open(file, QIODevice::ReadOnly, &why)) {
+            LogToConsole(OwnFile::refusal(info.absoluteFilePath(), why));
             continue;
+        }
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
         if (error.error != QJsonParseError::NoError)

@@ -3,10 +3,12 @@
 #include "EditParameterKeys.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
+#include "OwnFile.h"
 #include "ParameterRegistry.h"
 #include "SafeFileName.h"
 #include "SettingsManager.h"
 
+#include <QFile>
 #include <QVariant>
 
 #include <cmath>
@@ -108,11 +110,25 @@ QString problem(const MediaParams& preset)
     return QString();
 }
 
-bool read(const QString& path, MediaParams& preset, bool forceEnglish, QString* why)
+bool loadOwnFile(const QString& path, MediaParams& preset, bool forceEnglish, QString* why)
+{
+    QFile file(path);
+    QString problem;
+    if (!OwnFile::open(file, QIODevice::ReadOnly, &problem)) {
+        if (why)
+            *why = OwnFile::refusal(path, problem);
+        return false;
+    }
+    return MediaParams::fromBytes(file.readAll(), preset, MediaParams::DetectText, forceEnglish, why);
+}
+
+bool read(const QString& path, MediaParams& preset, bool forceEnglish, QString* why, bool own)
 {
     MediaParams read;
     QString error;
-    if (!MediaParams::loadFromFile(path, read, forceEnglish, &error)) {
+    const bool loaded = own ? loadOwnFile(path, read, forceEnglish, &error)
+                            : MediaParams::loadFromFile(path, read, forceEnglish, &error);
+    if (!loaded) {
         if (why)
             *why = error;
         return false;

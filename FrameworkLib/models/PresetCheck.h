@@ -10,11 +10,17 @@ class MediaParams;
 // outside (a download, a copy, another user's folder) may hold anything.
 namespace PresetCheck {
 
+// MediaParams::loadFromFile() for one of the program's own preset files (the
+// user's presets): read only when it is a regular file of the user's own,
+// never through a link or from a file another user put under its name.
+bool loadOwnFile(const QString& path, MediaParams& preset, bool forceEnglish, QString* why = nullptr);
+
 // Why the preset cannot be used, naming the value at fault; empty when it can.
 QString problem(const MediaParams& preset);
 
 // Reads the preset file and checks it; false with the reason in `why` when
-// it cannot be read or used.
-bool read(const QString& path, MediaParams& preset, bool forceEnglish, QString* why);
+// it cannot be read or used. One of the user's own presets (`own`) is read
+// only as the user's own regular file (loadOwnFile).
+bool read(const QString& path, MediaParams& preset, bool forceEnglish, QString* why, bool own = false);
 
 } // namespace PresetCheck

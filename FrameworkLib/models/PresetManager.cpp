@@ -501,7 +501,14 @@ void PresetManager::migrateFromPreviousVersions()
         QFile file(QDir(folder).filePath(storeFileName()));
         if (!file.exists())
             continue;
-        if (file.open(QIODevice::ReadOnly) && importPresets(file.readAll()))
+        // An earlier version's own file: read only as the user's own regular
+        // file, never through a link.
+        QString why;
+        if (!OwnFile::open(file, QIODevice::ReadOnly, &why)) {
+            LogToConsole(OwnFile::refusal(file.fileName(), why));
+            break;
+        }
+        if (importPresets(file.readAll()))
             migrateFrom(QDir(folder));
         break;
     }

@@ -49,6 +49,17 @@
 #include <QXmlStreamWriter>
 
 namespace {
+
+// Reads an entry's file: a user's (or recent) preset only as the user's own
+// regular file; false when there is no entry or its file cannot be read.
+bool readEntryFile(const SettingEntryPtr &entry, const QString &path, MediaParams &edit)
+{
+    if (!entry)
+        return false;
+    return (entry->user || entry->recent) ? PresetCheck::loadOwnFile(path, edit, true)
+                                          : MediaParams::loadFromFile(path, edit, true);
+}
+
 SettingsManager *&installed()
 {
     static SettingsManager *manager = nullptr;
@@ -361,7 +372,7 @@ void SettingsManager::ScanDirectoryAndLoad(const QString &folder, bool user, QSe
         QString name, category, description;
         const QString path = (user ? m_userFolder : m_factoryFolder) + relative;
         QString why;
-        if (!PresetCheck::read(path, edit, user, &why)) {
+        if (!PresetCheck::read(path, edit, user, &why, user)) {
             report(tr("The preset %1 is left out: %2").arg(path, why));
             m_skippedKeys.insert(key);
             continue;
@@ -739,7 +750,7 @@ bool SettingsManager::loadSetting(const QString &key, MediaParams &edit) const
     const SettingEntryPtr e = entry(key);
     if (!e)
         return false;
-    const bool read = PresetCheck::read(settingPath(key), edit, false, nullptr);
+    const bool read = PresetCheck::read(settingPath(key), edit, false, nullptr, e->user || e->recent);
     edit.setValue(EditKey::UserSetting, e->user || e->recent);
     return read;
 }
@@ -750,7 +761,7 @@ QString SettingsManager::applySettingTo(const QString &key, MediaParams &target)
     if (!e)
         return QString();
     MediaParams read;
-    if (!PresetCheck::read(settingPath(key), read, false, nullptr))
+    if (!PresetCheck::read(settingPath(key), read, false, nullptr, e->user || e->recent))
         return QString();
     read.setValue(EditKey::UserSetting, e->user);
     target = read;
@@ -991,7 +1002,7 @@ QString SettingsManager::saveUserPreset(const MediaParams &source)
 QString SettingsManager::saveToUserPreset(const QString &key)
 {
     MediaParams edit;
-    if (!contains(key) || !MediaParams::loadFromFile(settingPath(key), edit, true))
+    if (!readEntryFile(entry(key), settingPath(key), edit))
         return QString();
     if (!m_prompter) {
         LogToConsole(QStringLiteral("A preset is not copied without the preset dialog"));
@@ -1031,11 +1042,16 @@ bool SettingsManager::exportSetting(const QString &key)
         startFolder = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
 
     const QString source = settingPath(key);
+    const QString foreign = (e->user || e->recent) ? OwnFile::problem(source) : QString();
+    if (!foreign.isEmpty()) {
+        m_prompter->warning(OwnFile::refusal(source, foreign));
+        return false;
+    }
     MediaParams edit;
     QString name = e->name;
     QString category = e->category;
     bool rewrite = false;
-    if (MediaParams::loadFromFile(source, edit, true)
+    if (readEntryFile(e, source, edit)
         && edit.value(EditKey::SettingCategory).toString() == m_recentCategory) {
         name = tr("Exported Preset Name");
         QString description = edit.value(EditKey::SettingDescription).toString();
@@ -1168,7 +1184,7 @@ bool SettingsManager::editSetting(const QString &key)
     }
     const QString oldPath = QDir::cleanPath(settingPath(key));
     MediaParams edit;
-    if (!MediaParams::loadFromFile(oldPath, edit, true)) {
+    if (!PresetCheck::loadOwnFile(oldPath, edit, true)) {
         // Saving an edit that was not read would empty the preset.
         m_prompter->critical(tr("The preset file '%1' could not be read.").arg(oldPath));
         return false;

@@ -1,8 +1,10 @@
 #include "TextureDef.h"
 
 #include "FourCharCode.h"
+#include "OwnFile.h"
 #include "TextureLibrary.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QVariantMap>
@@ -13,6 +15,16 @@ int const kName = fourCharCode("SEna");
 int const kCategory = fourCharCode("SEca");
 int const kNames = fourCharCode("SEls");
 int const kCategories = fourCharCode("SElc");
+
+// A file of the texture: a user's texture only as the user's own regular
+// file, never through a link or from another user's file; empty otherwise.
+QByteArray readTextureFile(QString const& path, bool own)
+{
+    QFile file(path);
+    if (own ? !OwnFile::open(file, QIODevice::ReadOnly) : !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
 
 bool holds(MediaParams const& settings, int key)
 {
@@ -59,7 +71,10 @@ void TextureDef::setKey(int newKey)
 
 void TextureDef::loadSettings()
 {
-    bool const read = !settingsPath.isEmpty() && MediaParams::loadFromFile(settingsPath, settings, false);
+    bool const read = !settingsPath.isEmpty() &&
+                      (isUser ? MediaParams::fromBytes(readTextureFile(settingsPath, true), settings,
+                                                       MediaParams::DetectText, false)
+                              : MediaParams::loadFromFile(settingsPath, settings, false));
     if (read)
     {
         category = holds(settings, kCategory) ? settings.value(kCategory).toString() : QString();
@@ -92,8 +107,8 @@ QPixmap TextureDef::thumbnailPixmap()
         return thumbnail;
     QPixmap pixmap;
     // PNG first; "_thumb.jpg" files are JPEG and must load as well.
-    bool const exists = QFileInfo::exists(thumbnailPath);
-    if (!exists || (!pixmap.load(thumbnailPath, "PNG") && !pixmap.load(thumbnailPath)))
+    QByteArray const bytes = QFileInfo::exists(thumbnailPath) ? readTextureFile(thumbnailPath, isUser) : QByteArray();
+    if (bytes.isEmpty() || (!pixmap.loadFromData(bytes, "PNG") && !pixmap.loadFromData(bytes)))
     {
         pixmap = QPixmap(100, 100);
         pixmap.fill(QColor(64, 64, 64));

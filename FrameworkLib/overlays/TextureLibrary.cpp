@@ -121,13 +121,13 @@ bool scanTextureFolder(TextureMap& out, int key, const QString& folder, const QS
             names.contains(base + QStringLiteral("_alpha.jpg")) ? onDisk(base + QStringLiteral("_alpha.jpg")) : QString();
         auto* entry = new TextureDef(image, thumbnail, onDisk(candidate), alpha);
         entry->setKey(key);
+        entry->isUser = user;
         entry->loadSettings();
         if (entry->kindName != kindName)
         {
             delete entry;
             continue;
         }
-        entry->isUser = user;
         TextureDef*& slot = out[image];
         delete slot;
         slot = entry;

@@ -41,12 +41,17 @@ QStringList& ignoredKeyPrefixes()
 }
 
 // Copies through a temporary file in the target folder, so the target is
-// either absent or complete.
+// either absent or complete. The source, an earlier version's own file, is
+// read only as the user's own regular file, never through a link.
 bool copyFileAtomically(const QString& source, const QString& target)
 {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    QString why;
+    if (!OwnFile::open(in, QIODevice::ReadOnly, &why)) {
+        if (QFileInfo(source).isSymLink() || QFileInfo::exists(source))
+            LogToConsole(QStringLiteral("[Error] - %1").arg(OwnFile::refusal(source, why)));
         return false;
+    }
     CheckedSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -172,6 +177,16 @@ void SharedSettings::migrateFromEarlierVersion()
 {
     const int current = productMajorVersion();
     for (int version = current - 1; version >= 1; --version) {
+        // The earlier version's native store is its own file too: never
+        // read through a link or as another user's file (QSettings would).
+        const QString oldNativeFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                      QLatin1Char('/') + organizationNameForVersion(version) + QLatin1Char('/') +
+                                      settingsApplicationNameForVersion(version) + QStringLiteral(".conf");
+        const QString foreign = OwnFile::problem(oldNativeFile);
+        if (!foreign.isEmpty()) {
+            LogToConsole(QStringLiteral("[Error] - %1").arg(OwnFile::refusal(oldNativeFile, foreign)));
+            continue;
+        }
         QSettings old(organizationNameForVersion(version), settingsApplicationNameForVersion(version));
         const QStringList keys = userKeys(old);
         if (keys.isEmpty())

@@ -4,6 +4,7 @@
 #include "IntSliderControl.h"
 
 #include "BackgroundComputation.h"
+#include "CheckedSaveFile.h"
 #include "ColorManager.h"
 #include "DialogForm.h"
 #include "FilePathString.h"
@@ -188,7 +189,11 @@ ImportOutcome importOne(const ImportJob& job, const QString& folder, int kind, c
         outcome.failure = ImportOverlays::tr("the image could not be written");
         return outcome;
     }
-    if (!job.entry->thumbnailImage.save(thumbnailPath, "PNG")) {
+    // Written as the program's other own files are: through a fresh
+    // temporary, never through a link at the name.
+    CheckedSaveFile thumbnailFile(thumbnailPath);
+    if (!thumbnailFile.open(QIODevice::WriteOnly) || !job.entry->thumbnailImage.save(&thumbnailFile, "PNG")
+        || !thumbnailFile.commit()) {
         removeAll();
         outcome.failure = ImportOverlays::tr("the thumbnail could not be written");
         return outcome;

@@ -8,6 +8,7 @@
 #include "LvMessageBox.h"
 #include "ParameterBatch.h"
 #include "ParameterRegistry.h"
+#include "PresetCheck.h"
 #include "PresetComboBox.h"
 #include "PresetNameTexts.h"
 #include "PresetGroupboxDialogs.h"
@@ -88,10 +89,18 @@ QVariantMap decodeMap(const QString& text)
 
 // A preset file that is not there is read quietly: the plain custom state
 // names one that never exists, and missing factory presets are told once,
-// at start, not once for every box.
-bool readPresetFile(const QString& path, MediaParams& params)
+// at start, not once for every box. The user's own presets are read only
+// from the user's own regular files.
+bool readPresetFile(const QString& path, MediaParams& params, bool own)
 {
-    return !path.isEmpty() && QFileInfo::exists(path) && MediaParams::loadFromFile(path, params, false);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    QString error;
+    if (own ? PresetCheck::loadOwnFile(path, params, false, &error) : MediaParams::loadFromFile(path, params, false))
+        return true;
+    if (!error.isEmpty())
+        LogToConsole(QStringLiteral("PresetGroupbox: %1").arg(error));
+    return false;
 }
 
 bool settingModified(const MediaParams& params)
@@ -173,7 +182,7 @@ void PresetGroupbox::PresetEntry::loadDisplayInfo()
     if (path.isEmpty())
         return;
     MediaParams params;
-    if (!readPresetFile(path, params))
+    if (!readPresetFile(path, params, isUserFile()))
         return;
     QString readName, readCategory, readDescription;
     if (params.settingInfo(set, readName, readCategory, readDescription)) {
@@ -439,13 +448,16 @@ QStringList PresetGroupbox::userCategories() const
 
 // ---------------------------------------------------------------- menus
 
-void PresetGroupbox::loadPresetFolder(const QString& folder, PresetFiles& files)
+void PresetGroupbox::loadPresetFolder(const QString& folder, PresetFiles& files, bool own)
 {
     const QFileInfoList entries = QDir(folder, QStringLiteral("*.r1o")).entryInfoList(QDir::Files);
     for (const QFileInfo& info : entries) {
         // Read in place: a copied edit loses the set it names. An unreadable
         // file stays empty and is left out of the menu.
-        MediaParams::loadFromFile(info.absoluteFilePath(), files[info.fileName()], false);
+        if (own)
+            PresetCheck::loadOwnFile(info.absoluteFilePath(), files[info.fileName()], false);
+        else
+            MediaParams::loadFromFile(info.absoluteFilePath(), files[info.fileName()], false);
     }
 }
 
@@ -475,8 +487,8 @@ void PresetGroupbox::InitMenus()
     scanId_ = BackgroundComputation::start(
         QStringLiteral("PresetGroupbox::InitMenus"),
         [factory, user, factorySet, userSet](int) {
-            loadPresetFolder(factorySet, *factory);
-            loadPresetFolder(userSet, *user);
+            loadPresetFolder(factorySet, *factory, false);
+            loadPresetFolder(userSet, *user, true);
         },
         // Never runs once the box cancelled the scan in its destructor.
         [this, factory, user](int) {
@@ -586,7 +598,7 @@ void PresetGroupbox::applyPreset(int kind, const QString& text, bool hoverOnly, 
     if (entry_.isCustom())
         return;
     MediaParams preset;
-    if (readPresetFile(entry_.filePath(), preset)) {
+    if (readPresetFile(entry_.filePath(), preset, entry_.isUserFile())) {
         const MediaParams before = window() ? window()->currentParameters() : MediaParams();
         applyParameters(preset);
         if (!hoverOnly)
@@ -647,7 +659,7 @@ bool PresetGroupbox::matchesPresetValues(const MediaParams& current)
         presetValues_.clear();
         presetValuesFor_ = stored.toString();
         MediaParams preset;
-        const bool read = readPresetFile(stored.filePath(), preset);
+        const bool read = readPresetFile(stored.filePath(), preset, stored.isUserFile());
         const QHash<int, QVariant> values = read ? preset.currentLayer().values : QHash<int, QVariant>();
         for (const int key : controlledKeys())
             presetValues_.insert(key, values.contains(key) ? values.value(key)
@@ -879,7 +891,7 @@ void PresetGroupbox::RenamePresetSelected()
     const QString oldPath = entry_.filePath();
     MediaParams params;
     QString error;
-    if (!MediaParams::loadFromFile(oldPath, params, false, &error)) {
+    if (!PresetCheck::loadOwnFile(oldPath, params, false, &error)) {
         // Writing the texts into an empty edit would lose the preset's values.
         LogToConsole(QStringLiteral("PresetGroupbox %1: %2").arg(set_, error));
         showWriteFailure(tr("The preset '%1' could not be read.").arg(name));

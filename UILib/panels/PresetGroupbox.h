@@ -48,6 +48,8 @@ public:
         // display name stays the translated "Custom" when it does not read.
         void loadDisplayInfo();
         QString filePath() const;
+        // The file is one of the user's own presets (read only as such).
+        bool isUserFile() const { return kind == User || kind == Custom; }
         bool isCustom();
         QString comboText();
 
@@ -132,7 +134,7 @@ private:
     using PresetFiles = QMap<QString, MediaParams>;
 
     EditWindowServices* window() const;
-    static void loadPresetFolder(const QString& folder, PresetFiles& files);
+    static void loadPresetFolder(const QString& folder, PresetFiles& files, bool own);
     bool addPresetActions(int kind, const PresetFiles& files, QMenu* menu, QMap<QString, QMenu*>& submenus);
     void listPresets(const PresetFiles& factory, const PresetFiles& user);
     void updateMenuState();

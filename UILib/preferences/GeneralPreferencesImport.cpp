@@ -10,6 +10,7 @@
 #include "ImportResultsDialog.h"
 #include "LogToConsole.h"
 #include "MediaParams.h"
+#include "OwnFile.h"
 #include "ParameterRegistry.h"
 #include "SettingsManager.h"
 #include "SharedSettings.h"
@@ -88,16 +89,30 @@ bool writeLines(const QString& path, const QStringList& lines)
     return file.commit();
 }
 
+// An earlier version's own file, opened only as the user's own regular
+// file, never through a link or as another user's file (told in the log).
+bool openEarlierFile(QFile& file, QIODevice::OpenMode mode)
+{
+    const QString path = file.fileName();
+    QString why;
+    if (OwnFile::open(file, mode, &why))
+        return true;
+    LogToConsole(QStringLiteral("[Warning] - GeneralPreferences: %1").arg(OwnFile::refusal(path, why)));
+    return false;
+}
+
 bool copyWhole(const QString& from, const QString& to)
 {
-    const QString part = to + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(from, part))
+    QFile in(from);
+    if (!openEarlierFile(in, QIODevice::ReadOnly))
         return false;
-    if (QFile::rename(part, to))
-        return true;
-    QFile::remove(part);
-    return false;
+    const QByteArray bytes = in.readAll();
+    CheckedSaveFile out(to);
+    if (in.error() != QFileDevice::NoError || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
 }
 
 } // namespace
@@ -152,7 +167,7 @@ bool GeneralPreferences::updateSettingsFolder(const QString& folderName, QString
             continue;
         QDir().mkpath(destination);
         QFile in(file.absoluteFilePath());
-        if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (!openEarlierFile(in, QIODevice::ReadOnly | QIODevice::Text)) {
             failed += entry(beforeFirstDot(fileName));
             continue;
         }
@@ -192,7 +207,8 @@ bool GeneralPreferences::updateSettingsFolder(const QString& folderName, QString
 
     const QString favorites = destination + QLatin1Char('/') + kFavorites;
     QFile from(source + QLatin1Char('/') + kFavorites);
-    if (!source.isEmpty() && QFileInfo(favorites).size() == 0 && from.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!source.isEmpty() && QFileInfo(favorites).size() == 0 && QFileInfo::exists(from.fileName())
+        && openEarlierFile(from, QIODevice::ReadOnly | QIODevice::Text)) {
         const QString factoryFolder = service->sharedDataFolder() + QLatin1Char('/') + filterName + QLatin1Char('/');
         const bool hasFactory = !service->sharedDataFolder().isEmpty();
         const QStringList kept = carriedFavorites(
@@ -235,7 +251,7 @@ bool GeneralPreferences::updatePartialPresetFolder(const QString& category, QStr
             continue;
         }
         QFile in(file.absoluteFilePath());
-        if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (!openEarlierFile(in, QIODevice::ReadOnly | QIODevice::Text)) {
             failed += entry(base);
             continue;
         }

@@ -9,8 +9,10 @@
 #include "FourCharCode.h"
 #include "LogToConsole.h"
 #include "MediaParams.h"
+#include "PresetCheck.h"
 #include "NativeSettings.h"
 #include "SharedSettings.h"
+#include "SettingEntry.h"
 #include "SettingThumbnail.h"
 #include "RequestServer.h"
 #include "SettingsManager.h"
@@ -291,9 +293,14 @@ void SettingsScene::checkReadable()
         return;
     if (readCheckId_ != -1)
         BackgroundComputation::cancel(readCheckId_);
-    auto paths = std::make_shared<QHash<QString, QString>>();
-    for (auto it = settings_.cbegin(); it != settings_.cend(); ++it)
-        paths->insert(it.key(), library_->settingPath(it.key()));
+    // Each file with whether it is one of the user's own presets, read only
+    // as the user's own regular file.
+    auto paths = std::make_shared<QHash<QString, QPair<QString, bool>>>();
+    for (auto it = settings_.cbegin(); it != settings_.cend(); ++it) {
+        SettingEntry entry;
+        const bool own = library_->findSetting(it.key(), entry) && (entry.user || entry.recent);
+        paths->insert(it.key(), qMakePair(library_->settingPath(it.key()), own));
+    }
     auto unreadable = std::make_shared<QStringList>();
     // The files are read off the GUI thread; the answer is matched by key,
     // so a preset removed meanwhile is simply not found.
@@ -302,7 +309,9 @@ void SettingsScene::checkReadable()
         [paths, unreadable](int) {
             for (auto it = paths->cbegin(); it != paths->cend(); ++it) {
                 MediaParams edit;
-                if (!MediaParams::loadFromFile(it.value(), edit, false))
+                const QString& path = it.value().first;
+                if (!(it.value().second ? PresetCheck::loadOwnFile(path, edit, false)
+                                        : MediaParams::loadFromFile(path, edit, false)))
                     unreadable->append(it.key());
             }
         },

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include "OtherUsersLinks.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -181,6 +183,45 @@ TEST_F(GeneralPreferencesImport, TheNewestEarlierFolderComesInAndNothingHereIsOv
     EXPECT_TRUE(again.contains("The following settings could not be upgraded:"));
     EXPECT_EQ(read(current("Fav.dat")), QByteArray("</Portraits__Warm.r1o\n"));
     EXPECT_EQ(added.count(), 1);
+}
+
+// An earlier version's files are the user's own: a link planted among its
+// presets, its favourites or its preset pictures, or another user's file
+// there, is not read; the import names the preset it could not take.
+TEST_F(GeneralPreferencesImport, OnlyTheUsersOwnEarlierFilesComeIn)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    // The application data folder outlives a test: left as found by none.
+    for (const char* name : {"Lumivane", "Tone"})
+        QDir(earlier(6, false, name)).removeRecursively();
+    const QString six = earlier(6, false, "Lumivane");
+    ASSERT_TRUE(OtherUsersLinks::share(six));
+    const QString theirs = root.filePath("theirs");
+    write(six + "/Portraits__Warm.r1o", setting("Warm", "Portraits"));
+    write(theirs + "/Linked.r1o", setting("Linked", "Portraits"));
+    write(theirs + "/Fav.dat", "</Portraits__Warm.r1o\n");
+    write(six + "/Portraits__Theirs.r1o", setting("Theirs", "Portraits"));
+    for (const QString& path : {theirs + "/Linked.r1o", theirs + "/Fav.dat", six + "/Portraits__Theirs.r1o"})
+        ASSERT_TRUE(OtherUsersLinks::giveAway(path));
+    ASSERT_TRUE(OtherUsersLinks::plant(six + "/Portraits__Linked.r1o", theirs + "/Linked.r1o"));
+    ASSERT_TRUE(OtherUsersLinks::plant(six + "/Fav.dat", theirs + "/Fav.dat"));
+    const QString pictures = earlier(6, false, "Tone");
+    write(theirs + "/Stroke.png", "their picture");
+    ASSERT_TRUE(OtherUsersLinks::giveAway(theirs + "/Stroke.png"));
+    ASSERT_TRUE(OtherUsersLinks::plant(pictures + "/Stroke.png", theirs + "/Stroke.png"));
+
+    GeneralPreferences page(launch);
+    const QString report = run(page);
+
+    EXPECT_TRUE(QFile::exists(current("Portraits__Warm.r1o")));
+    for (const char* name : {"Portraits__Linked.r1o", "Portraits__Theirs.r1o", "Fav.dat"})
+        EXPECT_FALSE(QFileInfo(current(name)).exists()) << name;
+    EXPECT_FALSE(QFileInfo::exists(root.filePath("current/Tone/Stroke.png")));
+    for (const char* name : {"Portraits__Linked", "Portraits__Theirs"})
+        EXPECT_TRUE(report.contains(name)) << name;
+    for (const char* name : {"Lumivane", "Tone"})
+        QDir(earlier(6, false, name)).removeRecursively();
 }
 
 TEST_F(GeneralPreferencesImport, TheUserFolderComesBeforeTheApplicationDataFolderOfTheSameVersion)

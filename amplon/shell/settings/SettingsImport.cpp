@@ -13,6 +13,10 @@
 #include "SettingFiles.h"
 #include "SettingsFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace amplon {
 
 namespace {
@@ -91,9 +95,21 @@ void SettingsImport::importFolder(QString const& folderName, Outcome& outcome) c
             continue;
         }
         // The old file is only read: it stays where it is, whatever happens.
-        QFile file(source.filePath(name));
-        if (file.size() > kLargestSettingFile || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        // It is the user's own file of the earlier version: read only as a
+        // regular file of the user's own, never through a link.
+        QString const path = source.filePath(name);
+        int const fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat info;
+        bool const own = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+        QFile file;
+        if (!own || info.st_size > kLargestSettingFile ||
+            !file.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle))
         {
+            if (fd >= 0 && !file.isOpen())
+                ::close(fd);
+            if (!own)
+                qInfo().noquote() << "The previous version's setting" << path
+                                  << "is not a file of this user's own; it was not read.";
             failed += entry;
             continue;
         }
@@ -105,7 +121,7 @@ void SettingsImport::importFolder(QString const& folderName, Outcome& outcome) c
         filter->upgradeImportedSettings(values, folderName);
         if (!ok)
         {
-            qInfo().noquote() << "The previous version's setting" << file.fileName() << "was not imported:" << messages.trimmed();
+            qInfo().noquote() << "The previous version's setting" << path << "was not imported:" << messages.trimmed();
             failed += entry;
             continue;
         }

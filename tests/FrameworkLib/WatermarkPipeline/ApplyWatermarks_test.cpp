@@ -5,6 +5,7 @@
 #include "ColorManager.h"
 #include "DisplayParams.h"
 #include "MediaParams.h"
+#include "OtherUsersLinks.h"
 #include "ProgressAbortDelegate.h"
 #include "WatermarkStage.h"
 
@@ -325,6 +326,44 @@ TEST(ApplyWatermarks, ImagesAreFoundByFileNameInTheWatermarkFolder)
     for (const QString& name : {QStringLiteral(".."), QStringLiteral("other.png")}) {
         item.image = name;
         EXPECT_TRUE(changedBox(draw({item}), back.data()).isEmpty()) << name.toStdString();
+    }
+    WatermarkStage::setImageFolder(QString());
+}
+
+// The watermark folder is the user's own: a link planted there under an
+// image's name, or another user's picture, is not drawn.
+TEST(ApplyWatermarks, OnlyTheUsersOwnPicturesInTheWatermarkFolderAreDrawn)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(folder.isValid() && elsewhere.isValid());
+    ASSERT_TRUE(OtherUsersLinks::share(folder.path()));
+    const auto picture = [](const QString& path) {
+        return QProcess::execute(QStringLiteral("convert"),
+                                 {QStringLiteral("-size"), QStringLiteral("40x20"), QStringLiteral("xc:red"), path}) == 0;
+    };
+    const QString theirs = elsewhere.filePath(QStringLiteral("theirs.png"));
+    ASSERT_TRUE(picture(folder.filePath(QStringLiteral("own.png"))));
+    ASSERT_TRUE(picture(theirs) && OtherUsersLinks::giveAway(theirs));
+    ASSERT_TRUE(OtherUsersLinks::plant(folder.filePath(QStringLiteral("their link.png")), theirs));
+    ASSERT_TRUE(picture(folder.filePath(QStringLiteral("their file.png"))) &&
+                OtherUsersLinks::giveAway(folder.filePath(QStringLiteral("their file.png"))));
+    WatermarkStage::setImageFolder(folder.path());
+    const BFImageBufferPtr input = greyImage(400, 300, 1);
+    const std::vector<uint16_t> back = background(input);
+    const struct {
+        const char* name;
+        bool drawn;
+    } cases[] = {{"own.png", true}, {"their link.png", false}, {"their file.png", false}};
+    for (const auto& c : cases) {
+        WatermarkItemSettings item;
+        item.type = WatermarkImage;
+        item.size = 20;
+        item.anchor = 12;
+        item.image = QString::fromUtf8(c.name);
+        EXPECT_EQ(!changedBox(draw({item}), back.data()).isEmpty(), c.drawn) << c.name;
     }
     WatermarkStage::setImageFolder(QString());
 }

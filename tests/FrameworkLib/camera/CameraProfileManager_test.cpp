@@ -2,6 +2,7 @@
 
 #include "CameraProfileFiles.h"
 #include "CameraProfileManager.h"
+#include "OtherUsersLinks.h"
 #include "DngCameraProfile.h"
 #include "RawTestFiles.h"
 #include "SharedSettings.h"
@@ -324,6 +325,36 @@ TEST_F(CameraProfileManagerTest, ACorruptFactoryDatabaseIsReportedAndKept)
     EXPECT_EQ(readLines(factoryFolder + QStringLiteral("/CameraProfiles.log")).first().left(7), QStringLiteral("ERROR: "));
     EXPECT_FALSE(manager.profileFor(QStringLiteral("Nikon"), QStringLiteral("D1")));
     EXPECT_TRUE(manager.profileFor(QStringLiteral("Nikon"), QStringLiteral("Z 9")));
+}
+
+// The user's profile folder holds the user's own files: a link planted there
+// under a profile's name, or another user's profile, is not read (and is
+// counted as rejected in the log), while the user's own profile is.
+TEST_F(CameraProfileManagerTest, UserProfilesAreReadOnlyFromTheUsersOwnFiles)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    writeProfile(userFolder, QStringLiteral("mine.cameraProfile"), {{"Fujifilm", "X-T5"}}, QStringLiteral("Fujifilm X-T5"));
+    // Their profiles' DCPs are the user's own: only the profile files differ.
+    writeProfile(sources, QStringLiteral("theirs.cameraProfile"), {{"Sony", "A1"}}, QStringLiteral("Sony A1"), true, nullptr);
+    ASSERT_TRUE(writeFile(userFolder + QStringLiteral("/DCP/Sony_A1.dcp"), dcpBytes(QStringLiteral("Sony A1"), kStandard)));
+    writeProfile(userFolder, QStringLiteral("their file.cameraProfile"), {{"Canon", "R5"}}, QStringLiteral("Canon R5"));
+    ASSERT_TRUE(OtherUsersLinks::share(userFolder));
+    ASSERT_TRUE(OtherUsersLinks::giveAway(sources + QStringLiteral("/theirs.cameraProfile")));
+    ASSERT_TRUE(OtherUsersLinks::giveAway(userFolder + QStringLiteral("/their file.cameraProfile")));
+    ASSERT_TRUE(OtherUsersLinks::plant(userFolder + QStringLiteral("/their link.cameraProfile"),
+                                       sources + QStringLiteral("/theirs.cameraProfile")));
+
+    CameraProfileManager manager(QStringLiteral("own files"));
+    manager.initialize(factoryFolder);
+    const struct {
+        const char* make;
+        const char* model;
+        bool found;
+    } cases[] = {{"Fujifilm", "X-T5", true}, {"Sony", "A1", false}, {"Canon", "R5", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(bool(manager.profileFor(QString::fromLatin1(c.make), QString::fromLatin1(c.model))), c.found) << c.make;
+    EXPECT_EQ(readLines(userFolder + QStringLiteral("/userCameraProfiles.log")).last(), QStringLiteral("Rejected 2 profiles"));
 }
 
 TEST_F(CameraProfileManagerTest, DcpPresetsAreFoundByBareNameInTheirFolders)

@@ -1,5 +1,7 @@
 #include "CubeLUT.h"
 
+#include "OtherUsersLinks.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <unistd.h>
 
 namespace
 {
@@ -271,5 +275,47 @@ TEST_F(CubeLUTFiles, NamedLookupTakesBareNamesFromTheLutFolders)
     CubeLUTPtr const other = CubeLUT::loadNamedLut("other.cube");
     ASSERT_TRUE(other);
     EXPECT_EQ(other->table[0], 0.75f);
+    CubeLUT::clearNamedLuts();
+}
+
+// The user folder's LUTs are the user's own files: a link planted under a
+// LUT's name there, or another user's file, is not read; the machine-wide
+// folder's files are read as they are.
+TEST_F(CubeLUTFiles, NamedLookupReadsOnlyTheUsersOwnFilesFromTheUserFolder)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    QString const user = dir.filePath("user");
+    QString const machine = dir.filePath("machine");
+    QDir().mkpath(user + "/LUTs");
+    QDir().mkpath(machine + "/LUTs");
+    ASSERT_TRUE(OtherUsersLinks::share(user + "/LUTs"));
+    CubeLUT::setProductFolders(user, machine);
+    CubeLUT::clearNamedLuts();
+    QByteArray const text = "LUT_1D_SIZE 2\n0 0 0\n1 1 1\n";
+    QString const theirs = write("theirs.cube", text);
+    ASSERT_TRUE(OtherUsersLinks::giveAway(theirs));
+    write("user/LUTs/own.cube", text);
+    ASSERT_TRUE(OtherUsersLinks::plant(user + "/LUTs/their link.cube", theirs));
+    ASSERT_TRUE(OtherUsersLinks::giveAway(write("user/LUTs/their file.cube", text)));
+    ASSERT_EQ(::symlink(QFile::encodeName(theirs).constData(), QFile::encodeName(user + "/LUTs/own link.cube").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(theirs).constData(), QFile::encodeName(machine + "/LUTs/installed link.cube").constData()), 0);
+    // A link in the user folder is not passed over for the machine's file.
+    write("machine/LUTs/their link.cube", text);
+    CubeLUT cached(1, 2, 0.f, 0.f, 0.f, 1.f, 1.f, 1.f);
+    ASSERT_EQ(cached.writeBinary(theirs + "bin"), CubeLUT::OK);
+    ASSERT_TRUE(OtherUsersLinks::plant(user + "/LUTs/cached.cubebin", theirs + "bin"));
+
+    struct Case
+    {
+        char const* name;
+        bool found;
+    };
+    Case const cases[] = {
+        {"own.cube", true},          {"their link.cube", false},      {"their file.cube", false},
+        {"own link.cube", false},    {"installed link.cube", true},   {"cached.cube", false},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(bool(CubeLUT::loadNamedLut(c.name)), c.found) << c.name;
     CubeLUT::clearNamedLuts();
 }

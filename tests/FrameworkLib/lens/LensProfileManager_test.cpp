@@ -1,4 +1,5 @@
 #include "LensProfileManager.h"
+#include "OtherUsersLinks.h"
 
 #include "LensProfileDatabase.h"
 #include "OtherUsersLinks.h"
@@ -377,6 +378,36 @@ TEST_F(LensProfileManagerTest, BlacklistAndUserProfiles)
     makers.clear();
     second->makers(makers);
     EXPECT_EQ(makers, (QStringList{QStringLiteral("Canon"), QStringLiteral("Example"), QStringLiteral("Mine")}));
+}
+
+// The user's lens folder holds the user's own files: a link planted there
+// under a profile's or the blacklist's name, or another user's profile, is
+// not read; the user's own profile is.
+TEST_F(LensProfileManagerTest, UserProfilesAreReadOnlyFromTheUsersOwnFiles)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    const QString folder = userFolder.filePath(QStringLiteral("LensProfiles"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(OtherUsersLinks::share(folder));
+    const auto lens = [](const char* maker) {
+        return QByteArray("<lensdatabase><lens><maker>") + maker + "</maker><model>" + maker +
+               " 28mm f/2.8</model></lens></lensdatabase>";
+    };
+    writeFile(folder + QStringLiteral("/mine.xml"), lens("Mine"));
+    writeFile(lensFolder.filePath(QStringLiteral("theirs.xml")), lens("Linked"));
+    writeFile(lensFolder.filePath(QStringLiteral("blacklist.txt")), "maker:Mine\n");
+    writeFile(folder + QStringLiteral("/their file.xml"), lens("Theirs"));
+    for (const QString& path : {lensFolder.filePath(QStringLiteral("theirs.xml")),
+                                lensFolder.filePath(QStringLiteral("blacklist.txt")), folder + QStringLiteral("/their file.xml")})
+        ASSERT_TRUE(OtherUsersLinks::giveAway(path));
+    ASSERT_TRUE(OtherUsersLinks::plant(folder + QStringLiteral("/their link.xml"), lensFolder.filePath(QStringLiteral("theirs.xml"))));
+    ASSERT_TRUE(OtherUsersLinks::plant(folder + QStringLiteral("/BrackenfoldBlacklist.txt"),
+                                       lensFolder.filePath(QStringLiteral("blacklist.txt"))));
+    auto manager = makeManager();
+    QStringList makers;
+    manager->makers(makers);
+    EXPECT_EQ(makers, QStringList{QStringLiteral("Mine")});
 }
 
 // A first start copies the factory database instead of building its own,

@@ -1,4 +1,5 @@
 #include "MetadataPreset.h"
+#include "OtherUsersLinks.h"
 #include "MetadataPresetManager.h"
 #include "SharedSettings.h"
 
@@ -94,6 +95,39 @@ TEST(MetadataPresetManager, OlderIngestPresetsAreTakenOverOnce)
     manager.load(true, user, QString());
     manager.migrateIngestMetadataPresets(source);
     EXPECT_EQ(manager.presets().size(), 3);
+}
+
+// An earlier version's presets are the user's own files: a link planted
+// among them, or another user's file, is not taken over.
+TEST(MetadataPresetManager, OnlyTheUsersOwnOlderIngestPresetsAreTakenOver)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    TemporaryHome home;
+    SharedSettings::updateFilePath();
+    const QString source = home.path() + "/Ingest/Metadata";
+    QDir().mkpath(source);
+    ASSERT_TRUE(OtherUsersLinks::share(source));
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(source + "/Mine.lumivane-ingest-metadata-preset", R"({"Name": "Ann"})");
+    write(home.path() + "/theirs.json", R"({"Name": "Bo"})");
+    ASSERT_TRUE(OtherUsersLinks::giveAway(home.path() + "/theirs.json"));
+    ASSERT_TRUE(OtherUsersLinks::plant(source + "/Linked.lumivane-ingest-metadata-preset", home.path() + "/theirs.json"));
+    write(source + "/Theirs.lumivane-ingest-metadata-preset", R"({"Name": "Cy"})");
+    ASSERT_TRUE(OtherUsersLinks::giveAway(source + "/Theirs.lumivane-ingest-metadata-preset"));
+    const QString user = home.path() + "/user";
+    QDir().mkpath(user);
+    MetadataPresetManager manager;
+    manager.load(true, user, QString());
+    manager.migrateIngestMetadataPresets(source);
+    QStringList names;
+    for (Preset *preset : manager.presets())
+        names << preset->presetName();
+    EXPECT_EQ(names, (QStringList{"Defaults", "Mine"}));
 }
 
 } // namespace

@@ -1,13 +1,18 @@
 #include "PresetCheck.h"
 
+#include "EditParameterKeys.h"
 #include "EditParameterTable.h"
 #include "MediaParams.h"
+#include "OtherUsersLinks.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,4 +94,51 @@ TEST_F(PresetCheckTest, ANameNoFileNameCanHoldIsRefusedAtOnce)
                              "hold (1000011 of 255 bytes)"))
         << why.left(300).toStdString();
     EXPECT_LT(why.size(), 300);
+}
+
+// The user's own presets are read only from the user's own regular files: a
+// link planted under a preset's name, or another user's file there, is
+// refused with the reason. A file the user names is read as named.
+TEST_F(PresetCheckTest, OwnPresetsAreReadOnlyFromTheUsersOwnFiles)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    ASSERT_TRUE(OtherUsersLinks::share(folder.path()));
+    const auto write = [&](const QString& name) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(presetText("", "Look"));
+        return file.fileName();
+    };
+    const QString own = write("own.r1o");
+    const QString theirs = write("theirs.r1o");
+    ASSERT_TRUE(OtherUsersLinks::giveAway(theirs));
+    ASSERT_TRUE(OtherUsersLinks::plant(folder.filePath("their link.r1o"), theirs));
+    ASSERT_EQ(::symlink(QFile::encodeName(own).constData(), QFile::encodeName(folder.filePath("own link.r1o")).constData()), 0);
+
+    struct Case
+    {
+        const char* name;
+        bool own;
+        bool read;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"own.r1o", true, true, ""},
+        {"their link.r1o", true, false, "their link.r1o is a link to "},
+        {"own link.r1o", true, false, "own link.r1o is a link to "},
+        {"theirs.r1o", true, false, "theirs.r1o belongs to another user (uid 65534); it is not read"},
+        {"own link.r1o", false, true, ""},
+        {"theirs.r1o", false, true, ""},
+    };
+    for (const Case& c : cases) {
+        MediaParams preset;
+        QString why;
+        EXPECT_EQ(PresetCheck::read(folder.filePath(c.name), preset, false, &why, c.own), c.read)
+            << c.name << " " << c.own;
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << why.toStdString();
+        if (c.read) {
+            EXPECT_EQ(preset.value(EditKey::SettingName).toString(), QStringLiteral("Look")) << c.name;
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include "NativeSettings.h"
+#include "OtherUsersLinks.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
 
@@ -294,6 +295,45 @@ TEST_F(SharedSettingsTest, MigratesFromTheNewestEarlierVersion)
     EXPECT_EQ(readFile(productFolderOf(oldUser, 6) + "/Keywords.json"), "old");
     EXPECT_TRUE(QSettings(productFolderOf(oldUser, 6) + "/SharedSettings.ini", QSettings::IniFormat)
                     .contains("FilterDialog/User Settings Imported"));
+}
+
+// An earlier version's files are the user's own: a link planted under the
+// name of its native store, its shared file or a file beside it is not read,
+// and that version's store is passed over for an older one.
+TEST_F(SharedSettingsTest, EarlierVersionsFilesAreReadOnlyAsTheUsersOwn)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    const QString theirs = folder("theirs");
+    QDir().mkpath(theirs);
+    const auto plantOver = [&](const QString& path) {
+        const QString moved = theirs + "/" + QFileInfo(path).fileName();
+        ASSERT_TRUE(QFile::rename(path, moved));
+        ASSERT_TRUE(OtherUsersLinks::giveAway(moved));
+        ASSERT_TRUE(OtherUsersLinks::plant(path, moved));
+    };
+    makeOldVersion(6, folder("six"), {{"FilterDialog/Locale", "de"}}, {{"FilterDialog/Six", true}});
+    const QString sixStore =
+        QSettings(SharedSettings::organizationNameForVersion(6), settingsApplicationNameForVersion(6)).fileName();
+    plantOver(sixStore);
+    const QString oldUser = folder("five");
+    makeOldVersion(5, oldUser, {{"FilterDialog/Locale", "fr"}}, {{"FilterDialog/Five", true}});
+    plantOver(productFolderOf(oldUser, 5) + "/SharedSettings.ini");
+    writeFile(productFolderOf(oldUser, 5) + "/Keywords.json", "theirs");
+    plantOver(productFolderOf(oldUser, 5) + "/Keywords.json");
+    writeFile(productFolderOf(oldUser, 5) + "/Collections.json", "own collections");
+
+    SharedSettings::initialize();
+
+    QSettings native;
+    EXPECT_EQ(native.value("User Folder").toString(), oldUser);
+    EXPECT_EQ(native.value("FilterDialog/Locale").toString(), "fr");
+    SharedSettings shared;
+    EXPECT_FALSE(shared.contains("FilterDialog/Five"));
+    EXPECT_FALSE(shared.contains("FilterDialog/Six"));
+    EXPECT_FALSE(QFileInfo::exists(productFolderOf(oldUser, 7) + "/Keywords.json"));
+    EXPECT_EQ(readFile(productFolderOf(oldUser, 7) + "/Collections.json"), "own collections");
+    QFile::remove(sixStore);
 }
 
 TEST_F(SharedSettingsTest, SkipsVersionsWithoutSharedFileAndUpgradesFromVersionOne)

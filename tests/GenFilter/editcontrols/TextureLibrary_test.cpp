@@ -3,6 +3,7 @@
 #include "AppEnvironment.h"
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
+#include "OtherUsersLinks.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +110,55 @@ TEST(TextureLibrary, ThumbnailAlphaAndBaseNames)
     EXPECT_EQ(g.entry(0)->thumbnailPath, g.path(QStringLiteral("Plain_thumb.jpg")));
     EXPECT_EQ(g.entry(0)->thumbnailPixmap().size(), QSize(100, 100));
     EXPECT_FALSE(g.entry(0)->hasAlpha);
+}
+
+// A user's textures are read only from the user's own regular files: a link
+// planted under a settings file's or a thumbnail's name is not read (the
+// texture is left out, the thumbnail is the grey stand-in); the factory
+// folder's files are read as they are.
+TEST(TextureLibrary, UserTexturesAreReadOnlyFromTheUsersOwnFiles)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    Folder theirs;
+    theirs.settings(QStringLiteral("t.r1o"), QStringLiteral("Border"));
+    theirs.image(QStringLiteral("t_thumb.png"));
+    ASSERT_TRUE(OtherUsersLinks::giveAway(theirs.path(QStringLiteral("t.r1o"))));
+    ASSERT_TRUE(OtherUsersLinks::giveAway(theirs.path(QStringLiteral("t_thumb.png"))));
+    Folder f;
+    ASSERT_TRUE(OtherUsersLinks::share(f.dir.path()));
+    for (const QString base : {QStringLiteral("own"), QStringLiteral("planted"), QStringLiteral("thumb")})
+        f.image(base + QStringLiteral(".png"));
+    f.settings(QStringLiteral("own.r1o"), QStringLiteral("Border"));
+    f.settings(QStringLiteral("thumb.r1o"), QStringLiteral("Border"));
+    f.image(QStringLiteral("own_thumb.png"));
+    ASSERT_TRUE(OtherUsersLinks::plant(f.path(QStringLiteral("planted.r1o")), theirs.path(QStringLiteral("t.r1o"))));
+    ASSERT_TRUE(OtherUsersLinks::plant(f.path(QStringLiteral("thumb_thumb.png")), theirs.path(QStringLiteral("t_thumb.png"))));
+
+    struct Case
+    {
+        bool user;
+        QStringList images;
+        QSize thumbnail; // of "thumb"
+    };
+    const Case cases[] = {
+        {true, {QStringLiteral("own.png"), QStringLiteral("thumb.png")}, QSize(100, 100)},
+        {false, {QStringLiteral("own.png"), QStringLiteral("planted.png"), QStringLiteral("thumb.png")}, QSize(8, 8)},
+    };
+    for (const Case& c : cases) {
+        f.entries.clear();
+        QStringList images = f.scan(c.user);
+        images.sort();
+        EXPECT_EQ(images, c.images) << c.user;
+        for (const auto& entry : f.entries) {
+            const QString image = QFileInfo(entry->imagePath).fileName();
+            // "planted" has no thumbnail of its own.
+            const QSize expected = image == QLatin1String("thumb.png") ? c.thumbnail
+                                   : image == QLatin1String("own.png") ? QSize(8, 8)
+                                                                       : QSize(100, 100);
+            EXPECT_EQ(entry->thumbnailPixmap().size(), expected) << entry->imagePath.toStdString() << " " << c.user;
+        }
+    }
 }
 
 TEST(TextureLibrary, DecomposedNamesMatchComposedOnes)

@@ -1,6 +1,8 @@
 // The previous version's custom settings brought into the user's settings
 // folder: real folders of real ".r1o" files, a home of each test's own.
 
+#include "OtherUsersLinks.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -378,6 +380,38 @@ TEST_F(SettingsImportTest, ASettingThatCannotBeWrittenIsNamedAndTheImportIsDone)
     EXPECT_LT(shown.indexOf(QStringLiteral("Long.r1o")), upgradedAt);
     EXPECT_GT(shown.indexOf(QStringLiteral("Soft.r1o")), upgradedAt);
     EXPECT_TRUE(QSettings().value(QStringLiteral("FilterDialog/User Settings Imported"), false).toBool());
+    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files, QDir::Name), QStringList{QStringLiteral("Soft.r1o")});
+}
+
+// The previous version's settings are the user's own files: a link planted
+// among them, or another user's file, is not read and is named as failed.
+TEST_F(SettingsImportTest, OnlyTheUsersOwnOldSettingsAreRead)
+{
+    if (!OtherUsersLinks::canPlayAnotherUser())
+        GTEST_SKIP() << OtherUsersLinks::skipReason();
+    QByteArray const soft("<setting name=\"Soft\" bfxml_version=\"0\"></setting>");
+    WriteOld(QStringLiteral("Soft.r1o"), soft);
+    WriteOld(QStringLiteral("Theirs.r1o"), "<setting name=\"Theirs\" bfxml_version=\"0\"></setting>");
+    ASSERT_TRUE(OtherUsersLinks::giveAway(oldFolder + QStringLiteral("/Theirs.r1o")));
+    QTemporaryDir elsewhere;
+    QString const target = elsewhere.filePath(QStringLiteral("target.r1o"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<setting name=\"Linked\" bfxml_version=\"0\"></setting>");
+    }
+    ASSERT_TRUE(OtherUsersLinks::giveAway(target));
+    ASSERT_TRUE(OtherUsersLinks::plant(oldFolder + QStringLiteral("/Linked.r1o"), target));
+    PreferencesDialog dialog(nullptr);
+    QSignalSpy finished(&dialog, &PreferencesDialog::importFinished);
+    QString shown;
+    AcceptReport(shown);
+    dialog.doUpdate();
+    ASSERT_TRUE(test::UiWait([&] { return finished.count() == 1; }, 20000));
+    int const failedAt = shown.indexOf(QStringLiteral("The automated settings upgrader failed on the following settings:"));
+    ASSERT_GE(failedAt, 0) << shown.toStdString();
+    for (char const* name : {"Linked.r1o", "Theirs.r1o"})
+        EXPECT_GT(shown.indexOf(QString::fromLatin1(name)), failedAt) << name;
     EXPECT_EQ(QDir(userFolder).entryList(QDir::Files, QDir::Name), QStringList{QStringLiteral("Soft.r1o")});
 }
 
