@@ -56,15 +56,19 @@ void DirCopyThreadWorker::execute()
     // Another user's link on the way to the source in a shared folder, or at
     // its name, is not followed: the folder it leads to is neither read nor
     // taken.
-    QString refused = SharedFolderLinks::refusedLinkOn(source);
-    if (!refused.isEmpty()) {
-        const QString why = SharedFolderLinks::refusal(refused);
+    // A refused link fails the whole move or copy, told with the place
+    // it was found on the way to.
+    const auto refuse = [&](const QString& link, const QString& status, const QString& place) {
+        const QString why = SharedFolderLinks::refusal(link);
         LogToConsole(QStringLiteral("%1 %2 into %3: %4").arg(move_ ? QStringLiteral("Moving") : QStringLiteral("Copying"),
                                                              source_, destination_, why));
         recordFailure(QFileInfo(source_), target, QFileDevice::PermissionsError);
         emit failed();
-        reportStatus((move_ ? tr("Cannot move the folder %1: %2") : tr("Cannot copy the folder %1: %2"))
-                         .arg(QDir::toNativeSeparators(source_), why));
+        reportStatus(status.arg(QDir::toNativeSeparators(place), why));
+    };
+    QString refused = SharedFolderLinks::refusedLinkOn(source);
+    if (!refused.isEmpty()) {
+        refuse(refused, move_ ? tr("Cannot move the folder %1: %2") : tr("Cannot copy the folder %1: %2"), source_);
         return;
     }
     fileCount_ = Util::countFilesRecursively(source_);
@@ -78,13 +82,8 @@ void DirCopyThreadWorker::execute()
             ::close(folder);
     });
     if (!refused.isEmpty()) {
-        const QString why = SharedFolderLinks::refusal(refused);
-        LogToConsole(QStringLiteral("%1 %2 into %3: %4").arg(move_ ? QStringLiteral("Moving") : QStringLiteral("Copying"),
-                                                             source_, destination_, why));
-        recordFailure(QFileInfo(source_), target, QFileDevice::PermissionsError);
-        emit failed();
-        reportStatus((move_ ? tr("Cannot move the folder into %1: %2") : tr("Cannot copy the folder into %1: %2"))
-                         .arg(QDir::toNativeSeparators(destination_), why));
+        refuse(refused, move_ ? tr("Cannot move the folder into %1: %2") : tr("Cannot copy the folder into %1: %2"),
+               destination_);
         return;
     }
     if (!isDirectoryWritable(QDir(destination_))) {
